@@ -1,0 +1,46 @@
+// Integer Bresenham-style scalers for 8-bit sample planes.
+//
+// Layout: a plane is width x height unsigned 8-bit samples stored row after row with no gap,
+// so row r starts at sample r * width. Lengths and sizes are signed 32-bit; every offset into a
+// plane is computed in 64 bits, so planes of more than 2^31 samples work.
+//
+// Stepping: target sample t (along a row, or target row t down a plane) comes from source
+// position floor(t * sourceLength / targetLength). Its error term is
+// (t * sourceLength) mod targetLength; when that is at least
+// midpoint = trunc(targetLength * midpointFraction), the sample (or row) is blended with its
+// right-hand neighbour (or the row below) by averageSamples. On an enlargement the last
+// targetLength / (2 * sourceLength) + 1 samples (or rows) repeat the last source sample (or the
+// last source row, resampled across and never blended). A midpointFraction of 0.5 is the
+// intended use; with it every neighbour read lies inside the source.
+//
+// Guarantees for every argument value:
+// - A size below 1 (or a null pointer) writes nothing and reads nothing.
+// - Exactly the target samples are written; only source samples are read.
+// - A midpointFraction below 0.5 (or negative, or -inf) blends earlier; where that would pair the
+//   last source sample (or row) with one past the end, the neighbour is taken to be the last
+//   sample (or row) itself. +inf and NaN never blend. No fraction reads outside the source.
+// - No state is kept between calls; the functions are safe to call from several threads at once
+//   on distinct targets.
+#pragma once
+
+#include <cstdint>
+
+namespace scaling {
+
+// (a + b) >> 1 on the values 0..255: the truncated mean.
+std::uint8_t averageSamples(std::uint8_t a, std::uint8_t b);
+
+// Resamples source[0 .. sourceLength-1] into target[0 .. targetLength-1].
+void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
+               std::int32_t targetLength, float midpointFraction);
+
+// Resamples a sourceWidth x sourceHeight plane into a targetWidth x targetHeight plane: rows are
+// resampled across as by scaleLine, and chosen down the plane with the same stepping, a row being
+// blended sample by sample with the (resampled) row below once its error term reaches the midpoint.
+// Target rows that come from the same source row as the row before them repeat that row unchanged.
+// Source and target must not overlap. If working memory cannot be had, nothing is written.
+void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
+                std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
+                float midpointFraction);
+
+}  // namespace scaling

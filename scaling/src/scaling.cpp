@@ -1,0 +1,23 @@
+#include "scaling/scaling.hpp"
+
+#include "plain.hpp"
+
+namespace scaling {
+
+std::uint8_t averageSamples(std::uint8_t a, std::uint8_t b) {
+    return static_cast<std::uint8_t>((static_cast<unsigned>(a) + static_cast<unsigned>(b)) >> 1);
+}
+
+void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
+               std::int32_t targetLength, float midpointFraction) {
+    plain::scaleLine(target, source, sourceLength, targetLength, midpointFraction);
+}
+
+void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
+                std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
+                float midpointFraction) {
+    plain::scalePlane(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
+                      midpointFraction);
+}
+
+}  // namespace scaling

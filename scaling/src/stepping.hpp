@@ -1,0 +1,45 @@
+// The integer stepping shared by the line and plane scalers, worked out in 64 bits so that no
+// sum or product of 32-bit lengths can overflow.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace scaling::detail {
+
+struct Stepping {
+    std::int64_t intPart;    // whole source samples (or rows) per target step
+    std::int64_t fractPart;  // remainder added to the error term per step
+    std::int64_t midpoint;   // error term from which a step blends with its neighbour
+    std::int64_t skip;       // target steps at the end that only repeat the last source sample
+    std::int64_t count;      // target steps walked with blending
+};
+
+// trunc(targetLength * fraction), kept within 0..targetLength so that any fraction, including
+// NaN and the infinities, gives a defined midpoint. NaN compares false and so never blends;
+// it is mapped to targetLength, which the error term never reaches.
+inline std::int64_t midpointOf(std::int64_t targetLength, float midpointFraction) {
+    const double product =
+        static_cast<double>(targetLength) * static_cast<double>(midpointFraction);
+    if (std::isnan(product) || product >= static_cast<double>(targetLength)) {
+        return targetLength;
+    }
+    if (product <= 0.0) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(product);
+}
+
+// Callers guarantee sourceLength >= 1 and targetLength >= 1.
+inline Stepping steppingOf(std::int64_t sourceLength, std::int64_t targetLength,
+                           float midpointFraction) {
+    Stepping step{};
+    step.intPart = sourceLength / targetLength;
+    step.fractPart = sourceLength % targetLength;
+    step.midpoint = midpointOf(targetLength, midpointFraction);
+    step.skip = targetLength < sourceLength ? 0 : targetLength / (2 * sourceLength) + 1;
+    step.count = targetLength - step.skip;
+    return step;
+}
+
+}  // namespace scaling::detail

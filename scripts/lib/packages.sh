@@ -1,0 +1,23 @@
+# Debian packages the project needs, and a helper that installs only the missing ones.
+# Sourced by scripts/test and scripts/run.
+
+BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
+TEST_PACKAGES="libgtest-dev"
+
+# ensure_packages PKG...: installs with apt-get whatever of PKG is not installed yet, as root or
+# through sudo.
+ensure_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing: ${missing[*]}" >&2
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    "${missing[@]}"
+}

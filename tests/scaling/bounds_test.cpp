@@ -1,0 +1,108 @@
+// Every read stays inside the source and every write inside the target: sources end (or start)
+// flush against an inaccessible page, targets carry fences checked after the call.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "../support/guarded_buffer.hpp"
+#include "../support/reference_model.hpp"
+#include "scaling/scaling.hpp"
+
+namespace {
+
+using testsupport::FencedTarget;
+using testsupport::Guard;
+using testsupport::GuardedBuffer;
+using testsupport::NoAccessPage;
+
+void fill(GuardedBuffer& buffer) {
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        buffer[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    }
+}
+
+const float kFractions[] = {0.5f,
+                            0.75f,
+                            1.0f,
+                            2.0f,
+                            0.4999f,
+                            0.25f,
+                            0.0f,
+                            -0.0f,
+                            -1.0f,
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::lowest()};
+
+TEST(ScaleLineBounds, AnyFractionStaysInsideBothBuffers) {
+    for (Guard guard : {Guard::After, Guard::Before}) {
+        for (float fraction : kFractions) {
+            for (std::int32_t S = 1; S <= 40; ++S) {
+                GuardedBuffer source(S, guard);
+                fill(source);
+                for (std::int32_t T = 1; T <= 90; ++T) {
+                    FencedTarget target(T);
+                    scaling::scaleLine(target.data(), source.data(), S, T, fraction);
+                    ASSERT_TRUE(target.fencesIntact()) << S << " -> " << T << " f=" << fraction;
+                    ASSERT_EQ(testsupport::Samples(target.data(), target.data() + T),
+                              testsupport::modelLine(source.data(), S, T, fraction))
+                        << S << " -> " << T << " f=" << fraction;
+                }
+            }
+        }
+    }
+}
+
+TEST(ScalePlaneBounds, AnyFractionStaysInsideBothBuffers) {
+    for (Guard guard : {Guard::After, Guard::Before}) {
+        for (float fraction : kFractions) {
+            for (std::int32_t SW = 1; SW <= 9; ++SW) {
+                for (std::int32_t SH = 1; SH <= 9; ++SH) {
+                    GuardedBuffer source(static_cast<std::size_t>(SW) * SH, guard);
+                    fill(source);
+                    for (std::int32_t TW = 1; TW <= 19; TW += 3) {
+                        for (std::int32_t TH = 1; TH <= 19; ++TH) {
+                            FencedTarget target(static_cast<std::size_t>(TW) * TH);
+                            scaling::scalePlane(target.data(), source.data(), SW, SH, TW, TH,
+                                                fraction);
+                            ASSERT_TRUE(target.fencesIntact());
+                            ASSERT_EQ(
+                                testsupport::Samples(target.data(), target.data() + target.size()),
+                                testsupport::modelPlane(source.data(), SW, SH, TW, TH, fraction))
+                                << SW << "x" << SH << " -> " << TW << "x" << TH
+                                << " f=" << fraction;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A size below 1 is refused before anything is touched: both buffers are pages that fault on
+// any access.
+TEST(ScalerBounds, SizesBelowOneTouchNothing) {
+    NoAccessPage source, target;
+    const std::int32_t bad[] = {0, -1, -7, std::numeric_limits<std::int32_t>::min()};
+    for (std::int32_t b : bad) {
+        scaling::scaleLine(target.data(), source.data(), b, 5, 0.5f);
+        scaling::scaleLine(target.data(), source.data(), 5, b, 0.5f);
+        scaling::scaleLine(target.data(), source.data(), b, b, 0.5f);
+        scaling::scalePlane(target.data(), source.data(), b, 3, 3, 3, 0.5f);
+        scaling::scalePlane(target.data(), source.data(), 3, b, 3, 3, 0.5f);
+        scaling::scalePlane(target.data(), source.data(), 3, 3, b, 3, 0.5f);
+        scaling::scalePlane(target.data(), source.data(), 3, 3, 3, b, 0.5f);
+    }
+    scaling::scaleLine(nullptr, source.data(), 3, 3, 0.5f);
+    scaling::scaleLine(target.data(), nullptr, 3, 3, 0.5f);
+    scaling::scalePlane(nullptr, source.data(), 3, 3, 3, 3, 0.5f);
+    scaling::scalePlane(target.data(), nullptr, 3, 3, 3, 3, 0.5f);
+    SUCCEED();  // reaching here without a fault is the check
+}
+
+}  // namespace
