@@ -1,6 +1,6 @@
 #include "scaling/scaling.hpp"
 
-#include "plain.hpp"
+#include "variants.hpp"
 
 namespace scaling {
 
@@ -10,14 +10,15 @@ std::uint8_t averageSamples(std::uint8_t a, std::uint8_t b) {
 
 void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
                std::int32_t targetLength, float midpointFraction) {
-    plain::scaleLine(target, source, sourceLength, targetLength, midpointFraction);
+    detail::currentVariant().scaleLine(target, source, sourceLength, targetLength,
+                                       midpointFraction);
 }
 
 void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
                 std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
                 float midpointFraction) {
-    plain::scalePlane(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
-                      midpointFraction);
+    detail::currentVariant().scalePlane(target, source, sourceWidth, sourceHeight, targetWidth,
+                                        targetHeight, midpointFraction);
 }
 
 }  // namespace scaling
