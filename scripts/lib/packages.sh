@@ -3,6 +3,7 @@
 
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 TEST_PACKAGES="libgtest-dev"
+FUZZ_PACKAGES="clang-14 libclang-rt-14-dev"
 
 # ensure_packages PKG...: installs with apt-get whatever of PKG is not installed yet, as root or
 # through sudo.

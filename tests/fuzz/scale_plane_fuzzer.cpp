@@ -1,0 +1,124 @@
+// Fuzzes scalePlane: the four sizes, samples and fraction come from the input. The plain scaler
+// must match the closed-form model, every variant must match the plain scaler sample for sample,
+// and no call may touch memory outside its buffers.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../support/guarded_buffer.hpp"
+#include "../support/reference_model.hpp"
+#include "fuzz_checks.hpp"
+#include "fuzz_input.hpp"
+#include "plain.hpp"
+#include "variants.hpp"
+
+namespace {
+
+constexpr std::int32_t kMaxSide = 4096;
+// Keeps one execution fast: larger planes are cut down to this many samples.
+constexpr std::int64_t kMaxSamples = std::int64_t{1} << 22;
+
+std::int32_t boundedHeight(std::int32_t width, std::int32_t height) {
+    if (width >= 1 && height >= 1 && std::int64_t{width} * height > kMaxSamples) {
+        return static_cast<std::int32_t>(kMaxSamples / width);
+    }
+    return height;
+}
+
+struct Geometry {
+    std::int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
+    float fraction;
+    unsigned flags;
+
+    bool valid() const {
+        return sourceWidth >= 1 && sourceHeight >= 1 && targetWidth >= 1 && targetHeight >= 1;
+    }
+    std::size_t sourceSamples() const {
+        return static_cast<std::size_t>(sourceWidth) * static_cast<std::size_t>(sourceHeight);
+    }
+    std::size_t targetSamples() const {
+        return static_cast<std::size_t>(targetWidth) * static_cast<std::size_t>(targetHeight);
+    }
+    void run(scaling::detail::PlaneFn scale, std::uint8_t* target,
+             const std::uint8_t* source) const {
+        scale(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight, fraction);
+    }
+    std::string describe(const std::string& variant) const {
+        char text[200];
+        std::snprintf(text, sizeof text, "%s scalePlane(%dx%d -> %dx%d, fraction %a, flags %u)",
+                      variant.c_str(), sourceWidth, sourceHeight, targetWidth, targetHeight,
+                      static_cast<double>(fraction), flags);
+        return text;
+    }
+};
+
+Geometry decodeGeometry(fuzzsupport::InputReader& input) {
+    Geometry g{};
+    g.sourceWidth = fuzzsupport::decodeLength(input.u16(), kMaxSide);
+    g.sourceHeight = fuzzsupport::decodeLength(input.u16(), kMaxSide);
+    g.targetWidth = fuzzsupport::decodeLength(input.u16(), kMaxSide);
+    g.targetHeight = fuzzsupport::decodeLength(input.u16(), kMaxSide);
+    g.fraction = input.fraction();
+    g.flags = input.u8();
+    g.sourceHeight = boundedHeight(g.sourceWidth, g.sourceHeight);
+    g.targetHeight = boundedHeight(g.targetWidth, g.targetHeight);
+    return g;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using testsupport::FencedTarget;
+    fuzzsupport::InputReader input(data, size);
+    const Geometry g = decodeGeometry(input);
+    const auto& variants = scaling::detail::availableVariants();
+
+    if (!g.valid()) {
+        // Refused before anything is touched: both buffers fault on any access.
+        static testsupport::NoAccessPage source, target;
+        g.run(&scaling::plain::scalePlane, target.data(), source.data());
+        for (const auto& variant : variants) {
+            g.run(variant.scalePlane, target.data(), source.data());
+        }
+        return 0;
+    }
+
+    // Exactly the plane's samples on the heap: AddressSanitizer flags a read past either end.
+    std::vector<std::uint8_t> source(g.sourceSamples());
+    input.fillSamples(source.data(), source.size());
+
+    if (g.flags == fuzzsupport::kNullSource || g.flags == fuzzsupport::kNullTarget) {
+        constexpr std::uint8_t kFill = 0x5a;
+        const std::uint8_t* from = g.flags == fuzzsupport::kNullSource ? nullptr : source.data();
+        FencedTarget target(g.targetSamples());
+        std::memset(target.data(), kFill, target.size());
+        std::uint8_t* to = g.flags == fuzzsupport::kNullTarget ? nullptr : target.data();
+        g.run(&scaling::plain::scalePlane, to, from);
+        fuzzsupport::expectUntouched(g.describe("plain"), target, kFill);
+        for (const auto& variant : variants) {
+            g.run(variant.scalePlane, to, from);
+            fuzzsupport::expectUntouched(g.describe(variant.name), target, kFill);
+        }
+        return 0;
+    }
+
+    const std::vector<std::uint8_t> model = testsupport::modelPlane(
+        source.data(), g.sourceWidth, g.sourceHeight, g.targetWidth, g.targetHeight, g.fraction);
+    FencedTarget plainTarget(g.targetSamples());
+    fuzzsupport::prefillWithComplement(plainTarget, model);
+    g.run(&scaling::plain::scalePlane, plainTarget.data(), source.data());
+    fuzzsupport::expectOutput(g.describe("plain (against the model)"), plainTarget, model);
+
+    const std::vector<std::uint8_t> expected(plainTarget.data(),
+                                             plainTarget.data() + plainTarget.size());
+    for (const auto& variant : variants) {
+        FencedTarget target(g.targetSamples());
+        fuzzsupport::prefillWithComplement(target, expected);
+        g.run(variant.scalePlane, target.data(), source.data());
+        fuzzsupport::expectOutput(g.describe(variant.name), target, expected);
+    }
+    return 0;
+}
