@@ -1,8 +1,8 @@
 # Debian packages the project needs, and a helper that installs only the missing ones.
 # Sourced by scripts/test and scripts/run.
 
-BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
-TEST_PACKAGES="libgtest-dev"
+BUILD_PACKAGES="cmake ninja-build g++ pkg-config libopencv-dev"
+TEST_PACKAGES="libgtest-dev python3 xvfb xdotool imagemagick x11-utils"
 
 # ensure_packages PKG...: installs with apt-get whatever of PKG is not installed yet, as root or
 # through sudo.
