@@ -30,8 +30,10 @@ int clampSide(std::int64_t side) {
     return static_cast<int>(std::clamp<std::int64_t>(side, 0, largest));
 }
 
-// Scale and offset that map a depth's usual range onto 0..255 in convertTo.
+// Scale and offset that map a depth onto 0..255 in convertTo. Integer depths keep their high
+// byte: convertTo rounds, so the offset takes off just under half a step.
 void eightBitMapping(int depth, double& alpha, double& beta) {
+    constexpr double justUnderHalf = 127.5 / 256.0;
     alpha = 1.0;
     beta = 0.0;
     switch (depth) {
@@ -40,14 +42,15 @@ void eightBitMapping(int depth, double& alpha, double& beta) {
             break;
         case CV_16U:
             alpha = 1.0 / 256.0;
+            beta = -justUnderHalf;
             break;
         case CV_16S:
             alpha = 1.0 / 256.0;
-            beta = 128.0;
+            beta = 128.0 - justUnderHalf;
             break;
         case CV_32S:
             alpha = 1.0 / 16777216.0;
-            beta = 128.0;
+            beta = 128.0 - justUnderHalf;
             break;
         case CV_16F:
         case CV_32F:
