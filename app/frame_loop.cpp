@@ -18,11 +18,16 @@ constexpr int fallbackFrameWidth = 640;
 void showFrames(cv::VideoCapture& capture) {
     cv::Mat frame;
     FrameImages images;
+    bool firstFrame = true;
     while (capture.read(frame) && !frame.empty()) {
         scaleFrame(frame, readScalePercent(), images);
         showFrameAndOutput(frame, images.output);
         releaseFrameImages(images);
         const int key = cv::waitKey(keyWaitMilliseconds);
+        if (firstFrame) {
+            keepScaledWindowBesideOriginal();
+            firstFrame = false;
+        }
         if ((key & 0xFF) == escapeKey || !viewerWindowsOpen())
             break;
     }

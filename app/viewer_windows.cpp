@@ -8,6 +8,9 @@ constexpr const char* scaleTrackbar = "Scale";
 constexpr int initialScalePercent = 150;
 constexpr int maximumScalePercent = 500;
 constexpr int windowGap = 8;
+// What "Bresenham" shows when the target has a side of 0: a black square larger than the smallest
+// window Qt draws (69 x 69 measured), so Qt neither stretches it nor overlays pixel values.
+constexpr int emptyOutputSide = 96;
 
 // Without GUI_NORMAL the Qt backend adds a toolbar and status bar that widen the window far past
 // its image.
@@ -29,6 +32,13 @@ void createViewerWindows(int frameWidth) {
     cv::setTrackbarPos(scaleTrackbar, originalWindow, initialScalePercent);
 }
 
+void keepScaledWindowBesideOriginal() {
+    // The image sits centred in "Original", so its offset shows the window's margin either side.
+    const cv::Rect image = cv::getWindowImageRect(originalWindow);
+    if (image.x > 0)
+        cv::moveWindow(scaledWindow, image.x * 2 + image.width + windowGap, 0);
+}
+
 int readScalePercent() {
     return cv::getTrackbarPos(scaleTrackbar, originalWindow);
 }
@@ -36,7 +46,7 @@ int readScalePercent() {
 void showFrameAndOutput(const cv::Mat& frame, const cv::Mat& output) {
     cv::imshow(originalWindow, frame);
     if (output.empty())
-        cv::imshow(scaledWindow, cv::Mat::zeros(1, 1, CV_8UC3));
+        cv::imshow(scaledWindow, cv::Mat::zeros(emptyOutputSide, emptyOutputSide, CV_8UC3));
     else
         cv::imshow(scaledWindow, output);
 }

@@ -18,11 +18,12 @@ struct PatternOptions {
     int frameCount = 60;
     double framesPerSecond = 25.0;
     bool still = false;
+    std::string codec = "FFV1";
 };
 
 void printUsage() {
     std::cerr << "usage: make_test_pattern [--width W] [--height H] [--frames N] [--fps F] "
-                 "[--still] OUTPUT.avi\n";
+                 "[--still] [--codec FFV1|MJPG] OUTPUT.avi\n";
 }
 
 bool parseOptions(int argc, char* argv[], PatternOptions& options) {
@@ -37,6 +38,8 @@ bool parseOptions(int argc, char* argv[], PatternOptions& options) {
             options.height = std::atoi(argv[++i]);
         } else if (argument == "--frames" && hasValue) {
             options.frameCount = std::atoi(argv[++i]);
+        } else if (argument == "--codec" && hasValue) {
+            options.codec = argv[++i];
         } else if (argument == "--fps" && hasValue) {
             options.framesPerSecond = std::atof(argv[++i]);
         } else if (argument.rfind("--", 0) != 0 && options.outputPath.empty()) {
@@ -45,8 +48,8 @@ bool parseOptions(int argc, char* argv[], PatternOptions& options) {
             return false;
         }
     }
-    return !options.outputPath.empty() && options.width >= 16 && options.height >= 16 &&
-           options.frameCount >= 1 && options.framesPerSecond > 0;
+    return !options.outputPath.empty() && options.codec.size() == 4 && options.width >= 16 &&
+           options.height >= 16 && options.frameCount >= 1 && options.framesPerSecond > 0;
 }
 
 void drawColourBars(cv::Mat& frame, cv::Rect area) {
@@ -115,14 +118,15 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const cv::Size size(options.width, options.height);
+    const std::string& c = options.codec;
     cv::VideoWriter writer;
-    // FFV1 is lossless, so a decoded frame equals the drawn one; MJPG is the fallback every build
-    // of OpenCV's FFmpeg backend can write.
+    // FFV1 (the default) is lossless, so a decoded frame equals the drawn one; MJPG is smaller and
+    // several times faster to write, for long clips.
     if (!writer.open(options.outputPath, cv::CAP_FFMPEG,
-                     cv::VideoWriter::fourcc('F', 'F', 'V', '1'), options.framesPerSecond, size) &&
-        !writer.open(options.outputPath, cv::CAP_FFMPEG,
-                     cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), options.framesPerSecond, size)) {
-        std::cerr << "make_test_pattern: cannot write " << options.outputPath << '\n';
+                     cv::VideoWriter::fourcc(c[0], c[1], c[2], c[3]), options.framesPerSecond,
+                     size)) {
+        std::cerr << "make_test_pattern: cannot write " << options.outputPath << " as " << c
+                  << '\n';
         return 1;
     }
     const cv::Mat stillFrame = options.still ? drawFrame(options, 0) : cv::Mat();
