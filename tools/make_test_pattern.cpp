@@ -89,6 +89,20 @@ void drawFineLines(cv::Mat& frame, cv::Rect area) {
         cv::line(frame, {area.x + half, y}, {area.x + area.width - 1, y}, {255, 255, 255});
 }
 
+// The frame number, white on a black box so it reads over the zone plate.
+void drawFrameCounter(cv::Mat& frame, int index, cv::Point topLeft) {
+    const std::string text = std::to_string(index);
+    const double fontScale = std::max(0.5, frame.rows / 360.0);
+    const int thickness = fontScale < 1.0 ? 1 : 2;
+    int baseline = 0;
+    const cv::Size textSize =
+        cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, fontScale, thickness, &baseline);
+    cv::rectangle(frame, cv::Rect(topLeft, textSize + cv::Size(6, baseline + 6)), {0, 0, 0},
+                  cv::FILLED);
+    cv::putText(frame, text, topLeft + cv::Point(3, textSize.height + 3), cv::FONT_HERSHEY_SIMPLEX,
+                fontScale, {255, 255, 255}, thickness, cv::LINE_AA);
+}
+
 cv::Mat drawFrame(const PatternOptions& options, int index) {
     cv::Mat frame(options.height, options.width, CV_8UC3, cv::Scalar(64, 64, 64));
     const int third = options.height / 3;
@@ -104,8 +118,7 @@ cv::Mat drawFrame(const PatternOptions& options, int index) {
     const int travel = std::max(1, options.width - side);
     const int x = (index * 4) % travel;
     cv::rectangle(frame, cv::Rect(x, third - side, side, side), {0, 128, 255}, cv::FILLED);
-    cv::putText(frame, std::to_string(index), {4, third + std::max(12, options.height / 10)},
-                cv::FONT_HERSHEY_SIMPLEX, std::max(0.4, options.height / 480.0), {0, 0, 255}, 1);
+    drawFrameCounter(frame, index, {4, third + 4});
     return frame;
 }
 

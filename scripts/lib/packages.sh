@@ -2,7 +2,7 @@
 # Sourced by scripts/test and scripts/run.
 
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config libopencv-dev"
-TEST_PACKAGES="libgtest-dev python3 xvfb xdotool imagemagick x11-utils"
+TEST_PACKAGES="libgtest-dev python3 xvfb xdotool imagemagick x11-utils gstreamer1.0-plugins-base"
 
 # ensure_packages PKG...: installs with apt-get whatever of PKG is not installed yet, as root or
 # through sudo.

@@ -31,7 +31,8 @@ def test(tools):
             ("two arguments", [clip, clip]),
             ("three arguments", ["1", "2", "3"]),
             ("camera with nothing behind it", ["7"]),
-            # With OpenCV's default backend order this would be launched as a pipeline.
+            # With OpenCV's default backend order GStreamer would launch this as a pipeline
+            # and play it (gstreamer1.0-plugins-base is among the test packages for this case).
             ("pipeline description", ["videotestsrc ! appsink"]),
         ]
         for name, arguments in cases:
