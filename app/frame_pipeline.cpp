@@ -30,10 +30,14 @@ int clampSide(std::int64_t side) {
     return static_cast<int>(std::clamp<std::int64_t>(side, 0, largest));
 }
 
-// Scale and offset that map a depth onto 0..255 in convertTo. Integer depths keep their high
-// byte: convertTo rounds, so the offset takes off just under half a step.
+// convertTo rounds; taking off just under half a step makes it keep the high byte instead.
+constexpr double justUnderHalfStep(double step) {
+    return (step - 1.0) / (2.0 * step);
+}
+
+// Scale and offset that map a depth onto 0..255 in convertTo; integer depths keep their high byte.
 void eightBitMapping(int depth, double& alpha, double& beta) {
-    constexpr double justUnderHalf = 127.5 / 256.0;
+    constexpr double step16 = 256.0, step32 = 16777216.0;
     alpha = 1.0;
     beta = 0.0;
     switch (depth) {
@@ -41,16 +45,16 @@ void eightBitMapping(int depth, double& alpha, double& beta) {
             beta = 128.0;
             break;
         case CV_16U:
-            alpha = 1.0 / 256.0;
-            beta = -justUnderHalf;
+            alpha = 1.0 / step16;
+            beta = -justUnderHalfStep(step16);
             break;
         case CV_16S:
-            alpha = 1.0 / 256.0;
-            beta = 128.0 - justUnderHalf;
+            alpha = 1.0 / step16;
+            beta = 128.0 - justUnderHalfStep(step16);
             break;
         case CV_32S:
-            alpha = 1.0 / 16777216.0;
-            beta = 128.0 - justUnderHalf;
+            alpha = 1.0 / step32;
+            beta = 128.0 - justUnderHalfStep(step32);
             break;
         case CV_16F:
         case CV_32F:

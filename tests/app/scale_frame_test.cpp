@@ -53,6 +53,17 @@ TEST(ScaleFrame, EachChannelMatchesThePlaneModelInItsOwnPlace) {
     }
 }
 
+// A frame whose rows are not back to back (a view into a larger image) scales like its copy.
+TEST(ScaleFrame, AFrameWithGapsBetweenRowsScalesLikeItsCopy) {
+    const cv::Mat larger = randomFrame(50, 30, CV_8UC3, 13);
+    const cv::Mat view = larger(cv::Rect(3, 2, 33, 17));
+    ASSERT_FALSE(view.isContinuous());
+    FrameImages fromView, fromCopy;
+    scaleFrame(view, 150, fromView);
+    scaleFrame(view.clone(), 150, fromCopy);
+    EXPECT_TRUE(sameImage(fromView.output, fromCopy.output));
+}
+
 TEST(ScaleFrame, AtOneHundredPercentAWidthDivisibleByFourIsUnchanged) {
     const cv::Mat frame = randomFrame(320, 240, CV_8UC3, 7);
     FrameImages images;
