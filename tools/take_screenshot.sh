@@ -16,7 +16,7 @@ trap cleanup EXIT
 
 "$build/tools/make_test_pattern" --width 320 --height 240 --frames 400 --codec MJPG \
   "$scratch/pattern.avi"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 808x360x24 3>"$scratch/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 808x360x24 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$scratch/display")" XDG_RUNTIME_DIR="$scratch"

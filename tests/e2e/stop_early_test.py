@@ -22,9 +22,14 @@ def test(tools):
         for name, title, stop in ways_to_stop:
             viewer = session.start_viewer(tools.viewer, clip)
             session.wait_for_window("Original")
+            # Frames are being shown once "Bresenham" has the frame's size at 150 %.
+            session.wait_for_size(session.wait_for_window("Bresenham"), 96, 72)
             window = session.wait_for_window(title)
             stop(session, window)
-            status, stderr = xs.finish(viewer, timeout=10)
+            try:
+                status, stderr = xs.finish(viewer, timeout=10)
+            except xs.Failure as failure:
+                raise xs.Failure(f"{name}: {failure}")
             xs.check(status == 0, f"{name}: status {status}")
             xs.check(stderr == "", f"{name}: standard error {stderr!r}")
             xs.wait_until(lambda: not session.find_window("Original") and

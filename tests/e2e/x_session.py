@@ -4,6 +4,7 @@ import argparse
 import ctypes
 import ctypes.util
 import os
+import random
 import re
 import subprocess
 import sys
@@ -39,25 +40,38 @@ def wait_until(predicate, timeout, what):
 
 
 class XSession:
-    """Starts Xvfb on a display it picks itself (-displayfd), so parallel tests never collide."""
+    """Starts Xvfb on a display of its own, drawn at random from a wide range so parallel tests
+    rarely even try the same number; -displayfd reports when the server is ready. -noreset keeps
+    the server from resetting, and refusing connections meanwhile, each time its last client (an
+    xdotool call, say) disconnects."""
 
     def __init__(self, width=1600, height=1200):
         self.scratch = tempfile.TemporaryDirectory(prefix="viewer-e2e-")
         self.runtime_dir = os.path.join(self.scratch.name, "runtime")
         os.mkdir(self.runtime_dir, 0o700)
+        self.viewers = []
+        for _ in range(20):
+            number = random.randrange(1000, 60000)
+            if self._start_server(number, width, height):
+                self.display = f":{number}"
+                return
+        self.scratch.cleanup()
+        raise Failure("Xvfb did not start")
+
+    def _start_server(self, number, width, height):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0",
-             f"{width}x{height}x24"],
+            ["Xvfb", f":{number}", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
+             "-screen", "0", f"{width}x{height}x24"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
-        with os.fdopen(read_end) as display_number:
-            number = display_number.readline().strip()
-        if not number:
-            self.close()
-            raise Failure("Xvfb did not start")
-        self.display = ":" + number
-        self.viewers = []
+        with os.fdopen(read_end) as ready:
+            reported = ready.readline().strip()  # empty when the server gave up
+        if reported == str(number):
+            return True
+        self.server.kill()
+        self.server.wait()
+        return False
 
     def env(self):
         env = dict(os.environ)
@@ -86,7 +100,25 @@ class XSession:
         return ids[0] if ids else None
 
     def wait_for_window(self, title, timeout=20):
-        return wait_until(lambda: self.find_window(title), timeout, f'window "{title}"')
+        """Waits for the window of the viewer started last; fails at once if that one ends."""
+        viewer = self.viewers[-1]
+
+        def found():
+            if viewer.poll() is not None:
+                _, stderr = viewer.communicate()
+                raise Failure(f'the viewer ended with {viewer.returncode} before "{title}" '
+                              f"appeared; standard error {stderr!r}")
+            return self.find_window(title)
+
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            window = found()
+            if window:
+                return window
+            time.sleep(0.05)
+        windows = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env(),
+                                 capture_output=True, text=True).stdout
+        raise Failure(f'no window "{title}" within {timeout} s; windows:\n{windows}')
 
     def geometry(self, window):
         """(x, y, width, height) of the window's client area, on the root window."""
