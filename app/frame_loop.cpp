@@ -19,7 +19,9 @@ void showFrames(cv::VideoCapture& capture) {
     cv::Mat frame;
     FrameImages images;
     bool firstFrame = true;
-    while (capture.read(frame) && !frame.empty()) {
+    // Checked before showing too: a window closed before the first frame would otherwise be
+    // re-created by the show.
+    while (viewerWindowsOpen() && capture.read(frame) && !frame.empty()) {
         scaleFrame(frame, readScalePercent(), images);
         showFrameAndOutput(frame, images.output);
         releaseFrameImages(images);
