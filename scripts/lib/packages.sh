@@ -5,6 +5,12 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 TEST_PACKAGES="libgtest-dev"
 FUZZ_PACKAGES="clang-14 libclang-rt-14-dev"
 
+# The viewer: OpenCV for capture and windows; a private X server, input, screen grabs and window
+# queries for its end-to-end tests, and GStreamer's base plugins so the test that a file name is
+# never run as a pipeline has a pipeline that could run.
+BUILD_PACKAGES="$BUILD_PACKAGES libopencv-dev"
+TEST_PACKAGES="$TEST_PACKAGES python3 xvfb xdotool imagemagick x11-utils gstreamer1.0-plugins-base"
+
 # ensure_packages PKG...: installs with apt-get whatever of PKG is not installed yet, as root or
 # through sudo.
 ensure_packages() {

@@ -1,0 +1,120 @@
+#include "frame_pipeline.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "scaling/scaling.hpp"
+
+namespace {
+
+constexpr float midpointFraction = 0.5f;
+
+std::int64_t alignWidth(std::int64_t width) {
+    switch (width % 4) {
+        case 1:
+            return width - 1;
+        case 2:
+            return width - 2;
+        case 3:
+            return width + 1;
+        default:
+            return width;
+    }
+}
+
+// 32-bit products stay exact for every frame OpenCV can hold; the 64-bit arithmetic only keeps
+// absurd arguments from overflowing.
+int clampSide(std::int64_t side) {
+    constexpr std::int64_t largest = std::numeric_limits<int>::max() / 4 * 4;
+    return static_cast<int>(std::clamp<std::int64_t>(side, 0, largest));
+}
+
+// convertTo rounds; taking off just under half a step makes it keep the high byte instead.
+constexpr double justUnderHalfStep(double step) {
+    return (step - 1.0) / (2.0 * step);
+}
+
+// Scale and offset that map a depth onto 0..255 in convertTo; integer depths keep their high byte.
+void eightBitMapping(int depth, double& alpha, double& beta) {
+    constexpr double step16 = 256.0, step32 = 16777216.0;
+    alpha = 1.0;
+    beta = 0.0;
+    switch (depth) {
+        case CV_8S:
+            beta = 128.0;
+            break;
+        case CV_16U:
+            alpha = 1.0 / step16;
+            beta = -justUnderHalfStep(step16);
+            break;
+        case CV_16S:
+            alpha = 1.0 / step16;
+            beta = 128.0 - justUnderHalfStep(step16);
+            break;
+        case CV_32S:
+            alpha = 1.0 / step32;
+            beta = 128.0 - justUnderHalfStep(step32);
+            break;
+        case CV_16F:
+        case CV_32F:
+        case CV_64F:
+            alpha = 255.0;  // floating-point images are taken to hold 0..1
+            break;
+        default:
+            break;
+    }
+}
+
+void splitIntoPlanes(const cv::Mat& frame, FrameImages& images) {
+    if (frame.type() == CV_8UC3) {
+        cv::split(frame, images.sourcePlanes);
+        return;
+    }
+    const cv::Mat* eightBit = &frame;
+    if (frame.depth() != CV_8U) {
+        double alpha, beta;
+        eightBitMapping(frame.depth(), alpha, beta);
+        frame.convertTo(images.convertedFrame, CV_8U, alpha, beta);
+        eightBit = &images.convertedFrame;
+    }
+    const int last = eightBit->channels() - 1;
+    for (cv::Mat& plane : images.sourcePlanes)
+        plane.create(frame.size(), CV_8UC1);
+    const int fromTo[] = {0, 0, std::min(1, last), 1, std::min(2, last), 2};
+    cv::mixChannels(eightBit, 1, images.sourcePlanes, 3, fromTo, 3);
+}
+
+}  // namespace
+
+cv::Size computeTargetSize(int width, int height, int scalePercent) {
+    const std::int64_t targetWidth = std::int64_t{width} * scalePercent / 100;
+    const std::int64_t targetHeight = std::int64_t{height} * scalePercent / 100;
+    return {clampSide(alignWidth(std::max<std::int64_t>(targetWidth, 0))), clampSide(targetHeight)};
+}
+
+void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
+    const cv::Size target = computeTargetSize(frame.cols, frame.rows, scalePercent);
+    if (frame.empty() || target.width == 0 || target.height == 0) {
+        images.output.release();
+        return;
+    }
+    splitIntoPlanes(frame, images);
+    for (int k = 0; k < 3; ++k) {
+        images.targetPlanes[k].create(target, CV_8UC1);
+        // Both planes are freshly allocated, hence continuous: row r starts at r * width.
+        scaling::scalePlane(images.targetPlanes[k].ptr<std::uint8_t>(),
+                            images.sourcePlanes[k].ptr<std::uint8_t>(), frame.cols, frame.rows,
+                            target.width, target.height, midpointFraction);
+    }
+    cv::merge(images.targetPlanes, 3, images.output);
+}
+
+void releaseFrameImages(FrameImages& images) {
+    images.output.release();
+    for (cv::Mat& plane : images.targetPlanes)
+        plane.release();
+    for (cv::Mat& plane : images.sourcePlanes)
+        plane.release();
+    images.convertedFrame.release();
+}

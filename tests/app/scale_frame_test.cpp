@@ -1,0 +1,161 @@
+// scaleFrame against the independent plane model, its geometry rules, and frames of other kinds.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include <opencv2/core.hpp>
+
+#include "../support/reference_model.hpp"
+#include "frame_pipeline.hpp"
+
+namespace {
+
+// Every channel differs from the others, so a swap or a misaligned plane shows.
+cv::Mat randomFrame(int width, int height, int type, unsigned seed) {
+    cv::Mat frame(height, width, type);
+    cv::RNG rng(seed);
+    rng.fill(frame, cv::RNG::UNIFORM, 0, CV_MAT_DEPTH(type) == CV_16U ? 65536 : 256);
+    return frame;
+}
+
+cv::Mat modelChannel(const cv::Mat& frame, int channel, cv::Size target) {
+    cv::Mat plane;
+    cv::extractChannel(frame, plane, channel);
+    const testsupport::Samples scaled = testsupport::modelPlane(
+        plane.ptr<std::uint8_t>(), plane.cols, plane.rows, target.width, target.height);
+    return cv::Mat(target, CV_8UC1, const_cast<std::uint8_t*>(scaled.data())).clone();
+}
+
+bool sameImage(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+TEST(ScaleFrame, EachChannelMatchesThePlaneModelInItsOwnPlace) {
+    struct Case {
+        int width, height, percent;
+    };
+    const Case cases[] = {{320, 240, 150}, {33, 17, 33},  {322, 7, 100},
+                          {5, 5, 500},     {64, 48, 101}, {7, 9, 57}};
+    for (const Case& c : cases) {
+        const cv::Mat frame = randomFrame(c.width, c.height, CV_8UC3, c.width * 131 + c.percent);
+        FrameImages images;
+        scaleFrame(frame, c.percent, images);
+        const cv::Size target = computeTargetSize(c.width, c.height, c.percent);
+        ASSERT_EQ(images.output.size(), target) << c.width << "x" << c.height << " " << c.percent;
+        ASSERT_EQ(images.output.type(), CV_8UC3);
+        for (int k = 0; k < 3; ++k) {
+            cv::Mat channel;
+            cv::extractChannel(images.output, channel, k);
+            EXPECT_TRUE(sameImage(channel, modelChannel(frame, k, target)))
+                << "channel " << k << " of " << c.width << "x" << c.height << " at " << c.percent;
+        }
+    }
+}
+
+// A frame whose rows are not back to back (a view into a larger image) scales like its copy.
+TEST(ScaleFrame, AFrameWithGapsBetweenRowsScalesLikeItsCopy) {
+    const cv::Mat larger = randomFrame(50, 30, CV_8UC3, 13);
+    const cv::Mat view = larger(cv::Rect(3, 2, 33, 17));
+    ASSERT_FALSE(view.isContinuous());
+    FrameImages fromView, fromCopy;
+    scaleFrame(view, 150, fromView);
+    scaleFrame(view.clone(), 150, fromCopy);
+    EXPECT_TRUE(sameImage(fromView.output, fromCopy.output));
+}
+
+TEST(ScaleFrame, AtOneHundredPercentAWidthDivisibleByFourIsUnchanged) {
+    const cv::Mat frame = randomFrame(320, 240, CV_8UC3, 7);
+    FrameImages images;
+    scaleFrame(frame, 100, images);
+    EXPECT_TRUE(sameImage(images.output, frame));
+}
+
+TEST(ScaleFrame, AtTwoHundredPercentTheLastColumnsAndRowsRepeat) {
+    const cv::Mat frame = randomFrame(30, 20, CV_8UC3, 11);
+    FrameImages images;
+    scaleFrame(frame, 200, images);
+    const cv::Mat& out = images.output;
+    ASSERT_EQ(out.size(), cv::Size(60, 40));
+    for (int y = 0; y < out.rows; ++y)
+        EXPECT_EQ(out.at<cv::Vec3b>(y, 58), out.at<cv::Vec3b>(y, 59)) << "row " << y;
+    EXPECT_TRUE(sameImage(out.row(38), out.row(39)));
+    // The last rows are the frame's last row resampled across, with no blending between rows:
+    // the first sample of a doubled row is the row's own first sample.
+    for (int x = 0; x < frame.cols; ++x)
+        EXPECT_EQ(out.at<cv::Vec3b>(39, 2 * x), frame.at<cv::Vec3b>(19, x)) << "column " << x;
+    EXPECT_NE(cv::norm(out.row(38), out.row(37), cv::NORM_INF), 0) << "row 37 blends with 38";
+}
+
+TEST(ScaleFrame, AZeroSideLeavesTheOutputEmpty) {
+    struct Case {
+        int width, height, percent;
+    };
+    const Case cases[] = {{320, 240, 0}, {100, 100, 1}, {100, 100, 2}, {300, 40, 1}, {0, 0, 100}};
+    for (const Case& c : cases) {
+        FrameImages images;
+        images.output = cv::Mat(4, 4, CV_8UC3);  // a stale image must not survive
+        const cv::Mat frame = c.width ? randomFrame(c.width, c.height, CV_8UC3, 3) : cv::Mat();
+        scaleFrame(frame, c.percent, images);
+        EXPECT_TRUE(images.output.empty()) << c.width << "x" << c.height << " at " << c.percent;
+    }
+}
+
+// Frames of other kinds become three 8-bit planes: grey fills all three, alpha is dropped,
+// 16-bit keeps its high byte.
+TEST(ScaleFrame, OtherFrameKindsBecomeEightBitColour) {
+    const cv::Mat colour = randomFrame(40, 30, CV_8UC3, 5);
+    cv::Mat grey, greyAsColour;
+    cv::extractChannel(colour, grey, 1);
+    cv::Mat greyPlanes[] = {grey, grey, grey};
+    cv::merge(greyPlanes, 3, greyAsColour);
+
+    cv::Mat alpha = randomFrame(40, 30, CV_8UC1, 6), withAlpha;
+    cv::Mat colourAndAlpha[] = {colour, alpha};
+    cv::merge(colourAndAlpha, 2, withAlpha);
+
+    cv::Mat deep;
+    colour.convertTo(deep, CV_16UC3, 256.0);
+    deep += cv::Scalar::all(255);  // low bytes that must not round the high byte up
+
+    struct Case {
+        const char* name;
+        cv::Mat frame;
+        cv::Mat equivalent;  // the 8-bit, 3-channel frame it should scale like
+    };
+    const Case cases[] = {{"grey", grey, greyAsColour},
+                          {"four channels", withAlpha, colour},
+                          {"16-bit", deep, colour}};
+    for (const Case& c : cases) {
+        for (int percent : {100, 150, 37}) {
+            FrameImages images, expected;
+            scaleFrame(c.frame, percent, images);
+            scaleFrame(c.equivalent, percent, expected);
+            EXPECT_TRUE(sameImage(images.output, expected.output)) << c.name << " at " << percent;
+        }
+    }
+}
+
+TEST(ScaleFrame, HandlesUnusualDepthsWithoutFailing) {
+    for (int type : {CV_8SC3, CV_16SC1, CV_32SC2, CV_32FC3, CV_64FC4, CV_16UC2}) {
+        const cv::Mat frame(9, 11, type, cv::Scalar::all(1));
+        FrameImages images;
+        scaleFrame(frame, 150, images);
+        EXPECT_EQ(images.output.size(), computeTargetSize(11, 9, 150)) << type;
+        EXPECT_EQ(images.output.type(), CV_8UC3) << type;
+    }
+}
+
+TEST(ReleaseFrameImages, LeavesEveryImageEmpty) {
+    FrameImages images;
+    scaleFrame(randomFrame(16, 8, CV_16UC3, 9), 150, images);
+    releaseFrameImages(images);
+    EXPECT_TRUE(images.output.empty());
+    EXPECT_TRUE(images.convertedFrame.empty());
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(images.sourcePlanes[k].empty());
+        EXPECT_TRUE(images.targetPlanes[k].empty());
+    }
+}
+
+}  // namespace

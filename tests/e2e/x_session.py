@@ -1,0 +1,239 @@
+"""A private X server per test, the viewer run inside it, and the X tools that drive it."""
+
+import argparse
+import ctypes
+import ctypes.util
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def parse_tool_paths():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--viewer", required=True)
+    parser.add_argument("--pattern", required=True)
+    parser.add_argument("--expected", help="the program that writes scaleFrame's output")
+    return parser.parse_args()
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_until(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise Failure("timed out waiting for " + what)
+
+
+class XSession:
+    """Starts Xvfb on a display of its own, drawn at random from a wide range so parallel tests
+    rarely even try the same number; -displayfd reports when the server is ready. -noreset keeps
+    the server from resetting, and refusing connections meanwhile, each time its last client (an
+    xdotool call, say) disconnects."""
+
+    def __init__(self, width=1600, height=1200):
+        self.scratch = tempfile.TemporaryDirectory(prefix="viewer-e2e-")
+        self.runtime_dir = os.path.join(self.scratch.name, "runtime")
+        os.mkdir(self.runtime_dir, 0o700)
+        self.viewers = []
+        for _ in range(20):
+            number = random.randrange(1000, 60000)
+            if self._start_server(number, width, height):
+                self.display = f":{number}"
+                return
+        self.scratch.cleanup()
+        raise Failure("Xvfb did not start")
+
+    def _start_server(self, number, width, height):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", f":{number}", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
+             "-screen", "0", f"{width}x{height}x24"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as ready:
+            reported = ready.readline().strip()  # empty when the server gave up
+        if reported == str(number):
+            return True
+        self.server.kill()
+        self.server.wait()
+        return False
+
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        return env
+
+    def path(self, name):
+        return os.path.join(self.scratch.name, name)
+
+    def start_viewer(self, viewer, *arguments):
+        process = subprocess.Popen([viewer, *arguments], env=self.env(), stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
+        self.viewers.append(process)
+        return process
+
+    def run_tool(self, *command):
+        return subprocess.run(command, env=self.env(), check=True, capture_output=True,
+                              text=True).stdout
+
+    def find_window(self, title):
+        """The id of the mapped window with exactly this title, or None."""
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                                env=self.env(), capture_output=True, text=True)
+        ids = result.stdout.split()
+        return ids[0] if ids else None
+
+    def wait_for_window(self, title, timeout=20):
+        """Waits for the window of the viewer started last; fails at once if that one ends."""
+        viewer = self.viewers[-1]
+
+        def found():
+            if viewer.poll() is not None:
+                _, stderr = viewer.communicate()
+                raise Failure(f'the viewer ended with {viewer.returncode} before "{title}" '
+                              f"appeared; standard error {stderr!r}")
+            return self.find_window(title)
+
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            window = found()
+            if window:
+                return window
+            time.sleep(0.05)
+        windows = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env(),
+                                 capture_output=True, text=True).stdout
+        raise Failure(f'no window "{title}" within {timeout} s; windows:\n{windows}')
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window's client area, on the root window."""
+        info = self.run_tool("xwininfo", "-id", window)
+        field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                field("Height"))
+
+    def wait_for_size(self, window, width, height, timeout=20):
+        return wait_until(lambda: self.geometry(window)[2:] == (width, height), timeout,
+                          f"window {window} to be {width}x{height}, last "
+                          f"{self.geometry(window)[2:]}")
+
+    def grab(self, window, output_png):
+        """The window's client area as drawn on the screen."""
+        x, y, width, height = self.geometry(window)
+        self.run_tool("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+                      "+repage", output_png)
+
+    def key(self, window, key):
+        # Through XTEST to the focused window, as a real key press arrives.
+        self.run_tool("xdotool", "windowfocus", "--sync", window, "key", key)
+
+    def click(self, window, x, y):
+        self.run_tool("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
+
+    def close_window(self, window):
+        """Asks the window to close as a window manager would: WM_DELETE_WINDOW."""
+        send_delete_window(self.display, int(window))
+
+    def close(self):
+        for process in self.viewers:
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
+        if self.server.poll() is None:
+            self.server.terminate()
+            try:
+                self.server.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+        self.scratch.cleanup()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_delete_window(display_name, window):
+    """No window manager runs in the private server, so send its close request by hand."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(_Event)]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(display_name.encode())
+    check(display, "cannot open " + display_name)
+    try:
+        event = _Event()
+        event.client.type = 33  # ClientMessage
+        event.client.window = window
+        event.client.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.client.data[1] = 0  # CurrentTime
+        check(xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event)),
+              "XSendEvent failed")
+        xlib.XFlush(display)
+    finally:
+        xlib.XCloseDisplay(display)
+
+
+def make_clip(session, tools, name, *options):
+    clip = session.path(name)
+    subprocess.run([tools.pattern, *options, clip], check=True)
+    return clip
+
+
+def finish(process, timeout=30):
+    """Waits for the viewer to end by itself; returns (status, stderr)."""
+    try:
+        _, stderr = process.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.communicate()
+        raise Failure(f"the viewer did not end within {timeout} s")
+    return process.returncode, stderr
+
+
+def main(test):
+    """Runs test(tools); any failure prints one reason and exits 1."""
+    tools = parse_tool_paths()
+    try:
+        test(tools)
+    except (Failure, subprocess.CalledProcessError) as error:
+        print("FAIL:", error, file=sys.stderr)
+        if isinstance(error, subprocess.CalledProcessError):
+            print(error.stderr, file=sys.stderr)
+        sys.exit(1)
+    print("PASS")
