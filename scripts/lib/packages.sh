@@ -3,6 +3,10 @@
 
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
 TEST_PACKAGES="libgtest-dev"
+# The scaling benchmark and its report: contenders, Google Benchmark, the chart.
+BENCH_PACKAGES="libbenchmark-dev libopencv-dev libyuv-dev gnuplot-nox python3"
+# The AArch64 cross build of the scaling tests and the emulator that runs them.
+CROSS_PACKAGES="g++-aarch64-linux-gnu qemu-user"
 
 # ensure_packages PKG...: installs with apt-get whatever of PKG is not installed yet, as root or
 # through sudo.
