@@ -20,52 +20,66 @@ void fillSamples(ColumnMap& map, const Stepping& step, std::int64_t sourceLength
             ++walk.s;
         }
     }
+    const std::int64_t padded = paddedLengthFor(map.length, map.shape);
+    for (std::int64_t i = map.length; i < padded; ++i) {
+        map.offset[i] = map.offset[map.length - 1];
+        map.blend[i] = 0;
+    }
 }
 
-void fillMasks(ColumnMap& map, std::int64_t sourceLength) {
-    const std::int64_t blockWidth = kGroupWidth * map.groupsPerBlock;
-    map.blockCount = blockCountFor(map.length, map.groupsPerBlock);
+// The place of source sample `at` in the window starting at windowStart, or 0x80 outside it.
+std::uint8_t placeIn(std::int64_t at, std::int64_t windowStart, int groupWidth) {
+    const std::int64_t place = at - windowStart;
+    return place >= 0 && place < groupWidth ? static_cast<std::uint8_t>(place) : 0x80;
+}
+
+void fillMasks(ColumnMap& map) {
+    const int groupWidth = map.shape.groupWidth;
+    const int groups = map.shape.groupsPerBlock;
+    const int blockWidth = map.shape.blockWidth();
+    map.blockCount = blockCountFor(map.length, map.shape);
+    map.safeBlocks = map.blockCount;
     std::uint8_t* masks = map.masks;
     for (std::int64_t b = 0; b < map.blockCount; ++b) {
         ShuffleBlock& block = map.blocks[b];
-        const std::int64_t first = b * blockWidth;
+        const std::uint32_t* offset = map.offset + b * blockWidth;
+        const std::uint8_t* blend = map.blend + b * blockWidth;
         std::int64_t windows = 1;
-        for (int g = 0; g < map.groupsPerBlock; ++g) {
-            const std::int64_t groupFirst = first + g * kGroupWidth;
-            block.base[g] = map.offset[groupFirst];
-            // Offsets never decrease, so the group's last sample has the largest.
-            const std::int64_t span = map.offset[groupFirst + kGroupWidth - 1] - block.base[g];
-            if (span / kGroupWidth + 1 > windows) {
-                windows = span / kGroupWidth + 1;
+        for (int g = 0; g < groups; ++g) {
+            const int first = g * groupWidth;
+            block.base[g] = offset[first];
+            // Offsets never decrease, so the furthest sample read is near the group's end.
+            std::int64_t span = 0;
+            for (int lane = first; lane < first + groupWidth; ++lane) {
+                const std::int64_t reach = offset[lane] + blend[lane] - block.base[g];
+                span = reach > span ? reach : span;
+            }
+            if (span / groupWidth + 1 > windows) {
+                windows = span / groupWidth + 1;
             }
         }
-        if (map.groupsPerBlock == 1) {
+        if (groups == 1) {
             block.base[1] = block.base[0];
         }
-        bool readsInside = windows <= kMaxWindows;
-        for (int g = 0; g < map.groupsPerBlock; ++g) {
-            // The averaged window is loaded one sample further on, so a group reads up to
-            // base + 16 * windows.
-            if (block.base[g] + kGroupWidth * windows >= sourceLength) {
-                readsInside = false;
-            }
-        }
-        if (!readsInside) {
+        if (windows > kMaxWindows) {
             block.windows = 0;
             continue;
+        }
+        const std::int64_t lastRead = block.base[groups - 1] + groupWidth * windows - 1;
+        if (lastRead >= map.sourceLength && map.safeBlocks == map.blockCount) {
+            map.safeBlocks = b;
         }
         block.windows = static_cast<std::uint32_t>(windows);
         for (std::int64_t w = 0; w < windows; ++w) {
             std::uint8_t* take = masks;
-            std::uint8_t* takeAveraged = take + blockWidth;
-            for (std::int64_t lane = 0; lane < blockWidth; ++lane) {
-                const std::int64_t i = first + lane;
-                const std::int64_t place =
-                    map.offset[i] - block.base[lane / kGroupWidth] - kGroupWidth * w;
-                const bool inWindow = place >= 0 && place < kGroupWidth;
-                const auto index = static_cast<std::uint8_t>(place);
-                take[lane] = inWindow && map.blend[i] == 0 ? index : 0x80;
-                takeAveraged[lane] = inWindow && map.blend[i] != 0 ? index : 0x80;
+            std::uint8_t* takeNeighbour = take + blockWidth;
+            for (int g = 0; g < groups; ++g) {
+                const std::int64_t windowStart = block.base[g] + groupWidth * w;
+                for (int lane = g * groupWidth; lane < (g + 1) * groupWidth; ++lane) {
+                    take[lane] = placeIn(offset[lane], windowStart, groupWidth);
+                    takeNeighbour[lane] =
+                        placeIn(offset[lane] + blend[lane], windowStart, groupWidth);
+                }
             }
             masks += 2 * blockWidth;
         }
@@ -76,8 +90,9 @@ void fillMasks(ColumnMap& map, std::int64_t sourceLength) {
 
 void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
                    std::int64_t targetLength, ColumnWalk& walk) {
+    map.sourceLength = sourceLength;
     fillSamples(map, step, sourceLength, targetLength, walk);
-    fillMasks(map, sourceLength);
+    fillMasks(map);
 }
 
 }  // namespace scaling::detail

@@ -1,6 +1,6 @@
 // The horizontal stepping of one row, worked out once and applied to many: per target sample the
 // source sample it starts from and whether it is averaged with the next one, plus, for the vector
-// kernels, byte-shuffle masks over 16-byte source windows.
+// kernels, byte-shuffle masks over source windows.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,8 @@
 
 namespace scaling::detail {
 
-// Target samples handled by one byte shuffle.
-inline constexpr int kGroupWidth = 16;
-// 16-byte source windows one group may span; a group spanning more (a reduction below about a
-// quarter) is done sample by sample.
+// Source windows one group of target samples may span; a group spanning more (a reduction to
+// below about a quarter) is done sample by sample.
 inline constexpr int kMaxWindows = 4;
 
 // Equal lengths copy the row unless every sample blends (a midpoint of 0).
@@ -20,33 +18,51 @@ inline bool copiesRow(const Stepping& step, std::int64_t sourceLength, std::int6
     return sourceLength == targetLength && (step.midpoint > 0 || step.count == 0);
 }
 
-// groupsPerBlock groups of kGroupWidth consecutive target samples, done by one vector operation.
+// How a vector kernel cuts a row: blocks of groupsPerBlock groups of groupWidth target samples;
+// each group shuffles from windows of groupWidth consecutive source samples.
+struct BlockShape {
+    int groupWidth;
+    int groupsPerBlock;
+    int blockWidth() const { return groupWidth * groupsPerBlock; }
+};
+
 struct ShuffleBlock {
     std::uint32_t base[2];  // the first source sample of each group's first window
-    // Windows to walk; 0 when a window would reach past the source or there are too many, and
-    // the block is done sample by sample.
+    // Windows to walk; 0 when the group spans more than kMaxWindows and the block is done
+    // sample by sample.
     std::uint32_t windows;
 };
 
 struct ColumnMap {
-    std::int64_t length = 0;          // target samples described
-    std::uint32_t* offset = nullptr;  // per target sample: its source sample
-    std::uint8_t* blend = nullptr;    // per target sample: 1 to average with offset + 1
-    int groupsPerBlock = 1;
-    std::int64_t blockCount = 0;  // leading full blocks; the rest is done sample by sample
+    std::int64_t sourceLength = 0;
+    std::int64_t length = 0;  // target samples described
+    // Per target sample, padded to whole blocks (the padding repeats the last sample): its source
+    // sample, and 1 to average it with the one after.
+    std::uint32_t* offset = nullptr;
+    std::uint8_t* blend = nullptr;
+    BlockShape shape{16, 1};
+    std::int64_t blockCount = 0;  // ceil(length / blockWidth)
+    // Blocks before this one read only inside the source, with whole windows; the rest read
+    // their windows from a padded copy of the row's end.
+    std::int64_t safeBlocks = 0;
     ShuffleBlock* blocks = nullptr;
-    // Block after block, window after window: a "take" then a "take averaged" mask of blockWidth
-    // bytes each. A lane holds its sample's place in the window, or 0x80 (which shuffles in 0)
-    // when the sample lies in another window or belongs to the other mask.
+    // Block after block, window after window: a "take" then a "take neighbour" mask of blockWidth
+    // bytes each. In "take" a lane holds the place of its source sample in the window, in "take
+    // neighbour" the place of the sample it is averaged with (itself when it does not blend), or
+    // 0x80 when that sample lies in another window. A block is then the truncating average of
+    // what the two masks pick.
     std::uint8_t* masks = nullptr;
 };
 
 // Array sizes for a map of `length` target samples.
-inline std::int64_t blockCountFor(std::int64_t length, int groupsPerBlock) {
-    return length / (kGroupWidth * groupsPerBlock);
+inline std::int64_t blockCountFor(std::int64_t length, const BlockShape& shape) {
+    return (length + shape.blockWidth() - 1) / shape.blockWidth();
 }
-inline std::int64_t maskBytesFor(std::int64_t length, int groupsPerBlock) {
-    return blockCountFor(length, groupsPerBlock) * kMaxWindows * 2 * kGroupWidth * groupsPerBlock;
+inline std::int64_t paddedLengthFor(std::int64_t length, const BlockShape& shape) {
+    return blockCountFor(length, shape) * shape.blockWidth();
+}
+inline std::int64_t maskBytesFor(std::int64_t length, const BlockShape& shape) {
+    return paddedLengthFor(length, shape) * kMaxWindows * 2;
 }
 
 // Where the row walk stands: the next target sample, its source sample and error term.
@@ -56,10 +72,10 @@ struct ColumnWalk {
     std::int64_t error = 0;
 };
 
-// Fills map.length entries of map (its arrays sized as above) with the next target samples of
-// the walk, stepping exactly as the plain row walk does, and advances the walk. A blend whose
-// neighbour would lie past the row's end (only a fraction below 0.5 asks for one) is dropped:
-// the plain walk pairs the last sample with itself, which averages to the same value.
+// Fills map (map.length, shape and arrays set, arrays sized as above) with the next map.length
+// target samples of the walk, stepping exactly as the plain row walk does, and advances the walk.
+// A blend whose neighbour would lie past the row's end (only a fraction below 0.5 asks for one)
+// is dropped: the plain walk pairs the last sample with itself, which averages to the same value.
 void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
                    std::int64_t targetLength, ColumnWalk& walk);
 

@@ -2,62 +2,71 @@
 // lane, each lane with its own source window (vpshufb does not cross lanes).
 #include <immintrin.h>
 
-#include "map_scalar.hpp"
+#include "kernel_loop.hpp"
 #include "row_kernels.hpp"
 
 namespace scaling::detail {
 
 namespace {
 
-constexpr int kBlockWidth = 2 * kGroupWidth;
+constexpr int kGroupWidth = 16;
 
-inline __m256i truncatingAverage(__m256i a, __m256i b) {
-    const __m256i roundedUp = _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1));
-    return _mm256_sub_epi8(_mm256_avg_epu8(a, b), roundedUp);
-}
+struct Block {
+    static constexpr std::int64_t kWidth = 2 * kGroupWidth;
+    using Vec = __m256i;
 
-inline __m256i load(const std::uint8_t* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
+    static Vec load(const std::uint8_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static void store(std::uint8_t* p, Vec v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    }
 
-inline __m256i loadPair(const std::uint8_t* low, const std::uint8_t* high) {
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
-    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-}
+    // vpavgb rounds up; taking off the low bit of a ^ b makes it truncate.
+    static Vec average(Vec a, Vec b) {
+        const Vec roundedUp = _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1));
+        return _mm256_sub_epi8(_mm256_avg_epu8(a, b), roundedUp);
+    }
 
-void resampleAvx2(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
-    const std::uint8_t* masks = map.masks;
-    for (std::int64_t b = 0; b < map.blockCount; ++b) {
-        const ShuffleBlock& block = map.blocks[b];
-        const std::int64_t first = b * kBlockWidth;
-        if (block.windows == 0) {
-            resampleSamples(target, row, map, first, first + kBlockWidth);
-            continue;
-        }
-        const std::uint8_t* low = row + block.base[0];
-        const std::uint8_t* high = row + block.base[1];
-        __m256i out = _mm256_setzero_si256();
+    static Vec loadPair(const std::uint8_t* low, const std::uint8_t* high) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    }
+
+    static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
+                        const std::uint8_t* masks) {
+        const std::uint8_t* low = source + (block.base[0] - shift);
+        const std::uint8_t* high = source + (block.base[1] - shift);
+        Vec taken = _mm256_setzero_si256();
+        Vec neighbours = _mm256_setzero_si256();
         for (std::uint32_t w = 0; w < block.windows; ++w) {
-            const __m256i samples = loadPair(low, high);
-            const __m256i averaged = truncatingAverage(samples, loadPair(low + 1, high + 1));
-            out = _mm256_or_si256(out, _mm256_shuffle_epi8(samples, load(masks)));
-            out = _mm256_or_si256(out, _mm256_shuffle_epi8(averaged, load(masks + kBlockWidth)));
+            const Vec samples = loadPair(low, high);
+            taken = _mm256_or_si256(taken, _mm256_shuffle_epi8(samples, load(masks)));
+            neighbours =
+                _mm256_or_si256(neighbours, _mm256_shuffle_epi8(samples, load(masks + kWidth)));
             low += kGroupWidth;
             high += kGroupWidth;
-            masks += 2 * kBlockWidth;
+            masks += 2 * kWidth;
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + first), out);
+        return average(taken, neighbours);
     }
-    resampleSamples(target, row, map, map.blockCount * kBlockWidth, map.length);
+};
+
+void resampleAvx2(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+    resampleBlocks<Block, false>(target, row, map, nullptr, nullptr);
+}
+
+void resampleBlendingAvx2(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                          const std::uint8_t* upper, std::uint8_t* blended) {
+    resampleBlocks<Block, true>(target, row, map, upper, blended);
 }
 
 void averageAvx2(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                  std::int64_t length) {
     std::int64_t i = 0;
-    for (; i + kBlockWidth <= length; i += kBlockWidth) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
-                            truncatingAverage(load(a + i), load(b + i)));
+    for (; i + Block::kWidth <= length; i += Block::kWidth) {
+        Block::store(target + i, Block::average(Block::load(a + i), Block::load(b + i)));
     }
     averageSamplesFrom(target, a, b, i, length);
 }
@@ -65,7 +74,8 @@ void averageAvx2(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
 }  // namespace
 
 const RowKernels& avx2Kernels() {
-    static const RowKernels kernels{2, &resampleAvx2, &averageAvx2};
+    static const RowKernels kernels{
+        {kGroupWidth, 2}, &resampleAvx2, &resampleBlendingAvx2, &averageAvx2};
     return kernels;
 }
 

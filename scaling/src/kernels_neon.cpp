@@ -2,43 +2,52 @@
 // of 16 or more, like pshufb with its top bit set, so the masks are the same as on x86.
 #include <arm_neon.h>
 
-#include "map_scalar.hpp"
+#include "kernel_loop.hpp"
 #include "row_kernels.hpp"
 
 namespace scaling::detail {
 
 namespace {
 
-void resampleNeon(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
-    const std::uint8_t* masks = map.masks;
-    for (std::int64_t b = 0; b < map.blockCount; ++b) {
-        const ShuffleBlock& block = map.blocks[b];
-        const std::int64_t first = b * kGroupWidth;
-        if (block.windows == 0) {
-            resampleSamples(target, row, map, first, first + kGroupWidth);
-            continue;
-        }
-        const std::uint8_t* window = row + block.base[0];
-        uint8x16_t out = vdupq_n_u8(0);
+struct Block {
+    static constexpr std::int64_t kWidth = 16;
+    using Vec = uint8x16_t;
+
+    static Vec load(const std::uint8_t* p) { return vld1q_u8(p); }
+    static void store(std::uint8_t* p, Vec v) { vst1q_u8(p, v); }
+    // vhaddq truncates, as averageSamples does.
+    static Vec average(Vec a, Vec b) { return vhaddq_u8(a, b); }
+
+    static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
+                        const std::uint8_t* masks) {
+        const std::uint8_t* window = source + (block.base[0] - shift);
+        Vec taken = vdupq_n_u8(0);
+        Vec neighbours = vdupq_n_u8(0);
         for (std::uint32_t w = 0; w < block.windows; ++w) {
-            const uint8x16_t samples = vld1q_u8(window);
-            // vhaddq truncates, as averageSamples does.
-            const uint8x16_t averaged = vhaddq_u8(samples, vld1q_u8(window + 1));
-            out = vorrq_u8(out, vqtbl1q_u8(samples, vld1q_u8(masks)));
-            out = vorrq_u8(out, vqtbl1q_u8(averaged, vld1q_u8(masks + kGroupWidth)));
-            window += kGroupWidth;
-            masks += 2 * kGroupWidth;
+            const Vec samples = load(window);
+            taken = vorrq_u8(taken, vqtbl1q_u8(samples, load(masks)));
+            neighbours = vorrq_u8(neighbours, vqtbl1q_u8(samples, load(masks + kWidth)));
+            window += kWidth;
+            masks += 2 * kWidth;
         }
-        vst1q_u8(target + first, out);
+        return average(taken, neighbours);
     }
-    resampleSamples(target, row, map, map.blockCount * kGroupWidth, map.length);
+};
+
+void resampleNeon(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+    resampleBlocks<Block, false>(target, row, map, nullptr, nullptr);
+}
+
+void resampleBlendingNeon(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                          const std::uint8_t* upper, std::uint8_t* blended) {
+    resampleBlocks<Block, true>(target, row, map, upper, blended);
 }
 
 void averageNeon(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                  std::int64_t length) {
     std::int64_t i = 0;
-    for (; i + kGroupWidth <= length; i += kGroupWidth) {
-        vst1q_u8(target + i, vhaddq_u8(vld1q_u8(a + i), vld1q_u8(b + i)));
+    for (; i + Block::kWidth <= length; i += Block::kWidth) {
+        Block::store(target + i, Block::average(Block::load(a + i), Block::load(b + i)));
     }
     averageSamplesFrom(target, a, b, i, length);
 }
@@ -46,7 +55,7 @@ void averageNeon(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
 }  // namespace
 
 const RowKernels& neonKernels() {
-    static const RowKernels kernels{1, &resampleNeon, &averageNeon};
+    static const RowKernels kernels{{16, 1}, &resampleNeon, &resampleBlendingNeon, &averageNeon};
     return kernels;
 }
 

@@ -1,5 +1,5 @@
 // The column map applied one sample at a time: portable, and the fallback on any processor.
-#include "map_scalar.hpp"
+#include "kernel_loop.hpp"
 #include "row_kernels.hpp"
 
 namespace scaling::detail {
@@ -7,7 +7,13 @@ namespace scaling::detail {
 namespace {
 
 void resampleScalar(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
-    resampleSamples(target, row, map, 0, map.length);
+    resampleSamples(target, row, map.offset, map.blend, map.length);
+}
+
+void resampleBlendingScalar(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                            const std::uint8_t* upper, std::uint8_t* blended) {
+    resampleSamples(target, row, map.offset, map.blend, map.length);
+    averageSamplesFrom(blended, upper, target, 0, map.length);
 }
 
 void averageScalar(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
@@ -18,7 +24,8 @@ void averageScalar(std::uint8_t* target, const std::uint8_t* a, const std::uint8
 }  // namespace
 
 const RowKernels& scalarKernels() {
-    static const RowKernels kernels{1, &resampleScalar, &averageScalar};
+    static const RowKernels kernels{
+        {16, 1}, &resampleScalar, &resampleBlendingScalar, &averageScalar};
     return kernels;
 }
 

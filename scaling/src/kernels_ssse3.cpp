@@ -1,53 +1,60 @@
 // Byte-shuffle kernels for SSSE3: 16 target samples per shuffle.
 #include <tmmintrin.h>
 
-#include "map_scalar.hpp"
+#include "kernel_loop.hpp"
 #include "row_kernels.hpp"
 
 namespace scaling::detail {
 
 namespace {
 
-// pavgb rounds up; taking off the low bit of a ^ b makes it truncate, as averageSamples does.
-inline __m128i truncatingAverage(__m128i a, __m128i b) {
-    const __m128i roundedUp = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1));
-    return _mm_sub_epi8(_mm_avg_epu8(a, b), roundedUp);
-}
+struct Block {
+    static constexpr std::int64_t kWidth = 16;
+    using Vec = __m128i;
 
-inline __m128i load(const std::uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
+    static Vec load(const std::uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    static void store(std::uint8_t* p, Vec v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    }
+
+    // pavgb rounds up; taking off the low bit of a ^ b makes it truncate, as averageSamples does.
+    static Vec average(Vec a, Vec b) {
+        const Vec roundedUp = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1));
+        return _mm_sub_epi8(_mm_avg_epu8(a, b), roundedUp);
+    }
+
+    static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
+                        const std::uint8_t* masks) {
+        const std::uint8_t* window = source + (block.base[0] - shift);
+        Vec taken = _mm_setzero_si128();
+        Vec neighbours = _mm_setzero_si128();
+        for (std::uint32_t w = 0; w < block.windows; ++w) {
+            const Vec samples = load(window);
+            taken = _mm_or_si128(taken, _mm_shuffle_epi8(samples, load(masks)));
+            neighbours = _mm_or_si128(neighbours, _mm_shuffle_epi8(samples, load(masks + kWidth)));
+            window += kWidth;
+            masks += 2 * kWidth;
+        }
+        return average(taken, neighbours);
+    }
+};
 
 void resampleSsse3(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
-    const std::uint8_t* masks = map.masks;
-    for (std::int64_t b = 0; b < map.blockCount; ++b) {
-        const ShuffleBlock& block = map.blocks[b];
-        const std::int64_t first = b * kGroupWidth;
-        if (block.windows == 0) {
-            resampleSamples(target, row, map, first, first + kGroupWidth);
-            continue;
-        }
-        const std::uint8_t* window = row + block.base[0];
-        __m128i out = _mm_setzero_si128();
-        for (std::uint32_t w = 0; w < block.windows; ++w) {
-            const __m128i samples = load(window);
-            const __m128i averaged = truncatingAverage(samples, load(window + 1));
-            out = _mm_or_si128(out, _mm_shuffle_epi8(samples, load(masks)));
-            out = _mm_or_si128(out, _mm_shuffle_epi8(averaged, load(masks + kGroupWidth)));
-            window += kGroupWidth;
-            masks += 2 * kGroupWidth;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + first), out);
-    }
-    resampleSamples(target, row, map, map.blockCount * kGroupWidth, map.length);
+    resampleBlocks<Block, false>(target, row, map, nullptr, nullptr);
+}
+
+void resampleBlendingSsse3(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                           const std::uint8_t* upper, std::uint8_t* blended) {
+    resampleBlocks<Block, true>(target, row, map, upper, blended);
 }
 
 void averageSsse3(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                   std::int64_t length) {
     std::int64_t i = 0;
-    for (; i + kGroupWidth <= length; i += kGroupWidth) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
-                         truncatingAverage(load(a + i), load(b + i)));
+    for (; i + Block::kWidth <= length; i += Block::kWidth) {
+        Block::store(target + i, Block::average(Block::load(a + i), Block::load(b + i)));
     }
     averageSamplesFrom(target, a, b, i, length);
 }
@@ -55,7 +62,7 @@ void averageSsse3(std::uint8_t* target, const std::uint8_t* a, const std::uint8_
 }  // namespace
 
 const RowKernels& ssse3Kernels() {
-    static const RowKernels kernels{1, &resampleSsse3, &averageSsse3};
+    static const RowKernels kernels{{16, 1}, &resampleSsse3, &resampleBlendingSsse3, &averageSsse3};
     return kernels;
 }
 

@@ -24,18 +24,19 @@ std::unique_ptr<T[]> allocate(std::int64_t count) {
 class RowMap {
   public:
     bool build(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength,
-               int groupsPerBlock) {
-        offsets_ = allocate<std::uint32_t>(targetLength);
-        blends_ = allocate<std::uint8_t>(targetLength);
-        blocks_ = allocate<ShuffleBlock>(blockCountFor(targetLength, groupsPerBlock) + 1);
-        masks_ = allocate<std::uint8_t>(maskBytesFor(targetLength, groupsPerBlock) + 1);
+               const BlockShape& shape) {
+        const std::int64_t padded = paddedLengthFor(targetLength, shape);
+        offsets_ = allocate<std::uint32_t>(padded);
+        blends_ = allocate<std::uint8_t>(padded);
+        blocks_ = allocate<ShuffleBlock>(blockCountFor(targetLength, shape));
+        masks_ = allocate<std::uint8_t>(maskBytesFor(targetLength, shape));
         if (!offsets_ || !blends_ || !blocks_ || !masks_) {
             return false;
         }
         map_.length = targetLength;
         map_.offset = offsets_.get();
         map_.blend = blends_.get();
-        map_.groupsPerBlock = groupsPerBlock;
+        map_.shape = shape;
         map_.blocks = blocks_.get();
         map_.masks = masks_.get();
         ColumnWalk walk;
@@ -77,20 +78,35 @@ class ResampledRows {
         return nullptr;
     }
 
-    void resampleInPlace(std::uint8_t* target, std::int64_t r) {
-        kernels_.resample(target, source_ + r * sourceWidth_, *map_);
+    // Resamples row r into a target row. With `blended`, also writes there the average of
+    // `upper` and row r, in the same pass.
+    void resampleInPlace(std::uint8_t* target, std::int64_t r, const std::uint8_t* upper = nullptr,
+                         std::uint8_t* blended = nullptr) {
+        resample(target, r, upper, blended);
         inPlace_ = {r, target};
     }
 
-    // Resamples row r into the working row that does not hold `keep`.
-    const std::uint8_t* resampleToWork(std::int64_t r, const std::uint8_t* keep) {
+    // Resamples row r into the working row that does not hold `keep`; `blended` as above.
+    const std::uint8_t* resampleToWork(std::int64_t r, const std::uint8_t* keep,
+                                       const std::uint8_t* upper = nullptr,
+                                       std::uint8_t* blended = nullptr) {
         Held& into = work_[0].data == keep ? work_[1] : work_[0];
-        kernels_.resample(into.data, source_ + r * sourceWidth_, *map_);
+        resample(into.data, r, upper, blended);
         into.row = r;
         return into.data;
     }
 
   private:
+    void resample(std::uint8_t* into, std::int64_t r, const std::uint8_t* upper,
+                  std::uint8_t* blended) {
+        const std::uint8_t* row = source_ + r * sourceWidth_;
+        if (blended == nullptr) {
+            kernels_.resample(into, row, *map_);
+        } else {
+            kernels_.resampleBlending(into, row, *map_, upper, blended);
+        }
+    }
+
     struct Held {
         std::int64_t row = -1;
         std::uint8_t* data = nullptr;
@@ -115,14 +131,16 @@ void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std:
         std::memcpy(target, source, static_cast<std::size_t>(targetLength));
         return;
     }
+    // kLineChunk is a whole number of blocks of every shape, so a chunk needs no more padding.
+    static_assert(kLineChunk % 64 == 0);
     std::uint32_t offsets[kLineChunk];
     std::uint8_t blends[kLineChunk];
-    ShuffleBlock blocks[kLineChunk / kGroupWidth];
+    ShuffleBlock blocks[kLineChunk / 16];
     std::uint8_t masks[kLineChunk * kMaxWindows * 2];
     ColumnMap map;
     map.offset = offsets;
     map.blend = blends;
-    map.groupsPerBlock = kernels.groupsPerBlock;
+    map.shape = kernels.shape;
     map.blocks = blocks;
     map.masks = masks;
     ColumnWalk walk;
@@ -152,8 +170,7 @@ void scalePlaneMapped(const RowKernels& kernels, std::uint8_t* target, const std
     if (!copies) {
         work0 = allocate<std::uint8_t>(targetWidth);
         work1 = allocate<std::uint8_t>(targetWidth);
-        if (!work0 || !work1 ||
-            !rowMap.build(columns, sourceWidth, targetWidth, kernels.groupsPerBlock)) {
+        if (!work0 || !work1 || !rowMap.build(columns, sourceWidth, targetWidth, kernels.shape)) {
             // The plain scaler needs less memory; its output is the same.
             plain::scalePlane(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
                               midpointFraction);
@@ -189,7 +206,9 @@ void scalePlaneMapped(const RowKernels& kernels, std::uint8_t* target, const std
             std::memcpy(out, previous, width);
         } else if (!blend) {
             if (const std::uint8_t* held = resampled.find(r)) {
-                std::memcpy(out, held, width);
+                if (held != out) {  // else made in place ahead of time, below
+                    std::memcpy(out, held, width);
+                }
             } else {
                 resampled.resampleInPlace(out, r);
             }
@@ -198,11 +217,21 @@ void scalePlaneMapped(const RowKernels& kernels, std::uint8_t* target, const std
             if (upper == nullptr) {
                 upper = resampled.resampleToWork(r, resampled.find(r + 1));
             }
-            const std::uint8_t* lower = resampled.find(r + 1);
-            if (lower == nullptr) {
-                lower = resampled.resampleToWork(r + 1, upper);
+            if (const std::uint8_t* lower = resampled.find(r + 1)) {
+                kernels.average(out, upper, lower, targetWidth);
+            } else {
+                // When the next target row is row r + 1 unblended (every enlargement after a
+                // blend), resample it there at once: no working row to copy. Either way the blend
+                // is made in the same pass.
+                const bool nextIsLower =
+                    t + 1 < targetHeight && s == r + 1 &&
+                    !(t + 1 < rows.count && error >= rows.midpoint && s + 1 < sourceHeight);
+                if (nextIsLower) {
+                    resampled.resampleInPlace(out + targetWidth, r + 1, upper, out);
+                } else {
+                    resampled.resampleToWork(r + 1, upper, upper, out);
+                }
             }
-            kernels.average(out, upper, lower, targetWidth);
         }
         previousRow = r;
         previousBlend = blend;

@@ -10,9 +10,12 @@
 namespace scaling::detail {
 
 struct RowKernels {
-    int groupsPerBlock;  // what the column map must be built with for resample
+    BlockShape shape;  // what the column map must be built with for resample
     // target[i] for i < map.length: row[offset[i]], averaged with row[offset[i] + 1] if blend[i].
     void (*resample)(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map);
+    // The same, and blended[i] = averageSamples(upper[i], target[i]) in the same pass.
+    void (*resampleBlending)(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                             const std::uint8_t* upper, std::uint8_t* blended);
     // target[i] = averageSamples(a[i], b[i]) for i < length.
     void (*average)(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                     std::int64_t length);
@@ -22,6 +25,7 @@ const RowKernels& scalarKernels();
 #if defined(__x86_64__) || defined(__i386__)
 const RowKernels& ssse3Kernels();
 const RowKernels& avx2Kernels();
+const RowKernels& avx512VbmiKernels();
 #endif
 #if defined(__aarch64__)
 const RowKernels& neonKernels();

@@ -34,6 +34,10 @@ std::vector<Variant> buildVariants() {
 #if !defined(SCALING_PLAIN_ONLY)
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi")) {
+        variants.push_back(mappedVariant<&avx512VbmiKernels>("AVX512VBMI"));
+    }
     if (__builtin_cpu_supports("avx2")) {
         variants.push_back(mappedVariant<&avx2Kernels>("AVX2"));
     }
