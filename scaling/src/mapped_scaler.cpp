@@ -12,45 +12,62 @@ namespace scaling::detail {
 
 namespace {
 
+// A row shorter than one vector block, or a reduction past what the shuffle windows span, gets no
+// vector block at all: the per-sample kernels then do the same work without building masks.
+const RowKernels& kernelsFor(const RowKernels& kernels, std::int64_t sourceLength,
+                             std::int64_t targetLength) {
+    const bool vectorBlocks =
+        targetLength >= kernels.shape.blockWidth() && sourceLength <= kMaxWindows * targetLength;
+    return vectorBlocks ? kernels : scalarKernels();
+}
+
 // A line is mapped in chunks of this many samples, on the stack: scaleLine allocates nothing.
 constexpr std::int64_t kLineChunk = 512;
 
-template <typename T>
-std::unique_ptr<T[]> allocate(std::int64_t count) {
-    return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<std::size_t>(count)]);
-}
-
-// The column map of a whole target row, on the heap.
-class RowMap {
+// Everything one plane call works with, in one piece: the column map of a whole target row and
+// the two working rows. Small targets keep it on the stack, larger ones take one heap block.
+class PlaneMemory {
   public:
     bool build(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength,
                const BlockShape& shape) {
         const std::int64_t padded = paddedLengthFor(targetLength, shape);
-        offsets_ = allocate<std::uint32_t>(padded);
-        blends_ = allocate<std::uint8_t>(padded);
-        blocks_ = allocate<ShuffleBlock>(blockCountFor(targetLength, shape));
-        masks_ = allocate<std::uint8_t>(maskBytesFor(targetLength, shape));
-        if (!offsets_ || !blends_ || !blocks_ || !masks_) {
-            return false;
+        const std::int64_t blocks = blockCountFor(targetLength, shape);
+        const std::int64_t offsetBytes = padded * std::int64_t{sizeof(std::uint32_t)};
+        const std::int64_t blockBytes = blocks * std::int64_t{sizeof(ShuffleBlock)};
+        const std::int64_t size = offsetBytes + blockBytes + padded +
+                                  maskBytesFor(targetLength, shape) + 2 * targetLength;
+        std::uint8_t* bytes = inline_;
+        if (size > kInlineBytes) {
+            heap_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+            if (!heap_) {
+                return false;
+            }
+            bytes = heap_.get();
         }
+        // Offsets and blocks (4-byte fields) first, keeping their alignment; bytes after.
+        map_.offset = reinterpret_cast<std::uint32_t*>(bytes);
+        map_.blocks = reinterpret_cast<ShuffleBlock*>(bytes + offsetBytes);
+        map_.blend = bytes + offsetBytes + blockBytes;
+        map_.masks = map_.blend + padded;
+        work0_ = map_.masks + maskBytesFor(targetLength, shape);
+        work1_ = work0_ + targetLength;
         map_.length = targetLength;
-        map_.offset = offsets_.get();
-        map_.blend = blends_.get();
         map_.shape = shape;
-        map_.blocks = blocks_.get();
-        map_.masks = masks_.get();
         ColumnWalk walk;
         fillColumnMap(map_, step, sourceLength, targetLength, walk);
         return true;
     }
     const ColumnMap& map() const { return map_; }
+    std::uint8_t* work0() const { return work0_; }
+    std::uint8_t* work1() const { return work1_; }
 
   private:
-    std::unique_ptr<std::uint32_t[]> offsets_;
-    std::unique_ptr<std::uint8_t[]> blends_;
-    std::unique_ptr<ShuffleBlock[]> blocks_;
-    std::unique_ptr<std::uint8_t[]> masks_;
+    static constexpr std::int64_t kInlineBytes = 16384;
+    alignas(64) std::uint8_t inline_[kInlineBytes];
+    std::unique_ptr<std::uint8_t[]> heap_;
     ColumnMap map_;
+    std::uint8_t* work0_ = nullptr;
+    std::uint8_t* work1_ = nullptr;
 };
 
 // The resampled rows at hand, by source row: two working rows and the target row most recently
@@ -121,8 +138,9 @@ class ResampledRows {
 
 }  // namespace
 
-void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
-                     std::int32_t sourceLength, std::int32_t targetLength, float midpointFraction) {
+void scaleLineMapped(const RowKernels& chosenKernels, std::uint8_t* target,
+                     const std::uint8_t* source, std::int32_t sourceLength,
+                     std::int32_t targetLength, float midpointFraction) {
     if (target == nullptr || source == nullptr || sourceLength < 1 || targetLength < 1) {
         return;
     }
@@ -131,6 +149,7 @@ void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std:
         std::memcpy(target, source, static_cast<std::size_t>(targetLength));
         return;
     }
+    const RowKernels& kernels = kernelsFor(chosenKernels, sourceLength, targetLength);
     // kLineChunk is a whole number of blocks of every shape, so a chunk needs no more padding.
     static_assert(kLineChunk % 64 == 0);
     std::uint32_t offsets[kLineChunk];
@@ -153,32 +172,33 @@ void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std:
     }
 }
 
-void scalePlaneMapped(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
-                      std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,
+void scalePlaneMapped(const RowKernels& chosenKernels, std::uint8_t* target,
+                      const std::uint8_t* source, std::int32_t sourceWidth,
+                      std::int32_t sourceHeight, std::int32_t targetWidth,
                       std::int32_t targetHeight, float midpointFraction) {
     if (target == nullptr || source == nullptr || sourceWidth < 1 || sourceHeight < 1 ||
         targetWidth < 1 || targetHeight < 1) {
         return;
     }
+    const RowKernels& kernels = kernelsFor(chosenKernels, sourceWidth, targetWidth);
     const Stepping columns = steppingOf(sourceWidth, targetWidth, midpointFraction);
     const Stepping rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
     const auto width = static_cast<std::size_t>(targetWidth);
 
-    RowMap rowMap;
-    std::unique_ptr<std::uint8_t[]> work0, work1;
     const bool copies = copiesRow(columns, sourceWidth, targetWidth);
-    if (!copies) {
-        work0 = allocate<std::uint8_t>(targetWidth);
-        work1 = allocate<std::uint8_t>(targetWidth);
-        if (!work0 || !work1 || !rowMap.build(columns, sourceWidth, targetWidth, kernels.shape)) {
-            // The plain scaler needs less memory; its output is the same.
-            plain::scalePlane(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
-                              midpointFraction);
-            return;
-        }
+    if (copies && copiesRow(rows, sourceHeight, targetHeight)) {
+        std::memcpy(target, source, width * static_cast<std::size_t>(targetHeight));
+        return;
     }
-    ResampledRows resampled(kernels, copies ? nullptr : &rowMap.map(), source, sourceWidth,
-                            work0.get(), work1.get());
+    PlaneMemory memory;
+    if (!copies && !memory.build(columns, sourceWidth, targetWidth, kernels.shape)) {
+        // The plain scaler needs less memory; its output is the same.
+        plain::scalePlane(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
+                          midpointFraction);
+        return;
+    }
+    ResampledRows resampled(kernels, copies ? nullptr : &memory.map(), source, sourceWidth,
+                            memory.work0(), memory.work1());
 
     // The same row walk as the plain scaler, in closed form per target row: source row r,
     // averaged with row r + 1 when the error term has reached the midpoint. The repeated rows at
