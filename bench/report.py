@@ -127,11 +127,11 @@ def chart(planes, path):
     first = next(iter(planes.values()))
     series = [best_variant(first), "scalePlane:plain"] + CONTENDERS
     with tempfile.TemporaryDirectory() as work:
-        script = [f"set terminal pngcairo size 1500,520 font ',10'", f"set output '{path}'",
-                  "set multiplot layout 1," + str(len(sizes)),
+        script = [f"set terminal pngcairo enhanced size 1500,560 font ',10'",
+                  f"set output '{path}'", "set multiplot layout 1," + str(len(sizes)),
                   "set logscale xy", "set xlabel 'scale %'", "set ylabel 'median time, ms'",
-                  "set grid", "set key top left font ',8'",
-                  "set xtics (1, 33, 50, 100, 150, 200, 500)"]
+                  "set format y '10^{%L}'", "set grid", "set key top left font ',8'",
+                  "set xtics (1, 33, 50, 100, 200, 500)"]
         for size in sizes:
             plots = []
             for i, contender in enumerate(series):
@@ -141,7 +141,8 @@ def chart(planes, path):
                         if s == size and contender in row:
                             f.write(f"{p} {row[contender] / 1000}\n")
                 title = contender.replace("scalePlane:", "scalePlane ")
-                plots.append(f"'{data}' using 1:2 with linespoints title '{title}'")
+                width = 3 if i == 0 else 1
+                plots.append(f"'{data}' using 1:2 with linespoints lw {width} title '{title}'")
             script.append(f"set title 'one plane, source {size}'")
             script.append("plot " + ", ".join(plots))
         script.append("unset multiplot")
@@ -153,14 +154,16 @@ def main():
     parser.add_argument("run")
     parser.add_argument("--table", help="write the Markdown tables here (default: stdout)")
     parser.add_argument("--chart", help="write a PNG chart of time against percentage here")
+    parser.add_argument("--machine", help="the processor, as /proc/cpuinfo names it")
     args = parser.parse_args()
     with open(args.run) as f:
         run = json.load(f)
     planes, frames = collect(medians(run))
     context = run.get("context", {})
     text = "\n\n".join(filter(None, [
-        f"Measured {context.get('date', '')} on {context.get('host_name', 'this machine')}, "
-        f"{context.get('num_cpus', '?')} CPUs; times in ms, medians.",
+        f"Measured {context.get('date', '')} on {args.machine or context.get('host_name', '?')} "
+        f"({context.get('num_cpus', '?')} CPUs, one thread used); times in ms, medians of "
+        f"{run['benchmarks'][0].get('repetitions', 1)} repetitions.",
         frame_table(frames), plane_table(planes), goals(planes, frames)])) + "\n"
     if args.table:
         with open(args.table, "w") as f:

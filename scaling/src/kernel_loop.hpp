@@ -34,7 +34,9 @@ inline void averageSamplesFrom(std::uint8_t* target, const std::uint8_t* a, cons
 // Block provides kWidth (target samples per block), a vector type Vec holding kWidth samples,
 // load(p) and store(p, v), average(a, b) (truncating), and
 //   resample(source, shift, block, masks): the block's kWidth samples, where group g's first
-//   window starts at source + block.base[g] - shift, reading block.windows windows and masks.
+//   window starts at source + block.base[g] - shift, reading block.windows windows and masks;
+//   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
+//   row itself, loading nothing at or past row + length.
 // When blended is not null, blended[i] = averageSamples(upper[i], target[i]) is written as well,
 // while the resampled block is still in a register.
 template <typename Block, bool kBlending>
@@ -77,6 +79,19 @@ void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnM
         const std::int64_t count = map.length - first < kWidth ? map.length - first : kWidth;
         const std::uint8_t* source = row;
         std::int64_t shift = 0;
+        if constexpr (Block::kLoadsWithinLength) {
+            // The kernel's loads stop at the row's end by themselves: no copy needed.
+            if (block.windows != 0 && count == kWidth) {
+                const auto samples = Block::resampleWithin(row, map.sourceLength, block, masks);
+                Block::store(target + first, samples);
+                if (kBlending) {
+                    Block::store(blended + first,
+                                 Block::average(Block::load(upper + first), samples));
+                }
+                masks += block.windows * 2 * kWidth;
+                continue;
+            }
+        }
         if (block.windows != 0 && b >= map.safeBlocks) {
             if (tailStart == -1) {
                 tailStart = block.base[0];
@@ -94,12 +109,17 @@ void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnM
         }
         if (block.windows == 0 || (b >= map.safeBlocks && tailStart == -2)) {
             resampleSamples(target + first, row, map.offset + first, map.blend + first, count);
+            if (kBlending) {
+                averageSamplesFrom(blended, upper, target, first, first + count);
+            }
+        } else if (count == kWidth) {
+            resampleBlock<Block, kBlending>(target, source, shift, map, b, masks, upper, blended);
         } else {
             Block::store(scratch, Block::resample(source, shift, block, masks));
             std::memcpy(target + first, scratch, static_cast<std::size_t>(count));
-        }
-        if (kBlending) {
-            averageSamplesFrom(blended, upper, target, first, first + count);
+            if (kBlending) {
+                averageSamplesFrom(blended, upper, target, first, first + count);
+            }
         }
         masks += block.windows * 2 * kWidth;
     }
@@ -108,7 +128,9 @@ void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnM
 // Block provides kWidth (target samples per block), a vector type Vec holding kWidth samples,
 // load(p) and store(p, v), average(a, b) (truncating), and
 //   resample(source, shift, block, masks): the block's kWidth samples, where group g's first
-//   window starts at source + block.base[g] - shift, reading block.windows windows and masks.
+//   window starts at source + block.base[g] - shift, reading block.windows windows and masks;
+//   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
+//   row itself, loading nothing at or past row + length.
 // With kBlending, blended[i] = averageSamples(upper[i], target[i]) is written as well, while the
 // resampled block is still in a register.
 template <typename Block, bool kBlending>

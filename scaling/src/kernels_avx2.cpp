@@ -12,6 +12,7 @@ namespace {
 constexpr int kGroupWidth = 16;
 
 struct Block {
+    static constexpr bool kLoadsWithinLength = false;
     static constexpr std::int64_t kWidth = 2 * kGroupWidth;
     using Vec = __m256i;
 

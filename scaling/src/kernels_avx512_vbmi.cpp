@@ -10,6 +10,7 @@ namespace scaling::detail {
 namespace {
 
 struct Block {
+    static constexpr bool kLoadsWithinLength = true;
     static constexpr std::int64_t kWidth = 64;
     using Vec = __m512i;
 
@@ -34,25 +35,49 @@ struct Block {
         return _mm512_maskz_permutexvar_epi8(active, indices, samples);
     }
 
-    static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
-                        const std::uint8_t* masks) {
-        const std::uint8_t* window = source + (block.base[0] - shift);
+    // Loads the window at `at` as far as `length`; masked-off bytes are not read at all (a
+    // masked load does not fault on them) and come out 0.
+    template <bool kWithin>
+    static Vec loadWindow(const std::uint8_t* row, std::int64_t at, std::int64_t length) {
+        if (!kWithin) {
+            return load(row + at);
+        }
+        const std::int64_t available = length - at;
+        const __mmask64 present = available >= kWidth ? ~__mmask64{0}
+                                  : available <= 0    ? __mmask64{0}
+                                                      : (__mmask64{1} << available) - 1;
+        return _mm512_maskz_loadu_epi8(present, row + at);
+    }
+
+    template <bool kWithin>
+    static Vec resampleFrom(const std::uint8_t* row, std::int64_t at, std::int64_t length,
+                            const ShuffleBlock& block, const std::uint8_t* masks) {
         if (block.windows == 1) {
             // Every lane lies in the one window: none needs zeroing.
-            const Vec samples = load(window);
+            const Vec samples = loadWindow<kWithin>(row, at, length);
             return average(permuteAll(load(masks), samples),
                            permuteAll(load(masks + kWidth), samples));
         }
         Vec taken = _mm512_setzero_si512();
         Vec neighbours = _mm512_setzero_si512();
         for (std::uint32_t w = 0; w < block.windows; ++w) {
-            const Vec samples = load(window);
+            const Vec samples = loadWindow<kWithin>(row, at, length);
             taken = _mm512_or_si512(taken, permuteActive(load(masks), samples));
             neighbours = _mm512_or_si512(neighbours, permuteActive(load(masks + kWidth), samples));
-            window += kWidth;
+            at += kWidth;
             masks += 2 * kWidth;
         }
         return average(taken, neighbours);
+    }
+
+    static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
+                        const std::uint8_t* masks) {
+        return resampleFrom<false>(source, block.base[0] - shift, 0, block, masks);
+    }
+
+    static Vec resampleWithin(const std::uint8_t* row, std::int64_t length,
+                              const ShuffleBlock& block, const std::uint8_t* masks) {
+        return resampleFrom<true>(row, block.base[0], length, block, masks);
     }
 };
 

@@ -10,6 +10,7 @@ namespace scaling::detail {
 namespace {
 
 struct Block {
+    static constexpr bool kLoadsWithinLength = false;
     static constexpr std::int64_t kWidth = 16;
     using Vec = uint8x16_t;
 
