@@ -40,6 +40,24 @@ void splitScaleMerge(benchmark::State& state) {
     }
 }
 
+// The frame's way through split and merge alone, without scaling: how much of the pipeline's
+// time is the image library's.
+void splitMergeOnly(benchmark::State& state) {
+    const cv::Mat frame = testImage(kWidth, kHeight, 3);
+    const cv::Size size = targetSizeFor(kWidth, kHeight, kPercent);
+    std::vector<cv::Mat> sources(3), targets(3);
+    for (cv::Mat& target : targets) {
+        target = testImage(size.width, size.height, 1);
+    }
+    cv::Mat output(size, CV_8UC3);
+    for (auto _ : state) {
+        cv::split(frame, sources);
+        cv::merge(targets, output);
+        benchmark::DoNotOptimize(output.data);
+        benchmark::ClobberMemory();
+    }
+}
+
 void cvResizeFrame(benchmark::State& state, int interpolation) {
     const cv::Mat frame = testImage(kWidth, kHeight, 3);
     cv::Mat output(targetSizeFor(kWidth, kHeight, kPercent), CV_8UC3);
@@ -72,6 +90,7 @@ std::string frameName(const std::string& contender) {
 
 void registerFrameBenchmarks() {
     benchmark::RegisterBenchmark(frameName("split+scalePlane+merge").c_str(), splitScaleMerge);
+    benchmark::RegisterBenchmark(frameName("split+merge only").c_str(), splitMergeOnly);
 #if defined(BENCH_HAS_FRAME_PIPELINE)
     benchmark::RegisterBenchmark(frameName("scaleFrame").c_str(), scaleFrameBench);
 #endif

@@ -63,7 +63,8 @@ def best_variant(row):
 
 
 def fmt(us):
-    return f"{us / 1000:.3f}" if us >= 1000 else f"{us / 1000:.4f}"
+    """Milliseconds with three significant digits."""
+    return f"{us / 1000:.3g}"
 
 
 def plane_table(planes):
@@ -72,9 +73,10 @@ def plane_table(planes):
         for c in row:
             if c.startswith("scalePlane:") and c not in variants:
                 variants.append(c)
+    best = variants[0].replace("scalePlane:", "")
     header = (["source", "%"] + [v.replace("scalePlane:", "") for v in variants] +
               [c.replace("cv::resize:", "cv ") for c in CONTENDERS] +
-              ["linear / ours", "nearest / ours", "ours / memcpy"])
+              [f"cv linear / {best}", f"cv nearest / {best}", f"{best} / memcpy"])
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
     for (size, percent), row in planes.items():
         ours = row[best_variant(row)]
@@ -108,6 +110,7 @@ def goals(planes, frames):
                    f"than cv::resize linear (goal ≥ 5), {ours / head['memcpy']:.2f}× a memcpy "
                    f"of the output (goal ≤ 2)")
     frame = frames.get("scaleFrame", frames.get("split+scalePlane+merge"))
+    # "split+merge only" is the image library's share, not a contender.
     if frame and "cv::resize:linear" in frames:
         which = "scaleFrame" if "scaleFrame" in frames else "split+scalePlane+merge"
         out.append(f"- {which} 1920x1080 → 150 %: {frames['cv::resize:linear'] / frame:.2f}× "
@@ -164,7 +167,8 @@ def main():
         f"Measured {context.get('date', '')} on {args.machine or context.get('host_name', '?')} "
         f"({context.get('num_cpus', '?')} CPUs, one thread used); times in ms, medians of "
         f"{run['benchmarks'][0].get('repetitions', 1)} repetitions.",
-        frame_table(frames), plane_table(planes), goals(planes, frames)])) + "\n"
+        frame_table(frames), "One plane (times in ms):", plane_table(planes),
+        goals(planes, frames)])) + "\n"
     if args.table:
         with open(args.table, "w") as f:
             f.write(text)

@@ -6,31 +6,39 @@ namespace {
 
 void fillSamples(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
                  std::int64_t targetLength, ColumnWalk& walk) {
-    for (std::int64_t i = 0; i < map.length; ++i, ++walk.t) {
-        map.offset[i] = static_cast<std::uint32_t>(walk.s);
-        if (walk.t >= step.count) {
-            map.blend[i] = 0;
-            continue;
-        }
-        map.blend[i] = walk.error >= step.midpoint && walk.s + 1 < sourceLength ? 1 : 0;
-        walk.s += step.intPart;
-        walk.error += step.fractPart;
-        if (walk.error >= targetLength) {
-            walk.error -= targetLength;
-            ++walk.s;
+    // The walk in locals: stores through the byte array could otherwise alias it.
+    std::int64_t t = walk.t, s = walk.s, error = walk.error;
+    std::uint32_t* offset = map.offset;
+    std::uint8_t* blend = map.blend;
+    const std::int64_t walked = step.count - t < map.length ? step.count - t : map.length;
+    std::int64_t i = 0;
+    for (; i < walked; ++i) {
+        offset[i] = static_cast<std::uint32_t>(s);
+        blend[i] = error >= step.midpoint && s + 1 < sourceLength ? 1 : 0;
+        s += step.intPart;
+        error += step.fractPart;
+        if (error >= targetLength) {
+            error -= targetLength;
+            ++s;
         }
     }
+    for (; i < map.length; ++i) {
+        offset[i] = static_cast<std::uint32_t>(s);
+        blend[i] = 0;
+    }
+    walk = {t + map.length, s, error};
     const std::int64_t padded = paddedLengthFor(map.length, map.shape);
-    for (std::int64_t i = map.length; i < padded; ++i) {
-        map.offset[i] = map.offset[map.length - 1];
-        map.blend[i] = 0;
+    for (; i < padded; ++i) {
+        offset[i] = offset[map.length - 1];
+        blend[i] = 0;
     }
 }
 
 // The place of source sample `at` in the window starting at windowStart, or 0x80 outside it.
-std::uint8_t placeIn(std::int64_t at, std::int64_t windowStart, int groupWidth) {
-    const std::int64_t place = at - windowStart;
-    return place >= 0 && place < groupWidth ? static_cast<std::uint8_t>(place) : 0x80;
+// In 32 bits (offsets are below 2^31), which lets the compiler vectorise the loops using it.
+inline std::uint8_t placeIn(std::uint32_t at, std::uint32_t windowStart, std::uint32_t width) {
+    const std::uint32_t place = at - windowStart;  // wraps to a huge value below the window
+    return place < width ? static_cast<std::uint8_t>(place) : std::uint8_t{0x80};
 }
 
 void fillMasks(ColumnMap& map) {
@@ -49,11 +57,12 @@ void fillMasks(ColumnMap& map) {
             const int first = g * groupWidth;
             block.base[g] = offset[first];
             // Offsets never decrease, so the furthest sample read is near the group's end.
-            std::int64_t span = 0;
+            std::uint32_t furthest = 0;
             for (int lane = first; lane < first + groupWidth; ++lane) {
-                const std::int64_t reach = offset[lane] + blend[lane] - block.base[g];
-                span = reach > span ? reach : span;
+                const std::uint32_t reach = offset[lane] + blend[lane];
+                furthest = reach > furthest ? reach : furthest;
             }
+            const std::int64_t span = furthest - block.base[g];
             if (span / groupWidth + 1 > windows) {
                 windows = span / groupWidth + 1;
             }
@@ -74,11 +83,11 @@ void fillMasks(ColumnMap& map) {
             std::uint8_t* take = masks;
             std::uint8_t* takeNeighbour = take + blockWidth;
             for (int g = 0; g < groups; ++g) {
-                const std::int64_t windowStart = block.base[g] + groupWidth * w;
+                const auto windowStart = static_cast<std::uint32_t>(block.base[g] + groupWidth * w);
+                const auto width = static_cast<std::uint32_t>(groupWidth);
                 for (int lane = g * groupWidth; lane < (g + 1) * groupWidth; ++lane) {
-                    take[lane] = placeIn(offset[lane], windowStart, groupWidth);
-                    takeNeighbour[lane] =
-                        placeIn(offset[lane] + blend[lane], windowStart, groupWidth);
+                    take[lane] = placeIn(offset[lane], windowStart, width);
+                    takeNeighbour[lane] = placeIn(offset[lane] + blend[lane], windowStart, width);
                 }
             }
             masks += 2 * blockWidth;
@@ -92,7 +101,12 @@ void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLeng
                    std::int64_t targetLength, ColumnWalk& walk) {
     map.sourceLength = sourceLength;
     fillSamples(map, step, sourceLength, targetLength, walk);
-    fillMasks(map);
+    if (map.withMasks) {
+        fillMasks(map);
+    } else {
+        map.blockCount = 0;
+        map.safeBlocks = 0;
+    }
 }
 
 }  // namespace scaling::detail

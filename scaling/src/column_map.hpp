@@ -41,6 +41,7 @@ struct ColumnMap {
     std::uint32_t* offset = nullptr;
     std::uint8_t* blend = nullptr;
     BlockShape shape{16, 1};
+    bool withMasks = true;        // false: only offset and blend are filled, for per-sample kernels
     std::int64_t blockCount = 0;  // ceil(length / blockWidth)
     // Blocks before this one read only inside the source, with whole windows; the rest read
     // their windows from a padded copy of the row's end.

@@ -76,7 +76,7 @@ void averageAvx2(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
 
 const RowKernels& avx2Kernels() {
     static const RowKernels kernels{
-        {kGroupWidth, 2}, &resampleAvx2, &resampleBlendingAvx2, &averageAvx2};
+        {kGroupWidth, 2}, true, &resampleAvx2, &resampleBlendingAvx2, &averageAvx2};
     return kernels;
 }
 

@@ -103,7 +103,7 @@ void averageAvx512(std::uint8_t* target, const std::uint8_t* a, const std::uint8
 
 const RowKernels& avx512VbmiKernels() {
     static const RowKernels kernels{
-        {64, 1}, &resampleAvx512, &resampleBlendingAvx512, &averageAvx512};
+        {64, 1}, true, &resampleAvx512, &resampleBlendingAvx512, &averageAvx512};
     return kernels;
 }
 

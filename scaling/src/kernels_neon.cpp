@@ -56,7 +56,8 @@ void averageNeon(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
 }  // namespace
 
 const RowKernels& neonKernels() {
-    static const RowKernels kernels{{16, 1}, &resampleNeon, &resampleBlendingNeon, &averageNeon};
+    static const RowKernels kernels{
+        {16, 1}, true, &resampleNeon, &resampleBlendingNeon, &averageNeon};
     return kernels;
 }
 

@@ -63,7 +63,8 @@ void averageSsse3(std::uint8_t* target, const std::uint8_t* a, const std::uint8_
 }  // namespace
 
 const RowKernels& ssse3Kernels() {
-    static const RowKernels kernels{{16, 1}, &resampleSsse3, &resampleBlendingSsse3, &averageSsse3};
+    static const RowKernels kernels{
+        {16, 1}, true, &resampleSsse3, &resampleBlendingSsse3, &averageSsse3};
     return kernels;
 }
 

@@ -29,7 +29,7 @@ constexpr std::int64_t kLineChunk = 512;
 class PlaneMemory {
   public:
     bool build(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength,
-               const BlockShape& shape) {
+               const BlockShape& shape, bool withMasks) {
         const std::int64_t padded = paddedLengthFor(targetLength, shape);
         const std::int64_t blocks = blockCountFor(targetLength, shape);
         const std::int64_t offsetBytes = padded * std::int64_t{sizeof(std::uint32_t)};
@@ -53,6 +53,7 @@ class PlaneMemory {
         work1_ = work0_ + targetLength;
         map_.length = targetLength;
         map_.shape = shape;
+        map_.withMasks = withMasks;
         ColumnWalk walk;
         fillColumnMap(map_, step, sourceLength, targetLength, walk);
         return true;
@@ -87,12 +88,13 @@ class ResampledRows {
         if (map_ == nullptr) {
             return source_ + r * sourceWidth_;
         }
-        for (const Held& held : {inPlace_, work_[0], work_[1]}) {
-            if (held.row == r) {
-                return held.data;
-            }
+        if (inPlace_.row == r) {
+            return inPlace_.data;
         }
-        return nullptr;
+        if (work_[0].row == r) {
+            return work_[0].data;
+        }
+        return work_[1].row == r ? work_[1].data : nullptr;
     }
 
     // Resamples row r into a target row. With `blended`, also writes there the average of
@@ -160,6 +162,7 @@ void scaleLineMapped(const RowKernels& chosenKernels, std::uint8_t* target,
     map.offset = offsets;
     map.blend = blends;
     map.shape = kernels.shape;
+    map.withMasks = kernels.usesMasks;
     map.blocks = blocks;
     map.masks = masks;
     ColumnWalk walk;
@@ -191,7 +194,8 @@ void scalePlaneMapped(const RowKernels& chosenKernels, std::uint8_t* target,
         return;
     }
     PlaneMemory memory;
-    if (!copies && !memory.build(columns, sourceWidth, targetWidth, kernels.shape)) {
+    if (!copies &&
+        !memory.build(columns, sourceWidth, targetWidth, kernels.shape, kernels.usesMasks)) {
         // The plain scaler needs less memory; its output is the same.
         plain::scalePlane(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
                           midpointFraction);

@@ -11,6 +11,7 @@ namespace scaling::detail {
 
 struct RowKernels {
     BlockShape shape;  // what the column map must be built with for resample
+    bool usesMasks;    // false for per-sample kernels, which need only offsets and blends
     // target[i] for i < map.length: row[offset[i]], averaged with row[offset[i] + 1] if blend[i].
     void (*resample)(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map);
     // The same, and blended[i] = averageSamples(upper[i], target[i]) in the same pass.
