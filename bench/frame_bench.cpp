@@ -90,7 +90,7 @@ std::string frameName(const std::string& contender) {
 
 void registerFrameBenchmarks() {
     benchmark::RegisterBenchmark(frameName("split+scalePlane+merge").c_str(), splitScaleMerge);
-    benchmark::RegisterBenchmark(frameName("split+merge only").c_str(), splitMergeOnly);
+    benchmark::RegisterBenchmark(frameName("split+merge-only").c_str(), splitMergeOnly);
 #if defined(BENCH_HAS_FRAME_PIPELINE)
     benchmark::RegisterBenchmark(frameName("scaleFrame").c_str(), scaleFrameBench);
 #endif

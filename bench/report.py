@@ -110,7 +110,7 @@ def goals(planes, frames):
                    f"than cv::resize linear (goal ≥ 5), {ours / head['memcpy']:.2f}× a memcpy "
                    f"of the output (goal ≤ 2)")
     frame = frames.get("scaleFrame", frames.get("split+scalePlane+merge"))
-    # "split+merge only" is the image library's share, not a contender.
+    # "split+merge-only" is the image library's share, not a contender.
     if frame and "cv::resize:linear" in frames:
         which = "scaleFrame" if "scaleFrame" in frames else "split+scalePlane+merge"
         out.append(f"- {which} 1920x1080 → 150 %: {frames['cv::resize:linear'] / frame:.2f}× "

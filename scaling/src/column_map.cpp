@@ -43,6 +43,7 @@ inline std::uint8_t placeIn(std::uint32_t at, std::uint32_t windowStart, std::ui
 
 void fillMasks(ColumnMap& map) {
     const int groupWidth = map.shape.groupWidth;
+    const int windowWidth = map.shape.windowWidth;
     const int groups = map.shape.groupsPerBlock;
     const int blockWidth = map.shape.blockWidth();
     map.blockCount = blockCountFor(map.length, map.shape);
@@ -63,8 +64,8 @@ void fillMasks(ColumnMap& map) {
                 furthest = reach > furthest ? reach : furthest;
             }
             const std::int64_t span = furthest - block.base[g];
-            if (span / groupWidth + 1 > windows) {
-                windows = span / groupWidth + 1;
+            if (span / windowWidth + 1 > windows) {
+                windows = span / windowWidth + 1;
             }
         }
         if (groups == 1) {
@@ -74,7 +75,7 @@ void fillMasks(ColumnMap& map) {
             block.windows = 0;
             continue;
         }
-        const std::int64_t lastRead = block.base[groups - 1] + groupWidth * windows - 1;
+        const std::int64_t lastRead = block.base[groups - 1] + windowWidth * windows - 1;
         if (lastRead >= map.sourceLength && map.safeBlocks == map.blockCount) {
             map.safeBlocks = b;
         }
@@ -83,8 +84,9 @@ void fillMasks(ColumnMap& map) {
             std::uint8_t* take = masks;
             std::uint8_t* takeNeighbour = take + blockWidth;
             for (int g = 0; g < groups; ++g) {
-                const auto windowStart = static_cast<std::uint32_t>(block.base[g] + groupWidth * w);
-                const auto width = static_cast<std::uint32_t>(groupWidth);
+                const auto windowStart =
+                    static_cast<std::uint32_t>(block.base[g] + windowWidth * w);
+                const auto width = static_cast<std::uint32_t>(windowWidth);
                 for (int lane = g * groupWidth; lane < (g + 1) * groupWidth; ++lane) {
                     take[lane] = placeIn(offset[lane], windowStart, width);
                     takeNeighbour[lane] = placeIn(offset[lane] + blend[lane], windowStart, width);

@@ -19,10 +19,12 @@ inline bool copiesRow(const Stepping& step, std::int64_t sourceLength, std::int6
 }
 
 // How a vector kernel cuts a row: blocks of groupsPerBlock groups of groupWidth target samples;
-// each group shuffles from windows of groupWidth consecutive source samples.
+// each group looks its samples up in windows of windowWidth consecutive source samples (at most
+// 128, so that a place in a window leaves the top bit of a mask byte free).
 struct BlockShape {
     int groupWidth;
     int groupsPerBlock;
+    int windowWidth;
     int blockWidth() const { return groupWidth * groupsPerBlock; }
 };
 
@@ -40,7 +42,7 @@ struct ColumnMap {
     // sample, and 1 to average it with the one after.
     std::uint32_t* offset = nullptr;
     std::uint8_t* blend = nullptr;
-    BlockShape shape{16, 1};
+    BlockShape shape{16, 1, 16};
     bool withMasks = true;        // false: only offset and blend are filled, for per-sample kernels
     std::int64_t blockCount = 0;  // ceil(length / blockWidth)
     // Blocks before this one read only inside the source, with whole windows; the rest read

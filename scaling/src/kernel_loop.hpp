@@ -31,8 +31,8 @@ inline void averageSamplesFrom(std::uint8_t* target, const std::uint8_t* a, cons
     }
 }
 
-// Block provides kWidth (target samples per block), a vector type Vec holding kWidth samples,
-// load(p) and store(p, v), average(a, b) (truncating), and
+// Block provides kWidth (target samples per block), kWindowWidth, a vector type Vec holding kWidth
+// samples, load(p) and store(p, v), average(a, b) (truncating), and
 //   resample(source, shift, block, masks): the block's kWidth samples, where group g's first
 //   window starts at source + block.base[g] - shift, reading block.windows windows and masks;
 //   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
@@ -68,8 +68,8 @@ void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnM
                     std::uint8_t* blended) {
     constexpr std::int64_t kWidth = Block::kWidth;
     // Room for the row's end from the first unsafe block on, plus the windows reaching past it.
-    constexpr std::int64_t kTailRoom = 1024;
-    constexpr std::int64_t kPastEnd = kWidth * kMaxWindows;
+    constexpr std::int64_t kTailRoom = 2048;
+    constexpr std::int64_t kPastEnd = Block::kWindowWidth * kMaxWindows;
     alignas(64) std::uint8_t tail[kTailRoom];
     alignas(64) std::uint8_t scratch[kWidth];
     std::int64_t tailStart = -1;
@@ -125,8 +125,8 @@ void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnM
     }
 }
 
-// Block provides kWidth (target samples per block), a vector type Vec holding kWidth samples,
-// load(p) and store(p, v), average(a, b) (truncating), and
+// Block provides kWidth (target samples per block), kWindowWidth, a vector type Vec holding kWidth
+// samples, load(p) and store(p, v), average(a, b) (truncating), and
 //   resample(source, shift, block, masks): the block's kWidth samples, where group g's first
 //   window starts at source + block.base[g] - shift, reading block.windows windows and masks;
 //   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the

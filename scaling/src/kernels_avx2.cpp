@@ -13,6 +13,7 @@ constexpr int kGroupWidth = 16;
 
 struct Block {
     static constexpr bool kLoadsWithinLength = false;
+    static constexpr std::int64_t kWindowWidth = 16;
     static constexpr std::int64_t kWidth = 2 * kGroupWidth;
     using Vec = __m256i;
 
@@ -76,7 +77,7 @@ void averageAvx2(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
 
 const RowKernels& avx2Kernels() {
     static const RowKernels kernels{
-        {kGroupWidth, 2}, true, &resampleAvx2, &resampleBlendingAvx2, &averageAvx2};
+        {kGroupWidth, 2, kGroupWidth}, true, &resampleAvx2, &resampleBlendingAvx2, &averageAvx2};
     return kernels;
 }
 

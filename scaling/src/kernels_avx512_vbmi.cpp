@@ -1,5 +1,6 @@
-// Byte-permute kernels for AVX-512 VBMI: vpermb picks any of 64 bytes, so 64 target samples come
-// from one 64-byte source window (every enlargement) or a few of them.
+// Byte-permute kernels for AVX-512 VBMI: vpermi2b picks any of 128 bytes, so 64 target samples
+// come from one 128-byte source window (every enlargement and every reduction to half or more)
+// or a few of them.
 #include <immintrin.h>
 
 #include "kernel_loop.hpp"
@@ -12,6 +13,7 @@ namespace {
 struct Block {
     static constexpr bool kLoadsWithinLength = true;
     static constexpr std::int64_t kWidth = 64;
+    static constexpr std::int64_t kWindowWidth = 128;
     using Vec = __m512i;
 
     static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
@@ -23,22 +25,18 @@ struct Block {
         return _mm512_sub_epi8(_mm512_avg_epu8(a, b), roundedUp);
     }
 
-    // _mm512_permutexvar_epi8 itself trips GCC 12's -Wmaybe-uninitialized; the zero-masking
-    // form with every lane active is the same instruction.
-    static Vec permuteAll(Vec indices, Vec samples) {
-        return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, indices, samples);
+    // Picks by the low 7 bits of each index from the 128 bytes low:high. Lanes whose index has
+    // its top bit set (the sample lies in another window) come out 0. The zero-masking form also
+    // keeps GCC 12 from a false -Wmaybe-uninitialized on the plain one.
+    static Vec pick(Vec indices, Vec low, Vec high, bool allActive) {
+        const __mmask64 active = allActive ? ~__mmask64{0} : ~_mm512_movepi8_mask(indices);
+        return _mm512_maskz_permutex2var_epi8(active, low, indices, high);
     }
 
-    // Lanes whose mask byte has its top bit clear take a sample; the others come out 0.
-    static Vec permuteActive(Vec indices, Vec samples) {
-        const __mmask64 active = ~_mm512_movepi8_mask(indices);
-        return _mm512_maskz_permutexvar_epi8(active, indices, samples);
-    }
-
-    // Loads the window at `at` as far as `length`; masked-off bytes are not read at all (a
-    // masked load does not fault on them) and come out 0.
+    // 64 bytes of the row from `at`, as far as `length` when kWithin: masked-off bytes are not
+    // read at all (a masked load does not fault on them) and come out 0.
     template <bool kWithin>
-    static Vec loadWindow(const std::uint8_t* row, std::int64_t at, std::int64_t length) {
+    static Vec loadPart(const std::uint8_t* row, std::int64_t at, std::int64_t length) {
         if (!kWithin) {
             return load(row + at);
         }
@@ -52,19 +50,17 @@ struct Block {
     template <bool kWithin>
     static Vec resampleFrom(const std::uint8_t* row, std::int64_t at, std::int64_t length,
                             const ShuffleBlock& block, const std::uint8_t* masks) {
-        if (block.windows == 1) {
-            // Every lane lies in the one window: none needs zeroing.
-            const Vec samples = loadWindow<kWithin>(row, at, length);
-            return average(permuteAll(load(masks), samples),
-                           permuteAll(load(masks + kWidth), samples));
-        }
+        // With one window every lane lies in it, and none needs zeroing.
+        const bool oneWindow = block.windows == 1;
         Vec taken = _mm512_setzero_si512();
         Vec neighbours = _mm512_setzero_si512();
         for (std::uint32_t w = 0; w < block.windows; ++w) {
-            const Vec samples = loadWindow<kWithin>(row, at, length);
-            taken = _mm512_or_si512(taken, permuteActive(load(masks), samples));
-            neighbours = _mm512_or_si512(neighbours, permuteActive(load(masks + kWidth), samples));
-            at += kWidth;
+            const Vec low = loadPart<kWithin>(row, at, length);
+            const Vec high = loadPart<kWithin>(row, at + kWidth, length);
+            taken = _mm512_or_si512(taken, pick(load(masks), low, high, oneWindow));
+            neighbours =
+                _mm512_or_si512(neighbours, pick(load(masks + kWidth), low, high, oneWindow));
+            at += kWindowWidth;
             masks += 2 * kWidth;
         }
         return average(taken, neighbours);
@@ -103,7 +99,7 @@ void averageAvx512(std::uint8_t* target, const std::uint8_t* a, const std::uint8
 
 const RowKernels& avx512VbmiKernels() {
     static const RowKernels kernels{
-        {64, 1}, true, &resampleAvx512, &resampleBlendingAvx512, &averageAvx512};
+        {64, 1, 128}, true, &resampleAvx512, &resampleBlendingAvx512, &averageAvx512};
     return kernels;
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 struct Block {
     static constexpr bool kLoadsWithinLength = false;
+    static constexpr std::int64_t kWindowWidth = 16;
     static constexpr std::int64_t kWidth = 16;
     using Vec = uint8x16_t;
 
@@ -57,7 +58,7 @@ void averageNeon(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
 
 const RowKernels& neonKernels() {
     static const RowKernels kernels{
-        {16, 1}, true, &resampleNeon, &resampleBlendingNeon, &averageNeon};
+        {16, 1, 16}, true, &resampleNeon, &resampleBlendingNeon, &averageNeon};
     return kernels;
 }
 
