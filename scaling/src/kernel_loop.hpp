@@ -36,7 +36,8 @@ inline void averageSamplesFrom(std::uint8_t* target, const std::uint8_t* a, cons
 //   resample(source, shift, block, masks): the block's kWidth samples, where group g's first
 //   window starts at source + block.base[g] - shift, reading block.windows windows and masks;
 //   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
-//   row itself, loading nothing at or past row + length.
+//   row itself, loading nothing at or past row + length; and loadPart(p, count) and
+//   storePart(p, v, count), touching only the first count bytes at p.
 // When blended is not null, blended[i] = averageSamples(upper[i], target[i]) is written as well,
 // while the resampled block is still in a register.
 template <typename Block, bool kBlending>
@@ -80,13 +81,14 @@ void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnM
         const std::uint8_t* source = row;
         std::int64_t shift = 0;
         if constexpr (Block::kLoadsWithinLength) {
-            // The kernel's loads stop at the row's end by themselves: no copy needed.
-            if (block.windows != 0 && count == kWidth) {
+            // The kernel's loads and stores stop at the row's end by themselves: no copy needed.
+            if (block.windows != 0) {
                 const auto samples = Block::resampleWithin(row, map.sourceLength, block, masks);
-                Block::store(target + first, samples);
+                Block::storePart(target + first, samples, count);
                 if (kBlending) {
-                    Block::store(blended + first,
-                                 Block::average(Block::load(upper + first), samples));
+                    Block::storePart(blended + first,
+                                     Block::average(Block::loadPart(upper + first, count), samples),
+                                     count);
                 }
                 masks += block.windows * 2 * kWidth;
                 continue;
@@ -130,7 +132,8 @@ void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnM
 //   resample(source, shift, block, masks): the block's kWidth samples, where group g's first
 //   window starts at source + block.base[g] - shift, reading block.windows windows and masks;
 //   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
-//   row itself, loading nothing at or past row + length.
+//   row itself, loading nothing at or past row + length; and loadPart(p, count) and
+//   storePart(p, v, count), touching only the first count bytes at p.
 // With kBlending, blended[i] = averageSamples(upper[i], target[i]) is written as well, while the
 // resampled block is still in a register.
 template <typename Block, bool kBlending>

@@ -33,18 +33,26 @@ struct Block {
         return _mm512_maskz_permutex2var_epi8(active, low, indices, high);
     }
 
-    // 64 bytes of the row from `at`, as far as `length` when kWithin: masked-off bytes are not
-    // read at all (a masked load does not fault on them) and come out 0.
+    // The first `count` bytes (0 to 64) as a mask.
+    static __mmask64 firstBytes(std::int64_t count) {
+        return count >= kWidth ? ~__mmask64{0}
+               : count <= 0    ? __mmask64{0}
+                               : (__mmask64{1} << count) - 1;
+    }
+
+    // Masked-off bytes are not touched at all (masked loads and stores do not fault on them);
+    // they load as 0.
+    static Vec loadPart(const std::uint8_t* p, std::int64_t count) {
+        return _mm512_maskz_loadu_epi8(firstBytes(count), p);
+    }
+    static void storePart(std::uint8_t* p, Vec v, std::int64_t count) {
+        _mm512_mask_storeu_epi8(p, firstBytes(count), v);
+    }
+
+    // 64 bytes of the row from `at`, when kWithin only as far as `length`.
     template <bool kWithin>
-    static Vec loadPart(const std::uint8_t* row, std::int64_t at, std::int64_t length) {
-        if (!kWithin) {
-            return load(row + at);
-        }
-        const std::int64_t available = length - at;
-        const __mmask64 present = available >= kWidth ? ~__mmask64{0}
-                                  : available <= 0    ? __mmask64{0}
-                                                      : (__mmask64{1} << available) - 1;
-        return _mm512_maskz_loadu_epi8(present, row + at);
+    static Vec loadWindowPart(const std::uint8_t* row, std::int64_t at, std::int64_t length) {
+        return kWithin ? loadPart(row + at, length - at) : load(row + at);
     }
 
     template <bool kWithin>
@@ -55,8 +63,8 @@ struct Block {
         Vec taken = _mm512_setzero_si512();
         Vec neighbours = _mm512_setzero_si512();
         for (std::uint32_t w = 0; w < block.windows; ++w) {
-            const Vec low = loadPart<kWithin>(row, at, length);
-            const Vec high = loadPart<kWithin>(row, at + kWidth, length);
+            const Vec low = loadWindowPart<kWithin>(row, at, length);
+            const Vec high = loadWindowPart<kWithin>(row, at + kWidth, length);
             taken = _mm512_or_si512(taken, pick(load(masks), low, high, oneWindow));
             neighbours =
                 _mm512_or_si512(neighbours, pick(load(masks + kWidth), low, high, oneWindow));
