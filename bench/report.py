@@ -96,7 +96,8 @@ def frame_table(frames):
     linear = frames.get("cv::resize:linear")
     lines = ["| frame 1920x1080 → 150 % | ms | cv linear / this |", "|---|---|---|"]
     for contender, us in frames.items():
-        ratio = f"{linear / us:.2f}" if linear else ""
+        # The split and merge alone are a share of the pipeline, not a contender.
+        ratio = f"{linear / us:.2f}" if linear and contender != "split+merge-only" else ""
         lines.append(f"| {contender} | {fmt(us)} | {ratio} |")
     return "\n".join(lines)
 
@@ -110,7 +111,6 @@ def goals(planes, frames):
                    f"than cv::resize linear (goal ≥ 5), {ours / head['memcpy']:.2f}× a memcpy "
                    f"of the output (goal ≤ 2)")
     frame = frames.get("scaleFrame", frames.get("split+scalePlane+merge"))
-    # "split+merge-only" is the image library's share, not a contender.
     if frame and "cv::resize:linear" in frames:
         which = "scaleFrame" if "scaleFrame" in frames else "split+scalePlane+merge"
         out.append(f"- {which} 1920x1080 → 150 %: {frames['cv::resize:linear'] / frame:.2f}× "
@@ -144,8 +144,10 @@ def chart(planes, path):
                         if s == size and contender in row:
                             f.write(f"{p} {row[contender] / 1000}\n")
                 title = contender.replace("scalePlane:", "scalePlane ")
-                width = 3 if i == 0 else 1
-                plots.append(f"'{data}' using 1:2 with linespoints lw {width} title '{title}'")
+                # The project's best variant stands out; memcpy, the floor, is a dashed grey line.
+                style = ("lw 3 lc rgb 'black'" if i == 0 else
+                         "lw 1 dt 2 lc rgb 'gray40'" if contender == "memcpy" else "lw 1")
+                plots.append(f"'{data}' using 1:2 with linespoints {style} title '{title}'")
             script.append(f"set title 'one plane, source {size}'")
             script.append("plot " + ", ".join(plots))
         script.append("unset multiplot")
