@@ -71,8 +71,24 @@ void fillMasks(ColumnMap& map) {
         if (groups == 1) {
             block.base[1] = block.base[0];
         }
+        block.paired = 0;
         if (windows > kMaxWindows) {
             block.windows = 0;
+            continue;
+        }
+        if (map.shape.pairs && offset[groupWidth - 1] - block.base[0] < std::uint32_t(groupWidth)) {
+            block.windows = 1;
+            block.paired = 1;
+            if (block.base[0] + groupWidth >= map.sourceLength &&
+                map.safeBlocks == map.blockCount) {
+                map.safeBlocks = b;
+            }
+            for (int lane = 0; lane < groupWidth; ++lane) {
+                masks[lane] = static_cast<std::uint8_t>(offset[lane] - block.base[0] +
+                                                        (blend[lane] != 0 ? groupWidth : 0));
+                masks[blockWidth + lane] = 0;  // unused
+            }
+            masks += 2 * blockWidth;
             continue;
         }
         const std::int64_t lastRead = block.base[groups - 1] + windowWidth * windows - 1;

@@ -25,6 +25,10 @@ struct BlockShape {
     int groupWidth;
     int groupsPerBlock;
     int windowWidth;
+    // One group per block, and a block whose samples all lie within groupWidth samples of its
+    // base may be "paired": looked up in one table of those samples followed by their averages
+    // with the sample after each, with one lookup.
+    bool pairs;
     int blockWidth() const { return groupWidth * groupsPerBlock; }
 };
 
@@ -33,6 +37,9 @@ struct ShuffleBlock {
     // Windows to walk; 0 when the group spans more than kMaxWindows and the block is done
     // sample by sample.
     std::uint32_t windows;
+    // 1: a paired block (see BlockShape). Its one mask holds each lane's place, plus groupWidth
+    // when it blends; it reads up to base + groupWidth.
+    std::uint32_t paired;
 };
 
 struct ColumnMap {
@@ -42,7 +49,7 @@ struct ColumnMap {
     // sample, and 1 to average it with the one after.
     std::uint32_t* offset = nullptr;
     std::uint8_t* blend = nullptr;
-    BlockShape shape{16, 1, 16};
+    BlockShape shape{16, 1, 16, false};
     bool withMasks = true;        // false: only offset and blend are filled, for per-sample kernels
     std::int64_t blockCount = 0;  // ceil(length / blockWidth)
     // Blocks before this one read only inside the source, with whole windows; the rest read

@@ -76,8 +76,11 @@ void averageAvx2(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
 }  // namespace
 
 const RowKernels& avx2Kernels() {
-    static const RowKernels kernels{
-        {kGroupWidth, 2, kGroupWidth}, true, &resampleAvx2, &resampleBlendingAvx2, &averageAvx2};
+    static const RowKernels kernels{{kGroupWidth, 2, kGroupWidth, false},
+                                    true,
+                                    &resampleAvx2,
+                                    &resampleBlendingAvx2,
+                                    &averageAvx2};
     return kernels;
 }
 

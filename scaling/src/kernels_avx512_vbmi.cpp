@@ -58,6 +58,12 @@ struct Block {
     template <bool kWithin>
     static Vec resampleFrom(const std::uint8_t* row, std::int64_t at, std::int64_t length,
                             const ShuffleBlock& block, const std::uint8_t* masks) {
+        if (block.paired != 0) {
+            // 64 samples and their averages with the sample after each: one lookup picks.
+            const Vec samples = loadWindowPart<kWithin>(row, at, length);
+            const Vec averaged = average(samples, loadWindowPart<kWithin>(row, at + 1, length));
+            return pick(load(masks), samples, averaged, true);
+        }
         // With one window every lane lies in it, and none needs zeroing.
         const bool oneWindow = block.windows == 1;
         Vec taken = _mm512_setzero_si512();
@@ -107,7 +113,7 @@ void averageAvx512(std::uint8_t* target, const std::uint8_t* a, const std::uint8
 
 const RowKernels& avx512VbmiKernels() {
     static const RowKernels kernels{
-        {64, 1, 128}, true, &resampleAvx512, &resampleBlendingAvx512, &averageAvx512};
+        {64, 1, 128, true}, true, &resampleAvx512, &resampleBlendingAvx512, &averageAvx512};
     return kernels;
 }
 

@@ -58,7 +58,7 @@ void averageNeon(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
 
 const RowKernels& neonKernels() {
     static const RowKernels kernels{
-        {16, 1, 16}, true, &resampleNeon, &resampleBlendingNeon, &averageNeon};
+        {16, 1, 16, false}, true, &resampleNeon, &resampleBlendingNeon, &averageNeon};
     return kernels;
 }
 

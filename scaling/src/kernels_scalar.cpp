@@ -25,7 +25,7 @@ void averageScalar(std::uint8_t* target, const std::uint8_t* a, const std::uint8
 
 const RowKernels& scalarKernels() {
     static const RowKernels kernels{
-        {16, 1, 16}, false, &resampleScalar, &resampleBlendingScalar, &averageScalar};
+        {16, 1, 16, false}, false, &resampleScalar, &resampleBlendingScalar, &averageScalar};
     return kernels;
 }
 

@@ -65,7 +65,7 @@ void averageSsse3(std::uint8_t* target, const std::uint8_t* a, const std::uint8_
 
 const RowKernels& ssse3Kernels() {
     static const RowKernels kernels{
-        {16, 1, 16}, true, &resampleSsse3, &resampleBlendingSsse3, &averageSsse3};
+        {16, 1, 16, false}, true, &resampleSsse3, &resampleBlendingSsse3, &averageSsse3};
     return kernels;
 }
 
