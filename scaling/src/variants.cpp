@@ -2,14 +2,55 @@
 
 #include <atomic>
 
+#include "mapped_scaler.hpp"
 #include "plain.hpp"
+#include "row_kernels.hpp"
 
 namespace scaling::detail {
 
 namespace {
 
+template <const RowKernels& (*kernels)()>
+void lineWith(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
+              std::int32_t targetLength, float midpointFraction) {
+    scaleLineMapped(kernels(), target, source, sourceLength, targetLength, midpointFraction);
+}
+
+template <const RowKernels& (*kernels)()>
+void planeWith(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
+               std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
+               float midpointFraction) {
+    scalePlaneMapped(kernels(), target, source, sourceWidth, sourceHeight, targetWidth,
+                     targetHeight, midpointFraction);
+}
+
+template <const RowKernels& (*kernels)()>
+Variant mappedVariant(const char* name) {
+    return {name, &lineWith<kernels>, &planeWith<kernels>};
+}
+
 std::vector<Variant> buildVariants() {
     std::vector<Variant> variants;
+#if !defined(SCALING_PLAIN_ONLY)
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi")) {
+        variants.push_back(mappedVariant<&avx512VbmiKernels>("AVX512VBMI"));
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        variants.push_back(mappedVariant<&avx2Kernels>("AVX2"));
+    }
+    if (__builtin_cpu_supports("ssse3")) {
+        variants.push_back(mappedVariant<&ssse3Kernels>("SSSE3"));
+    }
+#endif
+#if defined(__aarch64__)
+    // Advanced SIMD is part of every AArch64 processor.
+    variants.push_back(mappedVariant<&neonKernels>("NEON"));
+#endif
+    variants.push_back(mappedVariant<&scalarKernels>("scalar-map"));
+#endif
     variants.push_back({"plain", &plain::scaleLine, &plain::scalePlane});
     return variants;
 }

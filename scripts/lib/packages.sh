@@ -11,6 +11,11 @@ FUZZ_PACKAGES="clang-14 libclang-rt-14-dev"
 BUILD_PACKAGES="$BUILD_PACKAGES libopencv-dev"
 TEST_PACKAGES="$TEST_PACKAGES python3 xvfb xdotool imagemagick x11-utils gstreamer1.0-plugins-base"
 
+# The scaling benchmark and its report: contenders, Google Benchmark, the chart.
+BENCH_PACKAGES="libbenchmark-dev libopencv-dev libyuv-dev gnuplot-nox python3"
+# The AArch64 cross build of the scaling tests and the emulator that runs them.
+CROSS_PACKAGES="g++-aarch64-linux-gnu qemu-user"
+
 # ensure_packages PKG...: installs with apt-get whatever of PKG is not installed yet, as root or
 # through sudo.
 ensure_packages() {

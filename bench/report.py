@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Turns one JSON run of scaling_bench into a Markdown table of medians and ratios and a chart.
+
+    python3 bench/report.py RUN.json --table TABLE.md --chart CHART.png
+
+Times are the median aggregates when the run had --benchmark_repetitions, else the single runs.
+The first scalePlane variant of each case is the one the library starts on (the best this
+processor runs); ratios are taken against it.
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+from collections import OrderedDict
+
+UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+CONTENDERS = ["cv::resize:nearest", "cv::resize:linear", "cv::resize:area",
+              "libyuv:none", "libyuv:bilinear", "libyuv:box", "memcpy"]
+
+
+def medians(run):
+    """{name: microseconds}, medians where there are aggregates."""
+    benchmarks = run["benchmarks"]
+    has_aggregates = any(b.get("run_type") == "aggregate" for b in benchmarks)
+    times = OrderedDict()
+    for b in benchmarks:
+        if has_aggregates:
+            if b.get("run_type") != "aggregate" or b.get("aggregate_name") != "median":
+                continue
+            name = b["run_name"]
+        else:
+            name = b["name"]
+        if b.get("error_occurred"):
+            continue
+        times[name] = b["real_time"] * UNIT_TO_US[b.get("time_unit", "ns")]
+    return times
+
+
+def split_name(name):
+    kind, contender, size, percent = name.split("/")
+    return kind, contender, size, int(percent)
+
+
+def collect(times):
+    """planes[(size, percent)] = OrderedDict(contender -> us); frames = OrderedDict(...)."""
+    planes, frames = OrderedDict(), OrderedDict()
+    for name, us in times.items():
+        kind, contender, size, percent = split_name(name)
+        if kind == "plane":
+            planes.setdefault((size, percent), OrderedDict())[contender] = us
+        elif kind == "frame":
+            frames[contender] = us
+    return planes, frames
+
+
+def best_variant(row):
+    for contender in row:
+        if contender.startswith("scalePlane:"):
+            return contender
+    return None
+
+
+def fmt(us):
+    """Milliseconds with three significant digits."""
+    return f"{us / 1000:.3g}"
+
+
+def plane_table(planes):
+    variants = []
+    for row in planes.values():
+        for c in row:
+            if c.startswith("scalePlane:") and c not in variants:
+                variants.append(c)
+    best = variants[0].replace("scalePlane:", "")
+    header = (["source", "%"] + [v.replace("scalePlane:", "") for v in variants] +
+              [c.replace("cv::resize:", "cv ") for c in CONTENDERS] +
+              [f"cv linear / {best}", f"cv nearest / {best}", f"{best} / memcpy"])
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    for (size, percent), row in planes.items():
+        ours = row[best_variant(row)]
+        cells = [size, str(percent)]
+        cells += [fmt(row[v]) if v in row else "" for v in variants]
+        cells += [fmt(row[c]) if c in row else "" for c in CONTENDERS]
+        cells += [f"{row['cv::resize:linear'] / ours:.2f}",
+                  f"{row['cv::resize:nearest'] / ours:.2f}",
+                  f"{ours / row['memcpy']:.2f}"]
+        lines.append("| " + " | ".join(cells) + " |")
+    return "\n".join(lines)
+
+
+def frame_table(frames):
+    if not frames:
+        return ""
+    linear = frames.get("cv::resize:linear")
+    lines = ["| frame 1920x1080 → 150 % | ms | cv linear / this |", "|---|---|---|"]
+    for contender, us in frames.items():
+        # The split and merge alone are a share of the pipeline, not a contender.
+        ratio = f"{linear / us:.2f}" if linear and contender != "split+merge-only" else ""
+        lines.append(f"| {contender} | {fmt(us)} | {ratio} |")
+    return "\n".join(lines)
+
+
+def goals(planes, frames):
+    out = []
+    head = planes.get(("1920x1080", 150))
+    if head:
+        ours = head[best_variant(head)]
+        out.append(f"- scalePlane 1920x1080 → 150 %: {head['cv::resize:linear'] / ours:.2f}× faster "
+                   f"than cv::resize linear (goal ≥ 5), {ours / head['memcpy']:.2f}× a memcpy "
+                   f"of the output (goal ≤ 2)")
+    frame = frames.get("scaleFrame", frames.get("split+scalePlane+merge"))
+    if frame and "cv::resize:linear" in frames:
+        which = "scaleFrame" if "scaleFrame" in frames else "split+scalePlane+merge"
+        out.append(f"- {which} 1920x1080 → 150 %: {frames['cv::resize:linear'] / frame:.2f}× "
+                   f"faster than cv::resize linear on the frame (goal ≥ 3)")
+    slower = [f"{s} {p} %" for (s, p), row in planes.items()
+              if row[best_variant(row)] > row["cv::resize:nearest"]]
+    out.append("- sweep cases slower than cv::resize nearest: " +
+               (", ".join(slower) if slower else "none"))
+    worst = max((row[best_variant(row)] / row["memcpy"], s) for (s, p), row in planes.items()
+                if p == 100)
+    out.append(f"- at 100 %: at most {worst[0]:.2f}× a memcpy ({worst[1]}; goal ≤ 1.5)")
+    return "\n".join(out)
+
+
+def chart(planes, path):
+    sizes = list(OrderedDict.fromkeys(size for size, _ in planes))
+    first = next(iter(planes.values()))
+    series = [best_variant(first), "scalePlane:plain"] + CONTENDERS
+    with tempfile.TemporaryDirectory() as work:
+        script = [f"set terminal pngcairo enhanced size 1500,560 font ',10'",
+                  f"set output '{path}'", "set multiplot layout 1," + str(len(sizes)),
+                  "set logscale xy", "set xlabel 'scale %'", "set ylabel 'median time, ms'",
+                  "set format y '10^{%L}'", "set grid", "set key top left font ',8'",
+                  "set xtics (1, 33, 50, 100, 200, 500)"]
+        for size in sizes:
+            plots = []
+            for i, contender in enumerate(series):
+                data = os.path.join(work, f"{size}-{i}.dat")
+                with open(data, "w") as f:
+                    for (s, p), row in planes.items():
+                        if s == size and contender in row:
+                            f.write(f"{p} {row[contender] / 1000}\n")
+                title = contender.replace("scalePlane:", "scalePlane ")
+                # The project's best variant stands out; memcpy, the floor, is a dashed grey line.
+                style = ("lw 3 lc rgb 'black'" if i == 0 else
+                         "lw 1 dt 2 lc rgb 'gray40'" if contender == "memcpy" else "lw 1")
+                plots.append(f"'{data}' using 1:2 with linespoints {style} title '{title}'")
+            script.append(f"set title 'one plane, source {size}'")
+            script.append("plot " + ", ".join(plots))
+        script.append("unset multiplot")
+        subprocess.run(["gnuplot"], input="\n".join(script), text=True, check=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("run")
+    parser.add_argument("--table", help="write the Markdown tables here (default: stdout)")
+    parser.add_argument("--chart", help="write a PNG chart of time against percentage here")
+    parser.add_argument("--machine", help="the processor, as /proc/cpuinfo names it")
+    args = parser.parse_args()
+    with open(args.run) as f:
+        run = json.load(f)
+    planes, frames = collect(medians(run))
+    context = run.get("context", {})
+    text = "\n\n".join(filter(None, [
+        f"Measured {context.get('date', '')} on {args.machine or context.get('host_name', '?')} "
+        f"({context.get('num_cpus', '?')} CPUs, one thread used); times in ms, medians of "
+        f"{run['benchmarks'][0].get('repetitions', 1)} repetitions.",
+        frame_table(frames), "One plane (times in ms):", plane_table(planes),
+        goals(planes, frames)])) + "\n"
+    if args.table:
+        with open(args.table, "w") as f:
+            f.write(text)
+    else:
+        sys.stdout.write(text)
+    if args.chart:
+        chart(planes, args.chart)
+
+
+if __name__ == "__main__":
+    main()

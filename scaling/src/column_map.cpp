@@ -1,0 +1,130 @@
+#include "column_map.hpp"
+
+namespace scaling::detail {
+
+namespace {
+
+void fillSamples(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
+                 std::int64_t targetLength, ColumnWalk& walk) {
+    // The walk in locals: stores through the byte array could otherwise alias it.
+    std::int64_t t = walk.t, s = walk.s, error = walk.error;
+    std::uint32_t* offset = map.offset;
+    std::uint8_t* blend = map.blend;
+    const std::int64_t walked = step.count - t < map.length ? step.count - t : map.length;
+    std::int64_t i = 0;
+    for (; i < walked; ++i) {
+        offset[i] = static_cast<std::uint32_t>(s);
+        blend[i] = error >= step.midpoint && s + 1 < sourceLength ? 1 : 0;
+        s += step.intPart;
+        error += step.fractPart;
+        if (error >= targetLength) {
+            error -= targetLength;
+            ++s;
+        }
+    }
+    for (; i < map.length; ++i) {
+        offset[i] = static_cast<std::uint32_t>(s);
+        blend[i] = 0;
+    }
+    walk = {t + map.length, s, error};
+    const std::int64_t padded = paddedLengthFor(map.length, map.shape);
+    for (; i < padded; ++i) {
+        offset[i] = offset[map.length - 1];
+        blend[i] = 0;
+    }
+}
+
+// The place of source sample `at` in the window starting at windowStart, or 0x80 outside it.
+// In 32 bits (offsets are below 2^31), which lets the compiler vectorise the loops using it.
+inline std::uint8_t placeIn(std::uint32_t at, std::uint32_t windowStart, std::uint32_t width) {
+    const std::uint32_t place = at - windowStart;  // wraps to a huge value below the window
+    return place < width ? static_cast<std::uint8_t>(place) : std::uint8_t{0x80};
+}
+
+void fillMasks(ColumnMap& map) {
+    const int groupWidth = map.shape.groupWidth;
+    const int windowWidth = map.shape.windowWidth;
+    const int groups = map.shape.groupsPerBlock;
+    const int blockWidth = map.shape.blockWidth();
+    map.blockCount = blockCountFor(map.length, map.shape);
+    map.safeBlocks = map.blockCount;
+    std::uint8_t* masks = map.masks;
+    for (std::int64_t b = 0; b < map.blockCount; ++b) {
+        ShuffleBlock& block = map.blocks[b];
+        const std::uint32_t* offset = map.offset + b * blockWidth;
+        const std::uint8_t* blend = map.blend + b * blockWidth;
+        std::int64_t windows = 1;
+        for (int g = 0; g < groups; ++g) {
+            const int first = g * groupWidth;
+            block.base[g] = offset[first];
+            // Offsets never decrease, so the furthest sample read is near the group's end.
+            std::uint32_t furthest = 0;
+            for (int lane = first; lane < first + groupWidth; ++lane) {
+                const std::uint32_t reach = offset[lane] + blend[lane];
+                furthest = reach > furthest ? reach : furthest;
+            }
+            const std::int64_t span = furthest - block.base[g];
+            if (span / windowWidth + 1 > windows) {
+                windows = span / windowWidth + 1;
+            }
+        }
+        if (groups == 1) {
+            block.base[1] = block.base[0];
+        }
+        block.paired = 0;
+        if (windows > kMaxWindows) {
+            block.windows = 0;
+            continue;
+        }
+        if (map.shape.pairs && offset[groupWidth - 1] - block.base[0] < std::uint32_t(groupWidth)) {
+            block.windows = 1;
+            block.paired = 1;
+            if (block.base[0] + groupWidth >= map.sourceLength &&
+                map.safeBlocks == map.blockCount) {
+                map.safeBlocks = b;
+            }
+            for (int lane = 0; lane < groupWidth; ++lane) {
+                masks[lane] = static_cast<std::uint8_t>(offset[lane] - block.base[0] +
+                                                        (blend[lane] != 0 ? groupWidth : 0));
+                masks[blockWidth + lane] = 0;  // unused
+            }
+            masks += 2 * blockWidth;
+            continue;
+        }
+        const std::int64_t lastRead = block.base[groups - 1] + windowWidth * windows - 1;
+        if (lastRead >= map.sourceLength && map.safeBlocks == map.blockCount) {
+            map.safeBlocks = b;
+        }
+        block.windows = static_cast<std::uint32_t>(windows);
+        for (std::int64_t w = 0; w < windows; ++w) {
+            std::uint8_t* take = masks;
+            std::uint8_t* takeNeighbour = take + blockWidth;
+            for (int g = 0; g < groups; ++g) {
+                const auto windowStart =
+                    static_cast<std::uint32_t>(block.base[g] + windowWidth * w);
+                const auto width = static_cast<std::uint32_t>(windowWidth);
+                for (int lane = g * groupWidth; lane < (g + 1) * groupWidth; ++lane) {
+                    take[lane] = placeIn(offset[lane], windowStart, width);
+                    takeNeighbour[lane] = placeIn(offset[lane] + blend[lane], windowStart, width);
+                }
+            }
+            masks += 2 * blockWidth;
+        }
+    }
+}
+
+}  // namespace
+
+void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
+                   std::int64_t targetLength, ColumnWalk& walk) {
+    map.sourceLength = sourceLength;
+    fillSamples(map, step, sourceLength, targetLength, walk);
+    if (map.withMasks) {
+        fillMasks(map);
+    } else {
+        map.blockCount = 0;
+        map.safeBlocks = 0;
+    }
+}
+
+}  // namespace scaling::detail

@@ -1,0 +1,92 @@
+// The horizontal stepping of one row, worked out once and applied to many: per target sample the
+// source sample it starts from and whether it is averaged with the next one, plus, for the vector
+// kernels, byte-shuffle masks over source windows.
+#pragma once
+
+#include <cstdint>
+
+#include "stepping.hpp"
+
+namespace scaling::detail {
+
+// Source windows one group of target samples may span; a group spanning more (a reduction to
+// below about a quarter) is done sample by sample.
+inline constexpr int kMaxWindows = 4;
+
+// Equal lengths copy the row unless every sample blends (a midpoint of 0).
+inline bool copiesRow(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength) {
+    return sourceLength == targetLength && (step.midpoint > 0 || step.count == 0);
+}
+
+// How a vector kernel cuts a row: blocks of groupsPerBlock groups of groupWidth target samples;
+// each group looks its samples up in windows of windowWidth consecutive source samples (at most
+// 128, so that a place in a window leaves the top bit of a mask byte free).
+struct BlockShape {
+    int groupWidth;
+    int groupsPerBlock;
+    int windowWidth;
+    // One group per block, and a block whose samples all lie within groupWidth samples of its
+    // base may be "paired": looked up in one table of those samples followed by their averages
+    // with the sample after each, with one lookup.
+    bool pairs;
+    int blockWidth() const { return groupWidth * groupsPerBlock; }
+};
+
+struct ShuffleBlock {
+    std::uint32_t base[2];  // the first source sample of each group's first window
+    // Windows to walk; 0 when the group spans more than kMaxWindows and the block is done
+    // sample by sample.
+    std::uint32_t windows;
+    // 1: a paired block (see BlockShape). Its one mask holds each lane's place, plus groupWidth
+    // when it blends; it reads up to base + groupWidth.
+    std::uint32_t paired;
+};
+
+struct ColumnMap {
+    std::int64_t sourceLength = 0;
+    std::int64_t length = 0;  // target samples described
+    // Per target sample, padded to whole blocks (the padding repeats the last sample): its source
+    // sample, and 1 to average it with the one after.
+    std::uint32_t* offset = nullptr;
+    std::uint8_t* blend = nullptr;
+    BlockShape shape{16, 1, 16, false};
+    bool withMasks = true;        // false: only offset and blend are filled, for per-sample kernels
+    std::int64_t blockCount = 0;  // ceil(length / blockWidth)
+    // Blocks before this one read only inside the source, with whole windows; the rest read
+    // their windows from a padded copy of the row's end.
+    std::int64_t safeBlocks = 0;
+    ShuffleBlock* blocks = nullptr;
+    // Block after block, window after window: a "take" then a "take neighbour" mask of blockWidth
+    // bytes each. In "take" a lane holds the place of its source sample in the window, in "take
+    // neighbour" the place of the sample it is averaged with (itself when it does not blend), or
+    // 0x80 when that sample lies in another window. A block is then the truncating average of
+    // what the two masks pick.
+    std::uint8_t* masks = nullptr;
+};
+
+// Array sizes for a map of `length` target samples.
+inline std::int64_t blockCountFor(std::int64_t length, const BlockShape& shape) {
+    return (length + shape.blockWidth() - 1) / shape.blockWidth();
+}
+inline std::int64_t paddedLengthFor(std::int64_t length, const BlockShape& shape) {
+    return blockCountFor(length, shape) * shape.blockWidth();
+}
+inline std::int64_t maskBytesFor(std::int64_t length, const BlockShape& shape) {
+    return paddedLengthFor(length, shape) * kMaxWindows * 2;
+}
+
+// Where the row walk stands: the next target sample, its source sample and error term.
+struct ColumnWalk {
+    std::int64_t t = 0;
+    std::int64_t s = 0;
+    std::int64_t error = 0;
+};
+
+// Fills map (map.length, shape and arrays set, arrays sized as above) with the next map.length
+// target samples of the walk, stepping exactly as the plain row walk does, and advances the walk.
+// A blend whose neighbour would lie past the row's end (only a fraction below 0.5 asks for one)
+// is dropped: the plain walk pairs the last sample with itself, which averages to the same value.
+void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
+                   std::int64_t targetLength, ColumnWalk& walk);
+
+}  // namespace scaling::detail

@@ -1,0 +1,153 @@
+// What every vector kernel shares: walking a row block by block, the blocks near the row's end
+// read from a padded copy of it (so no window load reaches past the source), the last, partial
+// block made in a scratch block, and sample-by-sample code for blocks no shuffle can do.
+// Internal linkage on purpose: each kernel file gets its own copy built for its instruction set,
+// and none can stand in for another's at link time.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "column_map.hpp"
+
+namespace scaling::detail {
+namespace {
+
+inline void resampleSamples(std::uint8_t* target, const std::uint8_t* row,
+                            const std::uint32_t* offset, const std::uint8_t* blend,
+                            std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        // blend is 0 or 1: an unblended sample is averaged with itself.
+        const unsigned a = row[offset[i]];
+        const unsigned b = row[offset[i] + blend[i]];
+        target[i] = static_cast<std::uint8_t>((a + b) >> 1);
+    }
+}
+
+inline void averageSamplesFrom(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
+                               std::int64_t first, std::int64_t end) {
+    for (std::int64_t i = first; i < end; ++i) {
+        target[i] = static_cast<std::uint8_t>((static_cast<unsigned>(a[i]) + b[i]) >> 1);
+    }
+}
+
+// Block provides kWidth (target samples per block), kWindowWidth, a vector type Vec holding kWidth
+// samples, load(p) and store(p, v), average(a, b) (truncating), and
+//   resample(source, shift, block, masks): the block's kWidth samples, where group g's first
+//   window starts at source + block.base[g] - shift, reading block.windows windows and masks;
+//   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
+//   row itself, loading nothing at or past row + length; and loadPart(p, count) and
+//   storePart(p, v, count), touching only the first count bytes at p.
+// When blended is not null, blended[i] = averageSamples(upper[i], target[i]) is written as well,
+// while the resampled block is still in a register.
+template <typename Block, bool kBlending>
+inline void resampleBlock(std::uint8_t* target, const std::uint8_t* source, std::int64_t shift,
+                          const ColumnMap& map, std::int64_t b, const std::uint8_t* masks,
+                          const std::uint8_t* upper, std::uint8_t* blended) {
+    const std::int64_t first = b * Block::kWidth;
+    const ShuffleBlock& block = map.blocks[b];
+    if (block.windows == 0) {
+        resampleSamples(target + first, source, map.offset + first, map.blend + first,
+                        Block::kWidth);
+        if (kBlending) {
+            averageSamplesFrom(blended, upper, target, first, first + Block::kWidth);
+        }
+        return;
+    }
+    const auto samples = Block::resample(source, shift, block, masks);
+    Block::store(target + first, samples);
+    if (kBlending) {
+        Block::store(blended + first, Block::average(Block::load(upper + first), samples));
+    }
+}
+
+// The blocks near the row's end, whose windows could reach past the source, and the last,
+// partial block: kept out of the main loop so that it stays small.
+template <typename Block, bool kBlending>
+void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                    std::int64_t firstBlock, const std::uint8_t* masks, const std::uint8_t* upper,
+                    std::uint8_t* blended) {
+    constexpr std::int64_t kWidth = Block::kWidth;
+    // Room for the row's end from the first unsafe block on, plus the windows reaching past it.
+    constexpr std::int64_t kTailRoom = 2048;
+    constexpr std::int64_t kPastEnd = Block::kWindowWidth * kMaxWindows;
+    alignas(64) std::uint8_t tail[kTailRoom];
+    alignas(64) std::uint8_t scratch[kWidth];
+    std::int64_t tailStart = -1;
+    for (std::int64_t b = firstBlock; b < map.blockCount; ++b) {
+        const ShuffleBlock& block = map.blocks[b];
+        const std::int64_t first = b * kWidth;
+        const std::int64_t count = map.length - first < kWidth ? map.length - first : kWidth;
+        const std::uint8_t* source = row;
+        std::int64_t shift = 0;
+        if constexpr (Block::kLoadsWithinLength) {
+            // The kernel's loads and stores stop at the row's end by themselves: no copy needed.
+            if (block.windows != 0) {
+                const auto samples = Block::resampleWithin(row, map.sourceLength, block, masks);
+                Block::storePart(target + first, samples, count);
+                if (kBlending) {
+                    Block::storePart(blended + first,
+                                     Block::average(Block::loadPart(upper + first, count), samples),
+                                     count);
+                }
+                masks += block.windows * 2 * kWidth;
+                continue;
+            }
+        }
+        if (block.windows != 0 && b >= map.safeBlocks) {
+            if (tailStart == -1) {
+                tailStart = block.base[0];
+                const std::int64_t kept = map.sourceLength - tailStart;
+                if (kept + kPastEnd > kTailRoom) {
+                    tailStart = -2;  // cannot happen with the shapes in use; stay exact anyway
+                } else {
+                    std::memcpy(tail, row + tailStart, static_cast<std::size_t>(kept));
+                    // Loaded but never picked by a mask; zeroed so that nothing undefined is read.
+                    std::memset(tail + kept, 0, static_cast<std::size_t>(kPastEnd));
+                }
+            }
+            source = tail;
+            shift = tailStart;
+        }
+        if (block.windows == 0 || (b >= map.safeBlocks && tailStart == -2)) {
+            resampleSamples(target + first, row, map.offset + first, map.blend + first, count);
+            if (kBlending) {
+                averageSamplesFrom(blended, upper, target, first, first + count);
+            }
+        } else if (count == kWidth) {
+            resampleBlock<Block, kBlending>(target, source, shift, map, b, masks, upper, blended);
+        } else {
+            Block::store(scratch, Block::resample(source, shift, block, masks));
+            std::memcpy(target + first, scratch, static_cast<std::size_t>(count));
+            if (kBlending) {
+                averageSamplesFrom(blended, upper, target, first, first + count);
+            }
+        }
+        masks += block.windows * 2 * kWidth;
+    }
+}
+
+// Block provides kWidth (target samples per block), kWindowWidth, a vector type Vec holding kWidth
+// samples, load(p) and store(p, v), average(a, b) (truncating), and
+//   resample(source, shift, block, masks): the block's kWidth samples, where group g's first
+//   window starts at source + block.base[g] - shift, reading block.windows windows and masks;
+//   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
+//   row itself, loading nothing at or past row + length; and loadPart(p, count) and
+//   storePart(p, v, count), touching only the first count bytes at p.
+// With kBlending, blended[i] = averageSamples(upper[i], target[i]) is written as well, while the
+// resampled block is still in a register.
+template <typename Block, bool kBlending>
+void resampleBlocks(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                    const std::uint8_t* upper, std::uint8_t* blended) {
+    const std::int64_t wholeBlocks = map.length / Block::kWidth;
+    const std::int64_t mainBlocks = wholeBlocks < map.safeBlocks ? wholeBlocks : map.safeBlocks;
+    const std::uint8_t* masks = map.masks;
+    for (std::int64_t b = 0; b < mainBlocks; ++b) {
+        resampleBlock<Block, kBlending>(target, row, 0, map, b, masks, upper, blended);
+        masks += map.blocks[b].windows * 2 * Block::kWidth;
+    }
+    resampleRowEnd<Block, kBlending>(target, row, map, mainBlocks, masks, upper, blended);
+}
+
+}  // namespace
+}  // namespace scaling::detail

@@ -1,0 +1,120 @@
+// Byte-permute kernels for AVX-512 VBMI: vpermi2b picks any of 128 bytes, so 64 target samples
+// come from one 128-byte source window (every enlargement and every reduction to half or more)
+// or a few of them.
+#include <immintrin.h>
+
+#include "kernel_loop.hpp"
+#include "row_kernels.hpp"
+
+namespace scaling::detail {
+
+namespace {
+
+struct Block {
+    static constexpr bool kLoadsWithinLength = true;
+    static constexpr std::int64_t kWidth = 64;
+    static constexpr std::int64_t kWindowWidth = 128;
+    using Vec = __m512i;
+
+    static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
+    static void store(std::uint8_t* p, Vec v) { _mm512_storeu_si512(p, v); }
+
+    // vpavgb rounds up; taking off the low bit of a ^ b makes it truncate.
+    static Vec average(Vec a, Vec b) {
+        const Vec roundedUp = _mm512_and_si512(_mm512_xor_si512(a, b), _mm512_set1_epi8(1));
+        return _mm512_sub_epi8(_mm512_avg_epu8(a, b), roundedUp);
+    }
+
+    // Picks by the low 7 bits of each index from the 128 bytes low:high. Lanes whose index has
+    // its top bit set (the sample lies in another window) come out 0. The zero-masking form also
+    // keeps GCC 12 from a false -Wmaybe-uninitialized on the plain one.
+    static Vec pick(Vec indices, Vec low, Vec high, bool allActive) {
+        const __mmask64 active = allActive ? ~__mmask64{0} : ~_mm512_movepi8_mask(indices);
+        return _mm512_maskz_permutex2var_epi8(active, low, indices, high);
+    }
+
+    // The first `count` bytes (0 to 64) as a mask.
+    static __mmask64 firstBytes(std::int64_t count) {
+        return count >= kWidth ? ~__mmask64{0}
+               : count <= 0    ? __mmask64{0}
+                               : (__mmask64{1} << count) - 1;
+    }
+
+    // Masked-off bytes are not touched at all (masked loads and stores do not fault on them);
+    // they load as 0.
+    static Vec loadPart(const std::uint8_t* p, std::int64_t count) {
+        return _mm512_maskz_loadu_epi8(firstBytes(count), p);
+    }
+    static void storePart(std::uint8_t* p, Vec v, std::int64_t count) {
+        _mm512_mask_storeu_epi8(p, firstBytes(count), v);
+    }
+
+    // 64 bytes of the row from `at`, when kWithin only as far as `length`.
+    template <bool kWithin>
+    static Vec loadWindowPart(const std::uint8_t* row, std::int64_t at, std::int64_t length) {
+        return kWithin ? loadPart(row + at, length - at) : load(row + at);
+    }
+
+    template <bool kWithin>
+    static Vec resampleFrom(const std::uint8_t* row, std::int64_t at, std::int64_t length,
+                            const ShuffleBlock& block, const std::uint8_t* masks) {
+        if (block.paired != 0) {
+            // 64 samples and their averages with the sample after each: one lookup picks.
+            const Vec samples = loadWindowPart<kWithin>(row, at, length);
+            const Vec averaged = average(samples, loadWindowPart<kWithin>(row, at + 1, length));
+            return pick(load(masks), samples, averaged, true);
+        }
+        // With one window every lane lies in it, and none needs zeroing.
+        const bool oneWindow = block.windows == 1;
+        Vec taken = _mm512_setzero_si512();
+        Vec neighbours = _mm512_setzero_si512();
+        for (std::uint32_t w = 0; w < block.windows; ++w) {
+            const Vec low = loadWindowPart<kWithin>(row, at, length);
+            const Vec high = loadWindowPart<kWithin>(row, at + kWidth, length);
+            taken = _mm512_or_si512(taken, pick(load(masks), low, high, oneWindow));
+            neighbours =
+                _mm512_or_si512(neighbours, pick(load(masks + kWidth), low, high, oneWindow));
+            at += kWindowWidth;
+            masks += 2 * kWidth;
+        }
+        return average(taken, neighbours);
+    }
+
+    static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
+                        const std::uint8_t* masks) {
+        return resampleFrom<false>(source, block.base[0] - shift, 0, block, masks);
+    }
+
+    static Vec resampleWithin(const std::uint8_t* row, std::int64_t length,
+                              const ShuffleBlock& block, const std::uint8_t* masks) {
+        return resampleFrom<true>(row, block.base[0], length, block, masks);
+    }
+};
+
+void resampleAvx512(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+    resampleBlocks<Block, false>(target, row, map, nullptr, nullptr);
+}
+
+void resampleBlendingAvx512(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                            const std::uint8_t* upper, std::uint8_t* blended) {
+    resampleBlocks<Block, true>(target, row, map, upper, blended);
+}
+
+void averageAvx512(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
+                   std::int64_t length) {
+    std::int64_t i = 0;
+    for (; i + Block::kWidth <= length; i += Block::kWidth) {
+        Block::store(target + i, Block::average(Block::load(a + i), Block::load(b + i)));
+    }
+    averageSamplesFrom(target, a, b, i, length);
+}
+
+}  // namespace
+
+const RowKernels& avx512VbmiKernels() {
+    static const RowKernels kernels{
+        {64, 1, 128, true}, true, &resampleAvx512, &resampleBlendingAvx512, &averageAvx512};
+    return kernels;
+}
+
+}  // namespace scaling::detail

@@ -1,0 +1,65 @@
+// Table-lookup kernels for AArch64 NEON: 16 target samples per lookup. tbl yields 0 for an index
+// of 16 or more, like pshufb with its top bit set, so the masks are the same as on x86.
+#include <arm_neon.h>
+
+#include "kernel_loop.hpp"
+#include "row_kernels.hpp"
+
+namespace scaling::detail {
+
+namespace {
+
+struct Block {
+    static constexpr bool kLoadsWithinLength = false;
+    static constexpr std::int64_t kWindowWidth = 16;
+    static constexpr std::int64_t kWidth = 16;
+    using Vec = uint8x16_t;
+
+    static Vec load(const std::uint8_t* p) { return vld1q_u8(p); }
+    static void store(std::uint8_t* p, Vec v) { vst1q_u8(p, v); }
+    // vhaddq truncates, as averageSamples does.
+    static Vec average(Vec a, Vec b) { return vhaddq_u8(a, b); }
+
+    static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
+                        const std::uint8_t* masks) {
+        const std::uint8_t* window = source + (block.base[0] - shift);
+        Vec taken = vdupq_n_u8(0);
+        Vec neighbours = vdupq_n_u8(0);
+        for (std::uint32_t w = 0; w < block.windows; ++w) {
+            const Vec samples = load(window);
+            taken = vorrq_u8(taken, vqtbl1q_u8(samples, load(masks)));
+            neighbours = vorrq_u8(neighbours, vqtbl1q_u8(samples, load(masks + kWidth)));
+            window += kWidth;
+            masks += 2 * kWidth;
+        }
+        return average(taken, neighbours);
+    }
+};
+
+void resampleNeon(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+    resampleBlocks<Block, false>(target, row, map, nullptr, nullptr);
+}
+
+void resampleBlendingNeon(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                          const std::uint8_t* upper, std::uint8_t* blended) {
+    resampleBlocks<Block, true>(target, row, map, upper, blended);
+}
+
+void averageNeon(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
+                 std::int64_t length) {
+    std::int64_t i = 0;
+    for (; i + Block::kWidth <= length; i += Block::kWidth) {
+        Block::store(target + i, Block::average(Block::load(a + i), Block::load(b + i)));
+    }
+    averageSamplesFrom(target, a, b, i, length);
+}
+
+}  // namespace
+
+const RowKernels& neonKernels() {
+    static const RowKernels kernels{
+        {16, 1, 16, false}, true, &resampleNeon, &resampleBlendingNeon, &averageNeon};
+    return kernels;
+}
+
+}  // namespace scaling::detail

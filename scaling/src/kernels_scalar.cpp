@@ -1,0 +1,32 @@
+// The column map applied one sample at a time: portable, and the fallback on any processor.
+#include "kernel_loop.hpp"
+#include "row_kernels.hpp"
+
+namespace scaling::detail {
+
+namespace {
+
+void resampleScalar(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+    resampleSamples(target, row, map.offset, map.blend, map.length);
+}
+
+void resampleBlendingScalar(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                            const std::uint8_t* upper, std::uint8_t* blended) {
+    resampleSamples(target, row, map.offset, map.blend, map.length);
+    averageSamplesFrom(blended, upper, target, 0, map.length);
+}
+
+void averageScalar(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
+                   std::int64_t length) {
+    averageSamplesFrom(target, a, b, 0, length);
+}
+
+}  // namespace
+
+const RowKernels& scalarKernels() {
+    static const RowKernels kernels{
+        {16, 1, 16, false}, false, &resampleScalar, &resampleBlendingScalar, &averageScalar};
+    return kernels;
+}
+
+}  // namespace scaling::detail

@@ -1,0 +1,72 @@
+// Byte-shuffle kernels for SSSE3: 16 target samples per shuffle.
+#include <tmmintrin.h>
+
+#include "kernel_loop.hpp"
+#include "row_kernels.hpp"
+
+namespace scaling::detail {
+
+namespace {
+
+struct Block {
+    static constexpr bool kLoadsWithinLength = false;
+    static constexpr std::int64_t kWindowWidth = 16;
+    static constexpr std::int64_t kWidth = 16;
+    using Vec = __m128i;
+
+    static Vec load(const std::uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    static void store(std::uint8_t* p, Vec v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    }
+
+    // pavgb rounds up; taking off the low bit of a ^ b makes it truncate, as averageSamples does.
+    static Vec average(Vec a, Vec b) {
+        const Vec roundedUp = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1));
+        return _mm_sub_epi8(_mm_avg_epu8(a, b), roundedUp);
+    }
+
+    static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
+                        const std::uint8_t* masks) {
+        const std::uint8_t* window = source + (block.base[0] - shift);
+        Vec taken = _mm_setzero_si128();
+        Vec neighbours = _mm_setzero_si128();
+        for (std::uint32_t w = 0; w < block.windows; ++w) {
+            const Vec samples = load(window);
+            taken = _mm_or_si128(taken, _mm_shuffle_epi8(samples, load(masks)));
+            neighbours = _mm_or_si128(neighbours, _mm_shuffle_epi8(samples, load(masks + kWidth)));
+            window += kWidth;
+            masks += 2 * kWidth;
+        }
+        return average(taken, neighbours);
+    }
+};
+
+void resampleSsse3(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+    resampleBlocks<Block, false>(target, row, map, nullptr, nullptr);
+}
+
+void resampleBlendingSsse3(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                           const std::uint8_t* upper, std::uint8_t* blended) {
+    resampleBlocks<Block, true>(target, row, map, upper, blended);
+}
+
+void averageSsse3(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
+                  std::int64_t length) {
+    std::int64_t i = 0;
+    for (; i + Block::kWidth <= length; i += Block::kWidth) {
+        Block::store(target + i, Block::average(Block::load(a + i), Block::load(b + i)));
+    }
+    averageSamplesFrom(target, a, b, i, length);
+}
+
+}  // namespace
+
+const RowKernels& ssse3Kernels() {
+    static const RowKernels kernels{
+        {16, 1, 16, false}, true, &resampleSsse3, &resampleBlendingSsse3, &averageSsse3};
+    return kernels;
+}
+
+}  // namespace scaling::detail

@@ -1,0 +1,35 @@
+// The two row operations a fast scaler is made of, one set per instruction set. Each set lives in
+// a file compiled for its instruction set and is only called once the processor is known to have
+// it.
+#pragma once
+
+#include <cstdint>
+
+#include "column_map.hpp"
+
+namespace scaling::detail {
+
+struct RowKernels {
+    BlockShape shape;  // what the column map must be built with for resample
+    bool usesMasks;    // false for per-sample kernels, which need only offsets and blends
+    // target[i] for i < map.length: row[offset[i]], averaged with row[offset[i] + 1] if blend[i].
+    void (*resample)(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map);
+    // The same, and blended[i] = averageSamples(upper[i], target[i]) in the same pass.
+    void (*resampleBlending)(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                             const std::uint8_t* upper, std::uint8_t* blended);
+    // target[i] = averageSamples(a[i], b[i]) for i < length.
+    void (*average)(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
+                    std::int64_t length);
+};
+
+const RowKernels& scalarKernels();
+#if defined(__x86_64__) || defined(__i386__)
+const RowKernels& ssse3Kernels();
+const RowKernels& avx2Kernels();
+const RowKernels& avx512VbmiKernels();
+#endif
+#if defined(__aarch64__)
+const RowKernels& neonKernels();
+#endif
+
+}  // namespace scaling::detail

@@ -1,0 +1,204 @@
+// Every variant this processor can run against the plain scaler, which defines the output: over
+// every small size, widths around the vector widths, random large planes and every kind of
+// fraction, with sources flush against inaccessible pages and fenced targets.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../support/guarded_buffer.hpp"
+#include "plain.hpp"
+#include "variants.hpp"
+
+namespace {
+
+using scaling::detail::availableVariants;
+using scaling::detail::Variant;
+using testsupport::FencedTarget;
+using testsupport::Guard;
+using testsupport::GuardedBuffer;
+using Samples = std::vector<std::uint8_t>;
+
+std::vector<const Variant*> fastVariants() {
+    std::vector<const Variant*> fast;
+    for (const Variant& v : availableVariants()) {
+        if (v.name != "plain") {
+            fast.push_back(&v);
+        }
+    }
+    return fast;
+}
+
+void fillRandom(std::uint8_t* data, std::size_t n, std::mt19937& rng) {
+    std::uniform_int_distribution<int> value(0, 255);
+    for (std::size_t i = 0; i < n; ++i) {
+        data[i] = static_cast<std::uint8_t>(value(rng));
+    }
+}
+
+Samples plainLine(const std::uint8_t* source, std::int32_t S, std::int32_t T, float fraction) {
+    Samples out(static_cast<std::size_t>(T));
+    scaling::plain::scaleLine(out.data(), source, S, T, fraction);
+    return out;
+}
+
+Samples plainPlane(const std::uint8_t* source, std::int32_t SW, std::int32_t SH, std::int32_t TW,
+                   std::int32_t TH, float fraction) {
+    Samples out(static_cast<std::size_t>(TW) * TH);
+    scaling::plain::scalePlane(out.data(), source, SW, SH, TW, TH, fraction);
+    return out;
+}
+
+// Runs one variant's plane scaler into a fenced target and checks it against the plain one.
+void expectPlaneMatches(const Variant& v, const std::uint8_t* source, std::int32_t SW,
+                        std::int32_t SH, std::int32_t TW, std::int32_t TH, float fraction) {
+    FencedTarget target(static_cast<std::size_t>(TW) * TH);
+    v.scalePlane(target.data(), source, SW, SH, TW, TH, fraction);
+    ASSERT_TRUE(target.fencesIntact()) << v.name;
+    ASSERT_EQ(Samples(target.data(), target.data() + target.size()),
+              plainPlane(source, SW, SH, TW, TH, fraction))
+        << v.name << ": " << SW << "x" << SH << " -> " << TW << "x" << TH << " f=" << fraction;
+}
+
+TEST(Variants, TableStartsOnTheBestAndEndsOnPlain) {
+    const auto& variants = availableVariants();
+    ASSERT_FALSE(variants.empty());
+    EXPECT_EQ(variants.back().name, "plain");
+    EXPECT_EQ(scaling::detail::currentVariant().name, variants.front().name);
+    EXPECT_FALSE(scaling::detail::useVariant("no such variant"));
+    EXPECT_EQ(scaling::detail::currentVariant().name, variants.front().name);
+}
+
+TEST(Variants, EveryLinePairUpTo256AgainstGuardedEnds) {
+    std::mt19937 rng(11);
+    for (const Variant* v : fastVariants()) {
+        for (std::int32_t S = 1; S <= 256; ++S) {
+            GuardedBuffer source(S, S % 2 == 0 ? Guard::After : Guard::Before);
+            fillRandom(source.data(), source.size(), rng);
+            for (std::int32_t T = 1; T <= 256; ++T) {
+                FencedTarget target(T);
+                v->scaleLine(target.data(), source.data(), S, T, 0.5f);
+                ASSERT_TRUE(target.fencesIntact()) << v->name << " " << S << " -> " << T;
+                ASSERT_EQ(Samples(target.data(), target.data() + T),
+                          plainLine(source.data(), S, T, 0.5f))
+                    << v->name << ": " << S << " -> " << T;
+            }
+        }
+    }
+}
+
+// Lines longer than the chunk a line is mapped in, and far reductions beyond the shuffle windows.
+TEST(Variants, RandomLongLines) {
+    std::mt19937 rng(12);
+    std::uniform_int_distribution<std::int32_t> length(1, 6000);
+    for (const Variant* v : fastVariants()) {
+        for (int i = 0; i < 300; ++i) {
+            const std::int32_t S = length(rng), T = length(rng);
+            GuardedBuffer source(S);
+            fillRandom(source.data(), source.size(), rng);
+            FencedTarget target(T);
+            v->scaleLine(target.data(), source.data(), S, T, 0.5f);
+            ASSERT_TRUE(target.fencesIntact());
+            ASSERT_EQ(Samples(target.data(), target.data() + T),
+                      plainLine(source.data(), S, T, 0.5f))
+                << v->name << ": " << S << " -> " << T;
+        }
+    }
+}
+
+TEST(Variants, EveryPlaneUpTo16x16) {
+    std::mt19937 rng(13);
+    for (const Variant* v : fastVariants()) {
+        for (std::int32_t SW = 1; SW <= 16; ++SW) {
+            for (std::int32_t SH = 1; SH <= 16; ++SH) {
+                GuardedBuffer source(static_cast<std::size_t>(SW) * SH);
+                fillRandom(source.data(), source.size(), rng);
+                for (std::int32_t TW = 1; TW <= 16; ++TW) {
+                    for (std::int32_t TH = 1; TH <= 16; ++TH) {
+                        expectPlaneMatches(*v, source.data(), SW, SH, TW, TH, 0.5f);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Row tails where a vector block ends, for source and target widths just around 16, 32 and 64.
+TEST(Variants, WidthsAroundVectorSizes) {
+    const std::int32_t widths[] = {15, 16, 17, 31, 32, 33, 63, 64, 65};
+    std::mt19937 rng(14);
+    for (const Variant* v : fastVariants()) {
+        for (Guard guard : {Guard::After, Guard::Before}) {
+            for (std::int32_t SW : widths) {
+                GuardedBuffer source(static_cast<std::size_t>(SW) * 5, guard);
+                fillRandom(source.data(), source.size(), rng);
+                for (std::int32_t TW : widths) {
+                    for (std::int32_t TH : {1, 3, 5, 8, 13}) {
+                        expectPlaneMatches(*v, source.data(), SW, 5, TW, TH, 0.5f);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Variants, RandomLargePlanes) {
+    std::mt19937 rng(15);
+    std::uniform_int_distribution<std::int32_t> width(1, 2500), height(1, 60);
+    for (const Variant* v : fastVariants()) {
+        for (int i = 0; i < 40; ++i) {
+            const std::int32_t SW = width(rng), SH = height(rng);
+            const std::int32_t TW = width(rng), TH = height(rng);
+            GuardedBuffer source(static_cast<std::size_t>(SW) * SH);
+            fillRandom(source.data(), source.size(), rng);
+            expectPlaneMatches(*v, source.data(), SW, SH, TW, TH, 0.5f);
+        }
+    }
+}
+
+// Fractions outside the intended 0.5 change where blending starts (or stop it); the plain scaler
+// defines what each gives.
+TEST(Variants, EveryKindOfFraction) {
+    const float fractions[] = {0.75f,
+                               1.0f,
+                               2.0f,
+                               0.4999f,
+                               0.25f,
+                               0.0f,
+                               -0.0f,
+                               -1.0f,
+                               std::numeric_limits<float>::denorm_min(),
+                               std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::max(),
+                               std::numeric_limits<float>::lowest()};
+    const std::int32_t sizes[] = {1, 2, 3, 7, 16, 17, 33, 65};
+    std::mt19937 rng(16);
+    for (const Variant* v : fastVariants()) {
+        for (float fraction : fractions) {
+            for (std::int32_t S : sizes) {
+                GuardedBuffer line(S);
+                fillRandom(line.data(), line.size(), rng);
+                GuardedBuffer plane(static_cast<std::size_t>(S) * 4);
+                fillRandom(plane.data(), plane.size(), rng);
+                for (std::int32_t T : sizes) {
+                    FencedTarget target(T);
+                    v->scaleLine(target.data(), line.data(), S, T, fraction);
+                    ASSERT_TRUE(target.fencesIntact());
+                    ASSERT_EQ(Samples(target.data(), target.data() + T),
+                              plainLine(line.data(), S, T, fraction))
+                        << v->name << ": " << S << " -> " << T << " f=" << fraction;
+                    for (std::int32_t TH : {1, 3, 4, 9}) {
+                        expectPlaneMatches(*v, plane.data(), S, 4, T, TH, fraction);
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
