@@ -11,15 +11,18 @@ cv::Size computeTargetSize(int width, int height, int scalePercent);
 
 // The images of one frame; all of them are released before the next frame is taken.
 struct FrameImages {
-    cv::Mat sourcePlanes[3];  // channel k of the frame, 8-bit, frame size
-    cv::Mat targetPlanes[3];  // channel k scaled, 8-bit, target size
+    // The output is made band by band of target rows, so the planes hold one band at a time.
+    cv::Mat sourcePlanes[3];  // channel k of the source rows of a band, 8-bit, frame width
+    cv::Mat targetPlanes[3];  // channel k of the band scaled, 8-bit, target width
     cv::Mat output;           // the merged 8-bit, 3-channel result; empty when a side is 0
-    cv::Mat convertedFrame;   // the frame brought to 8 bits, only for frames of another depth
+    cv::Mat convertedFrame;   // the frame as 8-bit, 3-channel, only for frames of another kind
 };
 
 // Fills images from frame at scalePercent. An 8-bit, 3-channel frame keeps its channel order.
 // Other frames are brought to three 8-bit planes first: other depths are mapped onto 0..255,
 // a single (grey) channel fills all three planes, and channels past the third are dropped.
+// The bytes are those of scaling::scalePlane on each whole channel plane; the work goes band by
+// band so that the planes in flight stay in the cache.
 // When the target size has a side of 0, or the frame is empty, the scaler is not called and
 // output is left empty.
 void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images);

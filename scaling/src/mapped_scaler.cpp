@@ -76,8 +76,13 @@ class PlaneMemory {
 class ResampledRows {
   public:
     ResampledRows(const RowKernels& kernels, const ColumnMap* map, const std::uint8_t* source,
-                  std::int64_t sourceWidth, std::uint8_t* work0, std::uint8_t* work1)
-        : kernels_(kernels), map_(map), source_(source), sourceWidth_(sourceWidth) {
+                  std::int64_t sourceFirstRow, std::int64_t sourceWidth, std::uint8_t* work0,
+                  std::uint8_t* work1)
+        : kernels_(kernels),
+          map_(map),
+          source_(source),
+          sourceFirstRow_(sourceFirstRow),
+          sourceWidth_(sourceWidth) {
         work_[0].data = work0;
         work_[1].data = work1;
     }
@@ -86,7 +91,7 @@ class ResampledRows {
     // the source rows themselves.
     const std::uint8_t* find(std::int64_t r) const {
         if (map_ == nullptr) {
-            return source_ + r * sourceWidth_;
+            return source_ + (r - sourceFirstRow_) * sourceWidth_;
         }
         if (inPlace_.row == r) {
             return inPlace_.data;
@@ -118,7 +123,7 @@ class ResampledRows {
   private:
     void resample(std::uint8_t* into, std::int64_t r, const std::uint8_t* upper,
                   std::uint8_t* blended) {
-        const std::uint8_t* row = source_ + r * sourceWidth_;
+        const std::uint8_t* row = source_ + (r - sourceFirstRow_) * sourceWidth_;
         if (blended == nullptr) {
             kernels_.resample(into, row, *map_);
         } else {
@@ -133,6 +138,7 @@ class ResampledRows {
     const RowKernels& kernels_;
     const ColumnMap* map_;
     const std::uint8_t* source_;
+    std::int64_t sourceFirstRow_;
     std::int64_t sourceWidth_;
     Held inPlace_;
     Held work_[2];
@@ -175,14 +181,25 @@ void scaleLineMapped(const RowKernels& chosenKernels, std::uint8_t* target,
     }
 }
 
-void scalePlaneMapped(const RowKernels& chosenKernels, std::uint8_t* target,
-                      const std::uint8_t* source, std::int32_t sourceWidth,
-                      std::int32_t sourceHeight, std::int32_t targetWidth,
+void scalePlaneMapped(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
+                      std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,
                       std::int32_t targetHeight, float midpointFraction) {
+    scalePlaneRowsMapped(kernels, target, source, 0, sourceWidth, sourceHeight, targetWidth,
+                         targetHeight, midpointFraction, 0, targetHeight);
+}
+
+void scalePlaneRowsMapped(const RowKernels& chosenKernels, std::uint8_t* target,
+                          const std::uint8_t* source, std::int32_t sourceFirstRow,
+                          std::int32_t sourceWidth, std::int32_t sourceHeight,
+                          std::int32_t targetWidth, std::int32_t targetHeight,
+                          float midpointFraction, std::int32_t firstRow, std::int32_t rowCount) {
     if (target == nullptr || source == nullptr || sourceWidth < 1 || sourceHeight < 1 ||
-        targetWidth < 1 || targetHeight < 1) {
+        targetWidth < 1 || targetHeight < 1 || firstRow < 0 || rowCount < 1 ||
+        rowCount > targetHeight - firstRow || sourceFirstRow < 0 ||
+        sourceFirstRow >= sourceHeight) {
         return;
     }
+    const std::int64_t endRow = std::int64_t{firstRow} + rowCount;
     const RowKernels& kernels = kernelsFor(chosenKernels, sourceWidth, targetWidth);
     const Stepping columns = steppingOf(sourceWidth, targetWidth, midpointFraction);
     const Stepping rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
@@ -190,7 +207,9 @@ void scalePlaneMapped(const RowKernels& chosenKernels, std::uint8_t* target,
 
     const bool copies = copiesRow(columns, sourceWidth, targetWidth);
     if (copies && copiesRow(rows, sourceHeight, targetHeight)) {
-        std::memcpy(target, source, width * static_cast<std::size_t>(targetHeight));
+        // Equal planes: target row t is source row t.
+        std::memcpy(target, source + (firstRow - std::int64_t{sourceFirstRow}) * sourceWidth,
+                    width * static_cast<std::size_t>(rowCount));
         return;
     }
     PlaneMemory memory;
@@ -201,19 +220,23 @@ void scalePlaneMapped(const RowKernels& chosenKernels, std::uint8_t* target,
                           midpointFraction);
         return;
     }
-    ResampledRows resampled(kernels, copies ? nullptr : &memory.map(), source, sourceWidth,
-                            memory.work0(), memory.work1());
+    // Row r of the source plane is at source + (r - sourceFirstRow) * sourceWidth.
+    ResampledRows resampled(kernels, copies ? nullptr : &memory.map(), source, sourceFirstRow,
+                            sourceWidth, memory.work0(), memory.work1());
 
     // The same row walk as the plain scaler, in closed form per target row: source row r,
     // averaged with row r + 1 when the error term has reached the midpoint. The repeated rows at
     // the bottom are the last source row, unblended. A blend with a row past the last (only a
     // fraction below 0.5 asks for one) averages the last row with itself, which changes nothing.
-    std::int64_t s = 0;
-    std::int64_t error = 0;
+    // The walk's state at firstRow, in closed form; past the walked rows it stays where the walk
+    // ended.
+    const std::int64_t walked = firstRow < rows.count ? firstRow : rows.count;
+    std::int64_t s = walked * sourceHeight / targetHeight;
+    std::int64_t error = walked * sourceHeight % targetHeight;
     std::int64_t previousRow = -1;
     bool previousBlend = false;
     const std::uint8_t* previous = nullptr;
-    for (std::int64_t t = 0; t < targetHeight; ++t) {
+    for (std::int64_t t = firstRow; t < endRow; ++t) {
         const std::int64_t r = s;
         bool blend = false;
         if (t < rows.count) {
@@ -225,7 +248,7 @@ void scalePlaneMapped(const RowKernels& chosenKernels, std::uint8_t* target,
                 ++s;
             }
         }
-        std::uint8_t* out = target + t * static_cast<std::int64_t>(targetWidth);
+        std::uint8_t* out = target + (t - firstRow) * static_cast<std::int64_t>(targetWidth);
         if (r == previousRow && blend == previousBlend) {
             std::memcpy(out, previous, width);
         } else if (!blend) {
@@ -248,7 +271,7 @@ void scalePlaneMapped(const RowKernels& chosenKernels, std::uint8_t* target,
                 // blend), resample it there at once: no working row to copy. Either way the blend
                 // is made in the same pass.
                 const bool nextIsLower =
-                    t + 1 < targetHeight && s == r + 1 &&
+                    t + 1 < endRow && s == r + 1 &&
                     !(t + 1 < rows.count && error >= rows.midpoint && s + 1 < sourceHeight);
                 if (nextIsLower) {
                     resampled.resampleInPlace(out + targetWidth, r + 1, upper, out);

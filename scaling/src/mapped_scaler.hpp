@@ -16,4 +16,13 @@ void scalePlaneMapped(const RowKernels& kernels, std::uint8_t* target, const std
                       std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,
                       std::int32_t targetHeight, float midpointFraction);
 
+// Target rows firstRow .. firstRow + rowCount - 1 of the plane scalePlaneMapped makes, written
+// from target on. source points at source row sourceFirstRow, and must hold every row those
+// target rows are made from (sourceRowsFor in plane_rows.hpp).
+void scalePlaneRowsMapped(const RowKernels& kernels, std::uint8_t* target,
+                          const std::uint8_t* source, std::int32_t sourceFirstRow,
+                          std::int32_t sourceWidth, std::int32_t sourceHeight,
+                          std::int32_t targetWidth, std::int32_t targetHeight,
+                          float midpointFraction, std::int32_t firstRow, std::int32_t rowCount);
+
 }  // namespace scaling::detail

@@ -26,7 +26,7 @@ void planeWith(std::uint8_t* target, const std::uint8_t* source, std::int32_t so
 
 template <const RowKernels& (*kernels)()>
 Variant mappedVariant(const char* name) {
-    return {name, &lineWith<kernels>, &planeWith<kernels>};
+    return {name, &lineWith<kernels>, &planeWith<kernels>, &kernels()};
 }
 
 std::vector<Variant> buildVariants() {

@@ -9,6 +9,8 @@
 
 namespace scaling::detail {
 
+struct RowKernels;
+
 using LineFn = void (*)(std::uint8_t*, const std::uint8_t*, std::int32_t, std::int32_t, float);
 using PlaneFn = void (*)(std::uint8_t*, const std::uint8_t*, std::int32_t, std::int32_t,
                          std::int32_t, std::int32_t, float);
@@ -17,6 +19,7 @@ struct Variant {
     std::string name;
     LineFn scaleLine;
     PlaneFn scalePlane;
+    const RowKernels* kernels = nullptr;  // the row kernels of a mapped variant; none for plain
 };
 
 // The variants this build holds that this processor can run, best first; "plain" is always last.

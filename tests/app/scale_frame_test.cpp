@@ -35,8 +35,10 @@ TEST(ScaleFrame, EachChannelMatchesThePlaneModelInItsOwnPlace) {
     struct Case {
         int width, height, percent;
     };
-    const Case cases[] = {{320, 240, 150}, {33, 17, 33},  {322, 7, 100},
-                          {5, 5, 500},     {64, 48, 101}, {7, 9, 57}};
+    // The wide ones are made in several bands of target rows.
+    const Case cases[] = {{320, 240, 150},  {33, 17, 33},     {322, 7, 100},
+                          {5, 5, 500},      {64, 48, 101},    {7, 9, 57},
+                          {3000, 200, 150}, {12000, 401, 50}, {1501, 41, 500}};
     for (const Case& c : cases) {
         const cv::Mat frame = randomFrame(c.width, c.height, CV_8UC3, c.width * 131 + c.percent);
         FrameImages images;
