@@ -170,9 +170,10 @@ class XSession:
         self.run_tool("xdotool", "windowfocus", "--sync", window, "key", *keys)
 
     def focus_slider(self, original):
-        """Clicks the slider, which runs along the bottom of "Original", near its left end."""
-        height = self.geometry(original)[3]
-        self.click(original, 20, height - 12)
+        """Clicks the slider, which runs along the bottom of "Original" to the right of its label,
+        near its right end or, in a window wider than the screen, on the screen."""
+        _, _, width, height = self.geometry(original)
+        self.click(original, min(width - 20, 1000), height - 12)
 
     def set_scale(self, original, percent):
         """Moves the slider to percent with the keyboard, from Home in page and arrow steps."""
