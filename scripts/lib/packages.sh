@@ -10,6 +10,10 @@ FUZZ_PACKAGES="clang-14 libclang-rt-14-dev"
 # never run as a pipeline has a pipeline that could run.
 BUILD_PACKAGES="$BUILD_PACKAGES libopencv-dev"
 TEST_PACKAGES="$TEST_PACKAGES python3 xvfb xdotool imagemagick x11-utils gstreamer1.0-plugins-base"
+# The hardening tests: the FFmpeg command line writes containers, codecs and sample formats the
+# test-pattern writer cannot (mkv, mp4/h264, webm/vp9, grey, 10-bit, alpha, tiny sizes); setpriv
+# (util-linux) drops root for the unreadable-file case.
+TEST_PACKAGES="$TEST_PACKAGES ffmpeg util-linux"
 
 # The scaling benchmark and its report: contenders, Google Benchmark, the chart.
 BENCH_PACKAGES="libbenchmark-dev libopencv-dev libyuv-dev gnuplot-nox python3"

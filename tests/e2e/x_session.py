@@ -17,7 +17,32 @@ def parse_tool_paths():
     parser.add_argument("--viewer", required=True)
     parser.add_argument("--pattern", required=True)
     parser.add_argument("--expected", help="the program that writes scaleFrame's output")
+    parser.add_argument("--target-size", help="the program that prints computeTargetSize")
     return parser.parse_args()
+
+
+# The one line, and status 255, of a source that cannot be opened.
+REFUSAL_MESSAGE = "Could not initialize capturing..."
+# What "Bresenham" shows when the target has a side of 0, and the smallest side Qt gives a window
+# (a smaller image is drawn stretched to it); both measured under Xvfb.
+EMPTY_OUTPUT_SIDE = 96
+SMALLEST_WINDOW_SIDE = 69
+# Qt's slider: an arrow key moves it by 1, Page Up / Page Down by 5.
+SLIDER_PAGE_STEP = 5
+
+
+def target_size(tools, width, height, percent):
+    """computeTargetSize itself, through the small program that prints it."""
+    out = subprocess.run([tools.target_size, str(width), str(height), str(percent)], check=True,
+                         capture_output=True, text=True).stdout.split()
+    return int(out[0]), int(out[1])
+
+
+def shown_size(target):
+    """The size "Bresenham" takes for an output of this size."""
+    if 0 in target:
+        return EMPTY_OUTPUT_SIDE, EMPTY_OUTPUT_SIDE
+    return tuple(max(side, SMALLEST_WINDOW_SIDE) for side in target)
 
 
 class Failure(Exception):
@@ -82,9 +107,11 @@ class XSession:
     def path(self, name):
         return os.path.join(self.scratch.name, name)
 
-    def start_viewer(self, viewer, *arguments):
-        process = subprocess.Popen([viewer, *arguments], env=self.env(), stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True)
+    def start_viewer(self, viewer, *arguments, cwd=None, run_as=()):
+        """run_as: a command that runs the viewer, such as one that drops privileges."""
+        process = subprocess.Popen([*run_as, viewer, *arguments], env=self.env(), cwd=cwd,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                   errors="replace")
         self.viewers.append(process)
         return process
 
@@ -138,9 +165,27 @@ class XSession:
         self.run_tool("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
                       "+repage", output_png)
 
-    def key(self, window, key):
+    def key(self, window, *keys):
         # Through XTEST to the focused window, as a real key press arrives.
-        self.run_tool("xdotool", "windowfocus", "--sync", window, "key", key)
+        self.run_tool("xdotool", "windowfocus", "--sync", window, "key", *keys)
+
+    def focus_slider(self, original):
+        """Clicks the slider, which runs along the bottom of "Original" to the right of its label,
+        near its right end or, in a window wider than the screen, on the screen."""
+        _, _, width, height = self.geometry(original)
+        self.click(original, min(width - 20, 1000), height - 12)
+
+    def set_scale(self, original, percent):
+        """Moves the slider to percent with the keyboard, from Home in page and arrow steps."""
+        self.focus_slider(original)
+        if percent == 500:
+            self.key(original, "End")
+        else:
+            pages, arrows = divmod(percent, SLIDER_PAGE_STEP)
+            self.key(original, "Home", *["Page_Up"] * pages, *["Right"] * arrows)
+
+    def no_windows_left(self):
+        return not self.find_window("Original") and not self.find_window("Bresenham")
 
     def click(self, window, x, y):
         self.run_tool("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
@@ -213,6 +258,23 @@ def make_clip(session, tools, name, *options):
     clip = session.path(name)
     subprocess.run([tools.pattern, *options, clip], check=True)
     return clip
+
+
+def make_ffmpeg_clip(session, name, source, *output_options):
+    """A clip from one of FFmpeg's generated sources ("testsrc=size=64x48:rate=25", say), for
+    containers, codecs and sample formats the test-pattern writer does not make."""
+    clip = session.path(name)
+    subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source,
+                    *output_options, clip], check=True, capture_output=True, text=True)
+    return clip
+
+
+def check_ended_cleanly(name, status, stderr, allowed=(0, 255)):
+    """Status 0, or 255 with exactly the refusal line; a signal (an abort, a crash) is a negative
+    status and never allowed."""
+    check(status in allowed, f"{name}: status {status}, standard error {stderr[-2000:]!r}")
+    if status == 255:
+        check(stderr == REFUSAL_MESSAGE + "\n", f"{name}: standard error {stderr[-2000:]!r}")
 
 
 def finish(process, timeout=30):
