@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "scaling/scaling.hpp"
+#include "plane_rows.hpp"
 
 namespace {
 
@@ -66,23 +66,31 @@ void eightBitMapping(int depth, double& alpha, double& beta) {
     }
 }
 
-void splitIntoPlanes(const cv::Mat& frame, FrameImages& images) {
+// Frames other than 8-bit, 3-channel are brought to that first: other depths mapped onto 0..255,
+// a grey channel repeated, channels past the third dropped.
+const cv::Mat& asEightBitColour(const cv::Mat& frame, FrameImages& images) {
     if (frame.type() == CV_8UC3) {
-        cv::split(frame, images.sourcePlanes);
-        return;
+        return frame;
     }
-    const cv::Mat* eightBit = &frame;
+    cv::Mat eightBit = frame;
     if (frame.depth() != CV_8U) {
         double alpha, beta;
         eightBitMapping(frame.depth(), alpha, beta);
-        frame.convertTo(images.convertedFrame, CV_8U, alpha, beta);
-        eightBit = &images.convertedFrame;
+        frame.convertTo(eightBit, CV_8U, alpha, beta);
     }
-    const int last = eightBit->channels() - 1;
-    for (cv::Mat& plane : images.sourcePlanes)
-        plane.create(frame.size(), CV_8UC1);
+    const int last = eightBit.channels() - 1;
+    images.convertedFrame.create(frame.size(), CV_8UC3);
     const int fromTo[] = {0, 0, std::min(1, last), 1, std::min(2, last), 2};
-    cv::mixChannels(eightBit, 1, images.sourcePlanes, 3, fromTo, 3);
+    cv::mixChannels(&eightBit, 1, &images.convertedFrame, 1, fromTo, 3);
+    return images.convertedFrame;
+}
+
+// Target rows per band: the three target planes of a band stay within about this many bytes, so
+// that a band's planes are still in the cache when they are merged.
+constexpr int bandBytes = 3 << 19;
+
+int bandRowsFor(const cv::Size& target) {
+    return std::clamp(bandBytes / (3 * target.width), 8, std::max(target.height, 8));
 }
 
 }  // namespace
@@ -99,15 +107,28 @@ void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
         images.output.release();
         return;
     }
-    splitIntoPlanes(frame, images);
-    for (int k = 0; k < 3; ++k) {
-        images.targetPlanes[k].create(target, CV_8UC1);
-        // Both planes are freshly allocated, hence continuous: row r starts at r * width.
-        scaling::scalePlane(images.targetPlanes[k].ptr<std::uint8_t>(),
-                            images.sourcePlanes[k].ptr<std::uint8_t>(), frame.cols, frame.rows,
-                            target.width, target.height, midpointFraction);
+    const cv::Mat& colour = asEightBitColour(frame, images);
+    images.output.create(target, CV_8UC3);
+    // Band by band: split the source rows a band of target rows is made from, scale each plane's
+    // band, merge it into the output. The planes of a band stay in the cache, and the bytes are
+    // those of scaling whole planes.
+    const int bandRows = bandRowsFor(target);
+    for (int firstRow = 0; firstRow < target.height; firstRow += bandRows) {
+        const int rows = std::min(bandRows, target.height - firstRow);
+        const scaling::detail::SourceRows needed =
+            scaling::detail::sourceRowsFor(colour.rows, target.height, firstRow, rows);
+        cv::split(colour.rowRange(needed.first, needed.first + needed.count), images.sourcePlanes);
+        for (int k = 0; k < 3; ++k) {
+            images.targetPlanes[k].create(rows, target.width, CV_8UC1);
+            // Both planes are freshly made by OpenCV, hence continuous: row r starts at r * width.
+            scaling::detail::scalePlaneRows(images.targetPlanes[k].ptr<std::uint8_t>(),
+                                            images.sourcePlanes[k].ptr<std::uint8_t>(),
+                                            needed.first, colour.cols, colour.rows, target.width,
+                                            target.height, midpointFraction, firstRow, rows);
+        }
+        cv::Mat outputBand = images.output.rowRange(firstRow, firstRow + rows);
+        cv::merge(images.targetPlanes, 3, outputBand);
     }
-    cv::merge(images.targetPlanes, 3, images.output);
 }
 
 void releaseFrameImages(FrameImages& images) {
