@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::int32_t kMaxSide = 4096;
 // Keeps one execution fast: larger planes are cut down to this many samples.
-constexpr std::int64_t kMaxSamples = std::int64_t{1} << 22;
+constexpr std::int64_t kMaxSamples = std::int64_t{1} << 20;
 
 std::int32_t boundedHeight(std::int32_t width, std::int32_t height) {
     if (width >= 1 && height >= 1 && std::int64_t{width} * height > kMaxSamples) {
