@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "../support/fractions.hpp"
 #include "../support/guarded_buffer.hpp"
 #include "../support/reference_model.hpp"
 #include "scaling/scaling.hpp"
@@ -23,25 +24,9 @@ void fill(GuardedBuffer& buffer) {
     }
 }
 
-const float kFractions[] = {0.5f,
-                            0.75f,
-                            1.0f,
-                            2.0f,
-                            0.4999f,
-                            0.25f,
-                            0.0f,
-                            -0.0f,
-                            -1.0f,
-                            std::numeric_limits<float>::denorm_min(),
-                            std::numeric_limits<float>::quiet_NaN(),
-                            std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity(),
-                            std::numeric_limits<float>::max(),
-                            std::numeric_limits<float>::lowest()};
-
 TEST(ScaleLineBounds, AnyFractionStaysInsideBothBuffers) {
     for (Guard guard : {Guard::After, Guard::Before}) {
-        for (float fraction : kFractions) {
+        for (float fraction : testsupport::kEveryKindOfFraction) {
             for (std::int32_t S = 1; S <= 40; ++S) {
                 GuardedBuffer source(S, guard);
                 fill(source);
@@ -60,7 +45,7 @@ TEST(ScaleLineBounds, AnyFractionStaysInsideBothBuffers) {
 
 TEST(ScalePlaneBounds, AnyFractionStaysInsideBothBuffers) {
     for (Guard guard : {Guard::After, Guard::Before}) {
-        for (float fraction : kFractions) {
+        for (float fraction : testsupport::kEveryKindOfFraction) {
             for (std::int32_t SW = 1; SW <= 9; ++SW) {
                 for (std::int32_t SH = 1; SH <= 9; ++SH) {
                     GuardedBuffer source(static_cast<std::size_t>(SW) * SH, guard);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/fractions.hpp"
 #include "../support/guarded_buffer.hpp"
 #include "plain.hpp"
 #include "variants.hpp"
@@ -162,24 +163,10 @@ TEST(Variants, RandomLargePlanes) {
 // Fractions outside the intended 0.5 change where blending starts (or stop it); the plain scaler
 // defines what each gives.
 TEST(Variants, EveryKindOfFraction) {
-    const float fractions[] = {0.75f,
-                               1.0f,
-                               2.0f,
-                               0.4999f,
-                               0.25f,
-                               0.0f,
-                               -0.0f,
-                               -1.0f,
-                               std::numeric_limits<float>::denorm_min(),
-                               std::numeric_limits<float>::quiet_NaN(),
-                               std::numeric_limits<float>::infinity(),
-                               -std::numeric_limits<float>::infinity(),
-                               std::numeric_limits<float>::max(),
-                               std::numeric_limits<float>::lowest()};
     const std::int32_t sizes[] = {1, 2, 3, 7, 16, 17, 33, 65};
     std::mt19937 rng(16);
     for (const Variant* v : fastVariants()) {
-        for (float fraction : fractions) {
+        for (float fraction : testsupport::kEveryKindOfFraction) {
             for (std::int32_t S : sizes) {
                 GuardedBuffer line(S);
                 fillRandom(line.data(), line.size(), rng);
