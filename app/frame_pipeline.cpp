@@ -90,7 +90,8 @@ const cv::Mat& asEightBitColour(const cv::Mat& frame, FrameImages& images) {
 constexpr int bandBytes = 3 << 19;
 
 int bandRowsFor(const cv::Size& target) {
-    return std::clamp(bandBytes / (3 * target.width), 8, std::max(target.height, 8));
+    const std::int64_t rows = bandBytes / (std::int64_t{3} * target.width);
+    return static_cast<int>(std::clamp<std::int64_t>(rows, 8, std::max(target.height, 8)));
 }
 
 }  // namespace
