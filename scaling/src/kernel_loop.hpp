@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "column_map.hpp"
+#include "row_kernels.hpp"
 
 namespace scaling::detail {
 namespace {
@@ -147,6 +148,33 @@ void resampleBlocks(std::uint8_t* target, const std::uint8_t* row, const ColumnM
         masks += map.blocks[b].windows * 2 * Block::kWidth;
     }
     resampleRowEnd<Block, kBlending>(target, row, map, mainBlocks, masks, upper, blended);
+}
+
+// The row operations of RowKernels for one Block; each kernel file instantiates them with its own.
+template <typename Block>
+void resampleWith(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+    resampleBlocks<Block, false>(target, row, map, nullptr, nullptr);
+}
+
+template <typename Block>
+void resampleBlendingWith(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                          const std::uint8_t* upper, std::uint8_t* blended) {
+    resampleBlocks<Block, true>(target, row, map, upper, blended);
+}
+
+template <typename Block>
+void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
+                 std::int64_t length) {
+    std::int64_t i = 0;
+    for (; i + Block::kWidth <= length; i += Block::kWidth) {
+        Block::store(target + i, Block::average(Block::load(a + i), Block::load(b + i)));
+    }
+    averageSamplesFrom(target, a, b, i, length);
+}
+
+template <typename Block>
+RowKernels blockKernels(const BlockShape& shape) {
+    return {shape, true, &resampleWith<Block>, &resampleBlendingWith<Block>, &averageWith<Block>};
 }
 
 }  // namespace

@@ -55,32 +55,10 @@ struct Block {
     }
 };
 
-void resampleAvx2(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
-    resampleBlocks<Block, false>(target, row, map, nullptr, nullptr);
-}
-
-void resampleBlendingAvx2(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
-                          const std::uint8_t* upper, std::uint8_t* blended) {
-    resampleBlocks<Block, true>(target, row, map, upper, blended);
-}
-
-void averageAvx2(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
-                 std::int64_t length) {
-    std::int64_t i = 0;
-    for (; i + Block::kWidth <= length; i += Block::kWidth) {
-        Block::store(target + i, Block::average(Block::load(a + i), Block::load(b + i)));
-    }
-    averageSamplesFrom(target, a, b, i, length);
-}
-
 }  // namespace
 
 const RowKernels& avx2Kernels() {
-    static const RowKernels kernels{{kGroupWidth, 2, kGroupWidth, false},
-                                    true,
-                                    &resampleAvx2,
-                                    &resampleBlendingAvx2,
-                                    &averageAvx2};
+    static const RowKernels kernels = blockKernels<Block>({kGroupWidth, 2, kGroupWidth, false});
     return kernels;
 }
 

@@ -91,29 +91,10 @@ struct Block {
     }
 };
 
-void resampleAvx512(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
-    resampleBlocks<Block, false>(target, row, map, nullptr, nullptr);
-}
-
-void resampleBlendingAvx512(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
-                            const std::uint8_t* upper, std::uint8_t* blended) {
-    resampleBlocks<Block, true>(target, row, map, upper, blended);
-}
-
-void averageAvx512(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
-                   std::int64_t length) {
-    std::int64_t i = 0;
-    for (; i + Block::kWidth <= length; i += Block::kWidth) {
-        Block::store(target + i, Block::average(Block::load(a + i), Block::load(b + i)));
-    }
-    averageSamplesFrom(target, a, b, i, length);
-}
-
 }  // namespace
 
 const RowKernels& avx512VbmiKernels() {
-    static const RowKernels kernels{
-        {64, 1, 128, true}, true, &resampleAvx512, &resampleBlendingAvx512, &averageAvx512};
+    static const RowKernels kernels = blockKernels<Block>({64, 1, 128, true});
     return kernels;
 }
 

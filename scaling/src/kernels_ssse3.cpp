@@ -43,29 +43,10 @@ struct Block {
     }
 };
 
-void resampleSsse3(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
-    resampleBlocks<Block, false>(target, row, map, nullptr, nullptr);
-}
-
-void resampleBlendingSsse3(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
-                           const std::uint8_t* upper, std::uint8_t* blended) {
-    resampleBlocks<Block, true>(target, row, map, upper, blended);
-}
-
-void averageSsse3(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
-                  std::int64_t length) {
-    std::int64_t i = 0;
-    for (; i + Block::kWidth <= length; i += Block::kWidth) {
-        Block::store(target + i, Block::average(Block::load(a + i), Block::load(b + i)));
-    }
-    averageSamplesFrom(target, a, b, i, length);
-}
-
 }  // namespace
 
 const RowKernels& ssse3Kernels() {
-    static const RowKernels kernels{
-        {16, 1, 16, false}, true, &resampleSsse3, &resampleBlendingSsse3, &averageSsse3};
+    static const RowKernels kernels = blockKernels<Block>({16, 1, 16, false});
     return kernels;
 }
 
