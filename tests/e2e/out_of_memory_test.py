@@ -29,7 +29,7 @@ def test(tools):
 
         limit = address_space_in_use(viewer.pid) + HEADROOM_BYTES
         resource.prlimit(viewer.pid, resource.RLIMIT_AS, (limit, limit))
-        session.click(original, FRAME_WIDTH - 20, FRAME_HEIGHT + 12)
+        session.focus_slider(original)
         session.key(original, "End")
 
         status, stderr = xs.finish(viewer, timeout=60)

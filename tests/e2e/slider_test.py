@@ -38,8 +38,7 @@ def test(tools):
         original_size = session.geometry(original)[2:]
         xs.check(original_size[0] == FRAME_WIDTH, f"Original is {original_size}")
 
-        # Focus the slider, which lies below the image in "Original".
-        session.click(original, FRAME_WIDTH - 20, FRAME_HEIGHT + 12)
+        session.focus_slider(original)
         for _ in range(2):
             session.key(original, "End")
             session.wait_for_size(scaled, 1600, 1200)

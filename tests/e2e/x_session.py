@@ -54,14 +54,16 @@ def check(condition, message):
         raise Failure(message)
 
 
-def wait_until(predicate, timeout, what):
+def wait_until(predicate, timeout, what, on_timeout=None):
+    """Polls predicate until it gives a true value, which it returns. On timeout fails with
+    "timed out waiting for what", or with the message on_timeout() makes, if given."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = predicate()
         if value:
             return value
         time.sleep(0.05)
-    raise Failure("timed out waiting for " + what)
+    raise Failure(on_timeout() if on_timeout else "timed out waiting for " + what)
 
 
 class XSession:
@@ -137,15 +139,12 @@ class XSession:
                               f"appeared; standard error {stderr!r}")
             return self.find_window(title)
 
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            window = found()
-            if window:
-                return window
-            time.sleep(0.05)
-        windows = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env(),
-                                 capture_output=True, text=True).stdout
-        raise Failure(f'no window "{title}" within {timeout} s; windows:\n{windows}')
+        def missing():
+            windows = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env(),
+                                     capture_output=True, text=True).stdout
+            return f'no window "{title}" within {timeout} s; windows:\n{windows}'
+
+        return wait_until(found, timeout, f'window "{title}"', missing)
 
     def geometry(self, window):
         """(x, y, width, height) of the window's client area, on the root window."""
