@@ -151,7 +151,7 @@ def chart(planes, path):
         script = ["set terminal pngcairo enhanced size 1500,600 font ',10'",
                   f"set output '{path}'", "set multiplot layout 1," + str(len(sizes)),
                   "set logscale y", "set xlabel 'scale %'",
-                  "set ylabel 'speed-up against cv::resize linear (its time / this time)'",
+                  "set ylabel 'times faster than cv::resize linear (its time / this time)'",
                   "set format y '%g×'", f"set yrange [{low}:{high}]", "set grid",
                   "set key bottom right font ',8'",
                   f"set xtics ({xtics})", f"set xrange [-0.3:{len(percents) - 0.7}]"]
@@ -184,7 +184,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("run")
     parser.add_argument("--table", help="write the Markdown tables here (default: stdout)")
-    parser.add_argument("--chart", help="write a PNG chart of speed-up against cv::resize linear here")
+    parser.add_argument("--chart",
+                        help="write a PNG chart of speed-up against cv::resize linear here")
     parser.add_argument("--machine", help="the processor, as /proc/cpuinfo names it")
     args = parser.parse_args()
     with open(args.run) as f:
