@@ -1,6 +1,6 @@
 // A 1920 x 1080 three-channel frame scaled to 150 %: split into planes, each plane scaled by
-// scalePlane, merged back, against cv::resize on the interleaved frame. With the viewer's pipeline
-// library in the build, its scaleFrame (which also creates and frees the frame's images) too.
+// scalePlane, merged back, and the viewer's scaleFrame (which also creates and frees the frame's
+// images), against cv::resize on the interleaved frame.
 // Names: frame/<contender>/1920x1080/150.
 #include <benchmark/benchmark.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "frame_pipeline.hpp"
 #include "scaling/scaling.hpp"
 #include "sweep.hpp"
-#include "target_size.hpp"
 #include "test_images.hpp"
 
 namespace bench {
@@ -22,7 +22,7 @@ constexpr int kWidth = 1920, kHeight = 1080, kPercent = 150;
 
 void splitScaleMerge(benchmark::State& state) {
     const cv::Mat frame = testImage(kWidth, kHeight, 3);
-    const cv::Size size = targetSizeFor(kWidth, kHeight, kPercent);
+    const cv::Size size = computeTargetSize(kWidth, kHeight, kPercent);
     std::vector<cv::Mat> sources(3), targets(3);
     for (cv::Mat& target : targets) {
         target.create(size, CV_8UC1);
@@ -44,7 +44,7 @@ void splitScaleMerge(benchmark::State& state) {
 // time is the image library's.
 void splitMergeOnly(benchmark::State& state) {
     const cv::Mat frame = testImage(kWidth, kHeight, 3);
-    const cv::Size size = targetSizeFor(kWidth, kHeight, kPercent);
+    const cv::Size size = computeTargetSize(kWidth, kHeight, kPercent);
     std::vector<cv::Mat> sources(3), targets(3);
     for (cv::Mat& target : targets) {
         target = testImage(size.width, size.height, 1);
@@ -60,7 +60,7 @@ void splitMergeOnly(benchmark::State& state) {
 
 void cvResizeFrame(benchmark::State& state, int interpolation) {
     const cv::Mat frame = testImage(kWidth, kHeight, 3);
-    cv::Mat output(targetSizeFor(kWidth, kHeight, kPercent), CV_8UC3);
+    cv::Mat output(computeTargetSize(kWidth, kHeight, kPercent), CV_8UC3);
     for (auto _ : state) {
         cv::resize(frame, output, output.size(), 0, 0, interpolation);
         benchmark::DoNotOptimize(output.data);
@@ -68,7 +68,6 @@ void cvResizeFrame(benchmark::State& state, int interpolation) {
     }
 }
 
-#if defined(BENCH_HAS_FRAME_PIPELINE)
 void scaleFrameBench(benchmark::State& state) {
     const cv::Mat frame = testImage(kWidth, kHeight, 3);
     FrameImages images;
@@ -79,7 +78,6 @@ void scaleFrameBench(benchmark::State& state) {
         releaseFrameImages(images);
     }
 }
-#endif
 
 std::string frameName(const std::string& contender) {
     return "frame/" + contender + "/" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
@@ -91,9 +89,7 @@ std::string frameName(const std::string& contender) {
 void registerFrameBenchmarks() {
     benchmark::RegisterBenchmark(frameName("split+scalePlane+merge").c_str(), splitScaleMerge);
     benchmark::RegisterBenchmark(frameName("split+merge-only").c_str(), splitMergeOnly);
-#if defined(BENCH_HAS_FRAME_PIPELINE)
     benchmark::RegisterBenchmark(frameName("scaleFrame").c_str(), scaleFrameBench);
-#endif
     benchmark::RegisterBenchmark(frameName("cv::resize:nearest").c_str(), cvResizeFrame,
                                  cv::INTER_NEAREST);
     benchmark::RegisterBenchmark(frameName("cv::resize:linear").c_str(), cvResizeFrame,

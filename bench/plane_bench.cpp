@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "frame_pipeline.hpp"
 #include "scaling/scaling.hpp"
 #include "sweep.hpp"
-#include "target_size.hpp"
 #include "test_images.hpp"
 #include "variants.hpp"
 
@@ -25,7 +25,7 @@ struct PlaneCase {
 };
 
 PlaneCase planeCase(const SweepPoint& point) {
-    const cv::Size size = targetSizeFor(point.width, point.height, point.percent);
+    const cv::Size size = computeTargetSize(point.width, point.height, point.percent);
     return {testImage(point.width, point.height, 1), cv::Mat(size, CV_8UC1)};
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Turns one JSON run of scaling_bench into a Markdown table of medians and ratios and a chart.
+"""Turns one JSON run of scaling_bench into Markdown tables of medians and ratios and a chart of
+speed-ups against cv::resize INTER_LINEAR.
 
     python3 bench/report.py RUN.json --table TABLE.md --chart CHART.png
 
@@ -9,6 +10,7 @@ processor runs); ratios are taken against it.
 """
 import argparse
 import json
+import math
 import os
 import subprocess
 import sys
@@ -16,6 +18,8 @@ import tempfile
 from collections import OrderedDict
 
 UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+# Line colours of the other contenders, told apart from the black lines and the red 1× line.
+COLOURS = ["#1f77b4", "#ff7f0e", "#2ca02c", "#17becf", "#9467bd", "#8c564b", "#e377c2"]
 CONTENDERS = ["cv::resize:nearest", "cv::resize:linear", "cv::resize:area",
               "libyuv:none", "libyuv:bilinear", "libyuv:box", "memcpy"]
 
@@ -126,30 +130,52 @@ def goals(planes, frames):
 
 
 def chart(planes, path):
+    """Speed-up against cv::resize INTER_LINEAR per scale percentage, one panel per source size.
+
+    Above 1 a contender is faster than linear, below it slower; the absolute times are in the
+    tables."""
     sizes = list(OrderedDict.fromkeys(size for size, _ in planes))
+    percents = sorted(OrderedDict.fromkeys(p for _, p in planes))
     first = next(iter(planes.values()))
-    series = [best_variant(first), "scalePlane:plain"] + CONTENDERS
+    reference = "cv::resize:linear"
+    series = ([best_variant(first), "scalePlane:plain"] +
+              [c for c in CONTENDERS if c != reference])
+    # The percentages evenly spaced: 100 and 101 would be one point on a scale of values.
+    xtics = ", ".join(f"'{p}' {i}" for i, p in enumerate(percents))
+    # One y range, in whole decades, for every panel, so that the panels compare at a glance.
+    ratios = [row[reference] / row[c] for row in planes.values() for c in series
+              if c in row and reference in row]
+    low = 10 ** math.floor(math.log10(min(ratios)))
+    high = 10 ** math.ceil(math.log10(max(ratios)))
     with tempfile.TemporaryDirectory() as work:
-        script = [f"set terminal pngcairo enhanced size 1500,560 font ',10'",
+        script = ["set terminal pngcairo enhanced size 1500,600 font ',10'",
                   f"set output '{path}'", "set multiplot layout 1," + str(len(sizes)),
-                  "set logscale xy", "set xlabel 'scale %'", "set ylabel 'median time, ms'",
-                  "set format y '10^{%L}'", "set grid", "set key top left font ',8'",
-                  "set xtics (1, 33, 50, 100, 200, 500)"]
+                  "set logscale y", "set xlabel 'scale %'",
+                  "set ylabel 'times faster than cv::resize linear (its time / this time)'",
+                  "set format y '%g×'", f"set yrange [{low}:{high}]", "set grid",
+                  "set key bottom right font ',8'",
+                  f"set xtics ({xtics})", f"set xrange [-0.3:{len(percents) - 0.7}]"]
         for size in sizes:
             plots = []
             for i, contender in enumerate(series):
                 data = os.path.join(work, f"{size}-{i}.dat")
                 with open(data, "w") as f:
                     for (s, p), row in planes.items():
-                        if s == size and contender in row:
-                            f.write(f"{p} {row[contender] / 1000}\n")
-                title = contender.replace("scalePlane:", "scalePlane ")
-                # The project's best variant stands out; memcpy, the floor, is a dashed grey line.
+                        if s == size and contender in row and reference in row:
+                            f.write(f"{percents.index(p)} {row[reference] / row[contender]}\n")
+                title = (contender.replace("scalePlane:", "scalePlane ")
+                         .replace("cv::resize:", "cv::resize "))
+                # The project's best variant stands out; memcpy, what a plain copy of the output
+                # would take, is a dashed grey line.
                 style = ("lw 3 lc rgb 'black'" if i == 0 else
-                         "lw 1 dt 2 lc rgb 'gray40'" if contender == "memcpy" else "lw 1")
+                         "lw 1 dt 2 lc rgb 'gray40'" if contender == "memcpy" else
+                         f"lw 1 lc rgb '{COLOURS[(i - 1) % len(COLOURS)]}'")
                 plots.append(f"'{data}' using 1:2 with linespoints {style} title '{title}'")
             script.append(f"set title 'one plane, source {size}'")
-            script.append("plot " + ", ".join(plots))
+            # 1×: as fast as cv::resize linear.
+            script.append("plot 1 with lines lw 2 lc rgb '#d62728' "
+                          "title '1× (cv::resize linear)', " +
+                          ", ".join(plots))
         script.append("unset multiplot")
         subprocess.run(["gnuplot"], input="\n".join(script), text=True, check=True)
 
@@ -158,7 +184,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("run")
     parser.add_argument("--table", help="write the Markdown tables here (default: stdout)")
-    parser.add_argument("--chart", help="write a PNG chart of time against percentage here")
+    parser.add_argument("--chart",
+                        help="write a PNG chart of speed-up against cv::resize linear here")
     parser.add_argument("--machine", help="the processor, as /proc/cpuinfo names it")
     args = parser.parse_args()
     with open(args.run) as f:

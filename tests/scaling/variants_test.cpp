@@ -3,6 +3,7 @@
 // fraction, with sources flush against inaccessible pages and fenced targets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -23,14 +24,16 @@ using testsupport::Guard;
 using testsupport::GuardedBuffer;
 using Samples = std::vector<std::uint8_t>;
 
-std::vector<const Variant*> fastVariants() {
-    std::vector<const Variant*> fast;
+// The variants other than "plain", by name: each is a test instance of its own, so one can be run
+// alone (--gtest_filter=*AVX2*) and a failure names its variant.
+std::vector<std::string> fastVariantNames() {
+    std::vector<std::string> names;
     for (const Variant& v : availableVariants()) {
         if (v.name != "plain") {
-            fast.push_back(&v);
+            names.push_back(v.name);
         }
     }
-    return fast;
+    return names;
 }
 
 void fillRandom(std::uint8_t* data, std::size_t n, std::mt19937& rng) {
@@ -64,6 +67,30 @@ void expectPlaneMatches(const Variant& v, const std::uint8_t* source, std::int32
         << v.name << ": " << SW << "x" << SH << " -> " << TW << "x" << TH << " f=" << fraction;
 }
 
+class FastVariant : public testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        for (const Variant& v : availableVariants()) {
+            if (v.name == GetParam()) {
+                variant_ = &v;
+            }
+        }
+        ASSERT_NE(variant_, nullptr) << GetParam();
+    }
+
+    const Variant& variant() const { return *variant_; }
+
+  private:
+    const Variant* variant_ = nullptr;
+};
+
+// Test names take letters, digits and underscores only: "scalar-map" becomes "scalar_map".
+std::string instanceName(const testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
 TEST(Variants, TableStartsOnTheBestAndEndsOnPlain) {
     const auto& variants = availableVariants();
     ASSERT_FALSE(variants.empty());
@@ -73,54 +100,50 @@ TEST(Variants, TableStartsOnTheBestAndEndsOnPlain) {
     EXPECT_EQ(scaling::detail::currentVariant().name, variants.front().name);
 }
 
-TEST(Variants, EveryLinePairUpTo256AgainstGuardedEnds) {
+TEST_P(FastVariant, EveryLinePairUpTo256AgainstGuardedEnds) {
     std::mt19937 rng(11);
-    for (const Variant* v : fastVariants()) {
-        for (std::int32_t S = 1; S <= 256; ++S) {
-            GuardedBuffer source(S, S % 2 == 0 ? Guard::After : Guard::Before);
-            fillRandom(source.data(), source.size(), rng);
-            for (std::int32_t T = 1; T <= 256; ++T) {
-                FencedTarget target(T);
-                v->scaleLine(target.data(), source.data(), S, T, 0.5f);
-                ASSERT_TRUE(target.fencesIntact()) << v->name << " " << S << " -> " << T;
-                ASSERT_EQ(Samples(target.data(), target.data() + T),
-                          plainLine(source.data(), S, T, 0.5f))
-                    << v->name << ": " << S << " -> " << T;
-            }
+    const Variant& v = variant();
+    for (std::int32_t S = 1; S <= 256; ++S) {
+        GuardedBuffer source(S, S % 2 == 0 ? Guard::After : Guard::Before);
+        fillRandom(source.data(), source.size(), rng);
+        for (std::int32_t T = 1; T <= 256; ++T) {
+            FencedTarget target(T);
+            v.scaleLine(target.data(), source.data(), S, T, 0.5f);
+            ASSERT_TRUE(target.fencesIntact()) << v.name << " " << S << " -> " << T;
+            ASSERT_EQ(Samples(target.data(), target.data() + T),
+                      plainLine(source.data(), S, T, 0.5f))
+                << v.name << ": " << S << " -> " << T;
         }
     }
 }
 
 // Lines longer than the chunk a line is mapped in, and far reductions beyond the shuffle windows.
-TEST(Variants, RandomLongLines) {
+TEST_P(FastVariant, RandomLongLines) {
     std::mt19937 rng(12);
     std::uniform_int_distribution<std::int32_t> length(1, 6000);
-    for (const Variant* v : fastVariants()) {
-        for (int i = 0; i < 300; ++i) {
-            const std::int32_t S = length(rng), T = length(rng);
-            GuardedBuffer source(S);
-            fillRandom(source.data(), source.size(), rng);
-            FencedTarget target(T);
-            v->scaleLine(target.data(), source.data(), S, T, 0.5f);
-            ASSERT_TRUE(target.fencesIntact());
-            ASSERT_EQ(Samples(target.data(), target.data() + T),
-                      plainLine(source.data(), S, T, 0.5f))
-                << v->name << ": " << S << " -> " << T;
-        }
+    const Variant& v = variant();
+    for (int i = 0; i < 300; ++i) {
+        const std::int32_t S = length(rng), T = length(rng);
+        GuardedBuffer source(S);
+        fillRandom(source.data(), source.size(), rng);
+        FencedTarget target(T);
+        v.scaleLine(target.data(), source.data(), S, T, 0.5f);
+        ASSERT_TRUE(target.fencesIntact());
+        ASSERT_EQ(Samples(target.data(), target.data() + T), plainLine(source.data(), S, T, 0.5f))
+            << v.name << ": " << S << " -> " << T;
     }
 }
 
-TEST(Variants, EveryPlaneUpTo16x16) {
+TEST_P(FastVariant, EveryPlaneUpTo16x16) {
     std::mt19937 rng(13);
-    for (const Variant* v : fastVariants()) {
-        for (std::int32_t SW = 1; SW <= 16; ++SW) {
-            for (std::int32_t SH = 1; SH <= 16; ++SH) {
-                GuardedBuffer source(static_cast<std::size_t>(SW) * SH);
-                fillRandom(source.data(), source.size(), rng);
-                for (std::int32_t TW = 1; TW <= 16; ++TW) {
-                    for (std::int32_t TH = 1; TH <= 16; ++TH) {
-                        expectPlaneMatches(*v, source.data(), SW, SH, TW, TH, 0.5f);
-                    }
+    const Variant& v = variant();
+    for (std::int32_t SW = 1; SW <= 16; ++SW) {
+        for (std::int32_t SH = 1; SH <= 16; ++SH) {
+            GuardedBuffer source(static_cast<std::size_t>(SW) * SH);
+            fillRandom(source.data(), source.size(), rng);
+            for (std::int32_t TW = 1; TW <= 16; ++TW) {
+                for (std::int32_t TH = 1; TH <= 16; ++TH) {
+                    expectPlaneMatches(v, source.data(), SW, SH, TW, TH, 0.5f);
                 }
             }
         }
@@ -128,64 +151,66 @@ TEST(Variants, EveryPlaneUpTo16x16) {
 }
 
 // Row tails where a vector block ends, for source and target widths just around 16, 32 and 64.
-TEST(Variants, WidthsAroundVectorSizes) {
+TEST_P(FastVariant, WidthsAroundVectorSizes) {
     const std::int32_t widths[] = {15, 16, 17, 31, 32, 33, 63, 64, 65};
     std::mt19937 rng(14);
-    for (const Variant* v : fastVariants()) {
-        for (Guard guard : {Guard::After, Guard::Before}) {
-            for (std::int32_t SW : widths) {
-                GuardedBuffer source(static_cast<std::size_t>(SW) * 5, guard);
-                fillRandom(source.data(), source.size(), rng);
-                for (std::int32_t TW : widths) {
-                    for (std::int32_t TH : {1, 3, 5, 8, 13}) {
-                        expectPlaneMatches(*v, source.data(), SW, 5, TW, TH, 0.5f);
-                    }
+    const Variant& v = variant();
+    for (Guard guard : {Guard::After, Guard::Before}) {
+        for (std::int32_t SW : widths) {
+            GuardedBuffer source(static_cast<std::size_t>(SW) * 5, guard);
+            fillRandom(source.data(), source.size(), rng);
+            for (std::int32_t TW : widths) {
+                for (std::int32_t TH : {1, 3, 5, 8, 13}) {
+                    expectPlaneMatches(v, source.data(), SW, 5, TW, TH, 0.5f);
                 }
             }
         }
     }
 }
 
-TEST(Variants, RandomLargePlanes) {
+TEST_P(FastVariant, RandomLargePlanes) {
     std::mt19937 rng(15);
     std::uniform_int_distribution<std::int32_t> width(1, 2500), height(1, 60);
-    for (const Variant* v : fastVariants()) {
-        for (int i = 0; i < 40; ++i) {
-            const std::int32_t SW = width(rng), SH = height(rng);
-            const std::int32_t TW = width(rng), TH = height(rng);
-            GuardedBuffer source(static_cast<std::size_t>(SW) * SH);
-            fillRandom(source.data(), source.size(), rng);
-            expectPlaneMatches(*v, source.data(), SW, SH, TW, TH, 0.5f);
-        }
+    const Variant& v = variant();
+    for (int i = 0; i < 40; ++i) {
+        const std::int32_t SW = width(rng), SH = height(rng);
+        const std::int32_t TW = width(rng), TH = height(rng);
+        GuardedBuffer source(static_cast<std::size_t>(SW) * SH);
+        fillRandom(source.data(), source.size(), rng);
+        expectPlaneMatches(v, source.data(), SW, SH, TW, TH, 0.5f);
     }
 }
 
 // Fractions outside the intended 0.5 change where blending starts (or stop it); the plain scaler
 // defines what each gives.
-TEST(Variants, EveryKindOfFraction) {
+TEST_P(FastVariant, EveryKindOfFraction) {
     const std::int32_t sizes[] = {1, 2, 3, 7, 16, 17, 33, 65};
     std::mt19937 rng(16);
-    for (const Variant* v : fastVariants()) {
-        for (float fraction : testsupport::kEveryKindOfFraction) {
-            for (std::int32_t S : sizes) {
-                GuardedBuffer line(S);
-                fillRandom(line.data(), line.size(), rng);
-                GuardedBuffer plane(static_cast<std::size_t>(S) * 4);
-                fillRandom(plane.data(), plane.size(), rng);
-                for (std::int32_t T : sizes) {
-                    FencedTarget target(T);
-                    v->scaleLine(target.data(), line.data(), S, T, fraction);
-                    ASSERT_TRUE(target.fencesIntact());
-                    ASSERT_EQ(Samples(target.data(), target.data() + T),
-                              plainLine(line.data(), S, T, fraction))
-                        << v->name << ": " << S << " -> " << T << " f=" << fraction;
-                    for (std::int32_t TH : {1, 3, 4, 9}) {
-                        expectPlaneMatches(*v, plane.data(), S, 4, T, TH, fraction);
-                    }
+    const Variant& v = variant();
+    for (float fraction : testsupport::kEveryKindOfFraction) {
+        for (std::int32_t S : sizes) {
+            GuardedBuffer line(S);
+            fillRandom(line.data(), line.size(), rng);
+            GuardedBuffer plane(static_cast<std::size_t>(S) * 4);
+            fillRandom(plane.data(), plane.size(), rng);
+            for (std::int32_t T : sizes) {
+                FencedTarget target(T);
+                v.scaleLine(target.data(), line.data(), S, T, fraction);
+                ASSERT_TRUE(target.fencesIntact());
+                ASSERT_EQ(Samples(target.data(), target.data() + T),
+                          plainLine(line.data(), S, T, fraction))
+                    << v.name << ": " << S << " -> " << T << " f=" << fraction;
+                for (std::int32_t TH : {1, 3, 4, 9}) {
+                    expectPlaneMatches(v, plane.data(), S, 4, T, TH, fraction);
                 }
             }
         }
     }
 }
+
+// A build with the plain scaler alone has no other variant, and so no instance of these tests.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FastVariant);
+INSTANTIATE_TEST_SUITE_P(Available, FastVariant, testing::ValuesIn(fastVariantNames()),
+                         instanceName);
 
 }  // namespace
