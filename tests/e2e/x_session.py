@@ -194,8 +194,10 @@ class XSession:
 
     def focus_slider(self, original):
         """Clicks the slider, which runs along the bottom of "Original" to the right of its label,
-        near its right end or, in a window wider than the screen, on the screen."""
+        near its right end or, in a window wider than the screen, on the screen. "Original" is
+        raised first, as a window manager would on a click, since "Bresenham" may lie over it."""
         _, _, width, height = self.geometry(original)
+        self.run_tool("xdotool", "windowraise", original)
         self.click(original, min(width - 20, 1000), height - 12)
 
     def set_scale(self, original, percent):
