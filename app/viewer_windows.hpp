@@ -9,7 +9,7 @@ inline constexpr const char* scaledWindow = "Bresenham";
 // The left edge of "Bresenham", with "Original" at the screen's left edge: beside "Original", 8
 // pixels apart, when it fits there on the screen; otherwise moved left until its right edge is the
 // screen's, over "Original", but never nearer than 64 pixels to the screen's left edge, so a strip
-// of "Original" stays in view.
+// of "Original" stays in view (and never right of beside, for an "Original" narrower than that).
 int scaledWindowX(int originalWidth, int scaledWidth, int screenWidth);
 
 // Creates "Original" at the screen's top left corner with the slider "Scale" (0..500, at 150), and
