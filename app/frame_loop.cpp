@@ -2,20 +2,35 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <opencv2/highgui.hpp>
 
 #include "frame_pipeline.hpp"
+#include "quiet_stderr.hpp"
 #include "viewer_windows.hpp"
+#include "x_display.hpp"
 
 namespace {
 
 constexpr int keyWaitMilliseconds = 10;
 constexpr int escapeKey = 27;
 constexpr int fallbackFrameWidth = 640;
+constexpr int fallbackFrameHeight = 480;
+constexpr const char* noDisplayMessage =
+    "bresenham-viewer: no X display: DISPLAY must name a running X server that lets this user in";
 
-void showFrames(cv::VideoCapture& capture) {
+// The size the capture announces, before any frame is read.
+cv::Size reportedFrameSize(const cv::VideoCapture& capture) {
+    const double width = capture.get(cv::CAP_PROP_FRAME_WIDTH);
+    const double height = capture.get(cv::CAP_PROP_FRAME_HEIGHT);
+    if (width <= 0 || height <= 0)
+        return {fallbackFrameWidth, fallbackFrameHeight};
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+void showFrames(cv::VideoCapture& capture, int screenWidth) {
     cv::Mat frame;
     FrameImages images;
     bool firstFrame = true;
@@ -27,7 +42,7 @@ void showFrames(cv::VideoCapture& capture) {
         releaseFrameImages(images);
         const int key = cv::waitKey(keyWaitMilliseconds);
         if (firstFrame) {
-            keepScaledWindowBesideOriginal();
+            placeScaledWindow(screenWidth);
             firstFrame = false;
         }
         if ((key & 0xFF) == escapeKey || !viewerWindowsOpen())
@@ -44,12 +59,17 @@ std::string firstLine(const char* message) {
 }  // namespace
 
 int runViewer(cv::VideoCapture& capture) {
+    const std::optional<int> screenWidth = reachableScreenWidth();
+    if (!screenWidth) {
+        std::cerr << noDisplayMessage << '\n';
+        capture.release();
+        return 1;
+    }
+    keepQtWarningsOff();
     int status = 0;
     try {
-        const double reportedWidth = capture.get(cv::CAP_PROP_FRAME_WIDTH);
-        createViewerWindows(reportedWidth > 0 ? static_cast<int>(reportedWidth)
-                                              : fallbackFrameWidth);
-        showFrames(capture);
+        createViewerWindows(reportedFrameSize(capture), *screenWidth);
+        showFrames(capture, *screenWidth);
     } catch (const std::exception& error) {
         std::cerr << "bresenham-viewer: " << firstLine(error.what()) << '\n';
         status = 1;

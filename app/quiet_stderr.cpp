@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 int silenceStandardError() {
     std::fflush(stderr);
@@ -26,4 +27,9 @@ void restoreStandardError(int savedDescriptor) {
     std::fflush(stderr);
     dup2(savedDescriptor, STDERR_FILENO);
     close(savedDescriptor);
+}
+
+void keepQtWarningsOff() {
+    // Read by Qt when the first window starts it; no overwrite keeps the user's own rules.
+    setenv("QT_LOGGING_RULES", "default.warning=false", 0);
 }

@@ -8,7 +8,7 @@ FUZZ_PACKAGES="clang-14 libclang-rt-14-dev"
 # The viewer: OpenCV for capture and windows; a private X server, input, screen grabs and window
 # queries for its end-to-end tests, and GStreamer's base plugins so the test that a file name is
 # never run as a pipeline has a pipeline that could run.
-BUILD_PACKAGES="$BUILD_PACKAGES libopencv-dev"
+BUILD_PACKAGES="$BUILD_PACKAGES libopencv-dev libx11-dev"
 TEST_PACKAGES="$TEST_PACKAGES python3 xvfb xdotool imagemagick x11-utils gstreamer1.0-plugins-base"
 # The hardening tests: the FFmpeg command line writes containers, codecs and sample formats the
 # test-pattern writer cannot (mkv, mp4/h264, webm/vp9, grey, 10-bit, alpha, tiny sizes); setpriv

@@ -10,7 +10,7 @@ import stat
 
 import x_session as xs
 
-PLAYS, REFUSED, EITHER = (0,), (255,), (0, 255)
+PLAYS, REFUSED, EITHER = (0,), (xs.REFUSAL_STATUS,), (0, xs.REFUSAL_STATUS)
 DROP_TO_NOBODY = ("setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups")
 CLIP_OPTIONS = ("--width", "64", "--height", "48", "--frames", "40")
 
@@ -123,7 +123,7 @@ def test(tools):
             except xs.Failure as failure:
                 raise xs.Failure(f"{name}: {failure}")
             xs.check_ended_cleanly(name, status, stderr, allowed)
-            xs.wait_until(session.no_windows_left, 10, f"{name}: the windows to go")
+            session.wait_for_no_windows(name)
             outcomes[name] = status
         for name, status in outcomes.items():
             print(f"{status:3}  {name}")

@@ -19,8 +19,7 @@ def test(tools):
         clip = xs.make_clip(session, tools, "clip.avi", "--width", "320", "--height", "240",
                             "--frames", str(FRAMES), "--still", "--codec", "MJPG")
         viewer = session.start_viewer(tools.viewer, clip)
-        original = session.wait_for_window("Original")
-        scaled = session.wait_for_window("Bresenham")
+        original, scaled = session.wait_for_windows()
         session.wait_for_size(scaled, 480, 360)
         for percent in (500, 0, 100):
             session.set_scale(original, percent)

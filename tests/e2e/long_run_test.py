@@ -33,7 +33,7 @@ def test(tools):
                             str(FRAME_HEIGHT), "--frames", str(FRAMES), "--still", "--codec",
                             "MJPG")
         viewer = session.start_viewer(tools.viewer, clip)
-        session.wait_for_size(session.wait_for_window("Bresenham"), 480, 360)
+        session.wait_for_size(session.wait_for_window(xs.SCALED), 480, 360)
         started = time.monotonic()
         samples = []  # (seconds since the first frame showed, KiB)
         while viewer.poll() is None:

@@ -23,8 +23,7 @@ def test(tools):
         clip = xs.make_clip(session, tools, "large.avi", "--width", str(FRAME_WIDTH), "--height",
                             str(FRAME_HEIGHT), "--frames", "200", "--still", "--codec", "MJPG")
         viewer = session.start_viewer(tools.viewer, clip)
-        original = session.wait_for_window("Original")
-        scaled = session.wait_for_window("Bresenham")
+        original, scaled = session.wait_for_windows()
         session.wait_for_size(scaled, FRAME_WIDTH * 3 // 2, FRAME_HEIGHT * 3 // 2)
 
         limit = address_space_in_use(viewer.pid) + HEADROOM_BYTES
@@ -38,8 +37,7 @@ def test(tools):
         lines = stderr.splitlines()
         xs.check(len(lines) == 1 and lines[0].startswith("bresenham-viewer: "),
                  f"standard error {stderr!r}")
-        xs.wait_until(lambda: not session.find_window("Original") and
-                      not session.find_window("Bresenham"), 10, "the windows to close")
+        session.wait_for_no_windows("after the error")
 
 
 xs.main(test)

@@ -40,12 +40,11 @@ def test(tools):
         subprocess.run([tools.expected, clip, "150", frame_png, scaled_png], check=True)
 
         viewer = session.start_viewer(tools.viewer, clip)
-        original = session.wait_for_window("Original")
-        scaled = session.wait_for_window("Bresenham")
+        original, scaled = session.wait_for_windows()
         session.wait_for_size(scaled, 480, 360)
-        wait_for_match(session, scaled, None, scaled_png, "Bresenham")
+        wait_for_match(session, scaled, None, scaled_png, xs.SCALED)
         # "Original" holds the slider below the image.
-        wait_for_match(session, original, "320x240+0+0", frame_png, "Original")
+        wait_for_match(session, original, "320x240+0+0", frame_png, xs.ORIGINAL)
 
         session.key(original, "Escape")
         status, stderr = xs.finish(viewer, timeout=10)

@@ -1,14 +1,14 @@
 """Sources that cannot be opened: exactly the one line on standard error, status 255, no window.
 
-The viewer runs with no display at all: creating any window would then abort it with Qt's own
-messages, so a clean refusal shows that no window was attempted."""
+The viewer runs with no display at all, which it would report with status 1 before creating any
+window, so a clean refusal shows that the source was refused before any window was attempted."""
 
 import os
 import subprocess
 
 import x_session as xs
 
-MESSAGE = "Could not initialize capturing...\n"
+MESSAGE = xs.REFUSAL_MESSAGE + "\n"
 
 
 def run_viewer(tools, arguments, cwd, extra_env=None):
@@ -37,13 +37,13 @@ def test(tools):
         ]
         for name, arguments in cases:
             result = run_viewer(tools, arguments, cwd)
-            xs.check(result.returncode == 255, f"{name}: status {result.returncode}")
+            xs.check(result.returncode == xs.REFUSAL_STATUS, f"{name}: status {result.returncode}")
             xs.check(result.stderr == MESSAGE, f"{name}: standard error {result.stderr!r}")
             xs.check(result.stdout == "", f"{name}: standard output {result.stdout!r}")
 
         # The user's own OpenCV log settings win over the silencing.
         result = run_viewer(tools, ["7"], cwd, {"OPENCV_LOG_LEVEL": "INFO"})
-        xs.check(result.returncode == 255, f"with OPENCV_LOG_LEVEL: status {result.returncode}")
+        xs.check(result.returncode == xs.REFUSAL_STATUS, f"with OPENCV_LOG_LEVEL: status {result.returncode}")
         xs.check(result.stderr.endswith(MESSAGE) and result.stderr != MESSAGE,
                  f"with OPENCV_LOG_LEVEL: standard error {result.stderr!r}")
 

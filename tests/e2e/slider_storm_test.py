@@ -36,8 +36,7 @@ def test(tools):
         clip = xs.make_clip(session, tools, "long.avi", "--width", str(FRAME_WIDTH), "--height",
                             str(FRAME_HEIGHT), "--frames", "6000", "--still", "--codec", "MJPG")
         viewer = session.start_viewer(tools.viewer, clip)
-        original = session.wait_for_window("Original")
-        scaled = session.wait_for_window("Bresenham")
+        original, scaled = session.wait_for_windows()
         session.wait_for_size(scaled, 480, 360)
 
         session.focus_slider(original)

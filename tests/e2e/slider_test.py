@@ -1,13 +1,11 @@
 """The slider sets the size of "Bresenham" from the next frame on; "Original" keeps the frame's
-size; 0 % neither crashes nor hangs."""
+size; 0 % shows a framed grey square, and neither crashes nor hangs."""
 
 import time
 
 import x_session as xs
 
 FRAME_WIDTH, FRAME_HEIGHT = 320, 240
-# What "Bresenham" shows when the target has a side of 0.
-EMPTY_OUTPUT_SIDE = 96
 
 
 def check_original(session, original, size, key):
@@ -15,16 +13,22 @@ def check_original(session, original, size, key):
              f"after {key}, Original is {session.geometry(original)[2:]}, not {size}")
 
 
-def check_all_black(session, window):
-    """At 0 % "Bresenham" shows a black square."""
-    grab = session.path("zero.png")
+def check_empty_square(session, window):
+    """At 0 % "Bresenham" shows a square that stands out from a black desktop: not black inside,
+    and framed in a lighter colour."""
+    last = []
 
-    def brightest():
-        session.grab(window, grab)
-        return float(session.run_tool("convert", grab, "-format",
-                                      "%[fx:maxima.r+maxima.g+maxima.b]", "info:"))
+    def distinct():
+        width, height, data = session.pixels(window)
+        pixel = lambda x, y: tuple(data[(y * width + x) * 3:(y * width + x) * 3 + 3])
+        frame = {pixel(1, 1), pixel(width - 2, height // 2), pixel(width // 2, height - 2)}
+        inside = pixel(width // 2, height // 2)
+        last[:] = [frame, inside]
+        return (len(frame) == 1 and min(inside) > 0 and
+                all(f > i for f, i in zip(next(iter(frame)), inside)))
 
-    xs.wait_until(lambda: brightest() == 0, 10, "Bresenham to be black at 0 %")
+    xs.wait_until(distinct, 10, "", lambda: f"at 0 % Bresenham is not a lighter frame around a "
+                                            f"non-black inside: frame {last[0]}, inside {last[1]}")
 
 
 def test(tools):
@@ -32,8 +36,7 @@ def test(tools):
         clip = xs.make_clip(session, tools, "long.avi", "--width", str(FRAME_WIDTH), "--height",
                             str(FRAME_HEIGHT), "--frames", "1500", "--still", "--codec", "MJPG")
         viewer = session.start_viewer(tools.viewer, clip)
-        original = session.wait_for_window("Original")
-        scaled = session.wait_for_window("Bresenham")
+        original, scaled = session.wait_for_windows()
         session.wait_for_size(scaled, 480, 360)
         original_size = session.geometry(original)[2:]
         xs.check(original_size[0] == FRAME_WIDTH, f"Original is {original_size}")
@@ -44,9 +47,9 @@ def test(tools):
             session.wait_for_size(scaled, 1600, 1200)
             check_original(session, original, original_size, "End")
             session.key(original, "Home")
-            session.wait_for_size(scaled, EMPTY_OUTPUT_SIDE, EMPTY_OUTPUT_SIDE)
+            session.wait_for_size(scaled, xs.EMPTY_OUTPUT_SIDE, xs.EMPTY_OUTPUT_SIDE)
             check_original(session, original, original_size, "Home")
-            check_all_black(session, scaled)
+            check_empty_square(session, scaled)
 
         # At 0 % frames keep coming: the run is still alive and still answers Escape.
         time.sleep(0.5)

@@ -12,19 +12,19 @@ def stop_with_escape(session, window):
 
 def test(tools):
     ways_to_stop = [
-        ("Escape", "Original", stop_with_escape),
-        ("closing Original", "Original", lambda s, w: s.close_window(w)),
-        ("closing Bresenham", "Bresenham", lambda s, w: s.close_window(w)),
+        ("Escape", xs.ORIGINAL, stop_with_escape),
+        ("closing Original", xs.ORIGINAL, lambda s, w: s.close_window(w)),
+        ("closing Bresenham", xs.SCALED, lambda s, w: s.close_window(w)),
     ]
     with xs.XSession() as session:
         clip = xs.make_clip(session, tools, "long.avi", "--width", "64", "--height", "48",
                             "--frames", LONG_CLIP_FRAMES, "--still", "--codec", "MJPG")
         for name, title, stop in ways_to_stop:
             viewer = session.start_viewer(tools.viewer, clip)
-            session.wait_for_window("Original")
+            original, scaled = session.wait_for_windows()
             # Frames are being shown once "Bresenham" has the frame's size at 150 %.
-            session.wait_for_size(session.wait_for_window("Bresenham"), 96, 72)
-            window = session.wait_for_window(title)
+            session.wait_for_size(scaled, 96, 72)
+            window = original if title == xs.ORIGINAL else scaled
             stop(session, window)
             try:
                 status, stderr = xs.finish(viewer, timeout=10)
@@ -32,8 +32,7 @@ def test(tools):
                 raise xs.Failure(f"{name}: {failure}")
             xs.check(status == 0, f"{name}: status {status}")
             xs.check(stderr == "", f"{name}: standard error {stderr!r}")
-            xs.wait_until(lambda: not session.find_window("Original") and
-                          not session.find_window("Bresenham"), 10, f"{name}: windows to go")
+            session.wait_for_no_windows(name)
 
 
 xs.main(test)

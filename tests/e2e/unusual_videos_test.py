@@ -29,8 +29,7 @@ VIDEOS = [
 
 def play_at_every_percent(session, tools, name, clip, frame_size):
     viewer = session.start_viewer(tools.viewer, clip)
-    original = session.wait_for_window("Original")
-    scaled = session.wait_for_window("Bresenham")
+    original, scaled = session.wait_for_windows()
     for percent in PERCENTS:
         if percent != PERCENTS[0]:
             session.set_scale(original, percent)
@@ -59,8 +58,12 @@ def size_change_midway(session, tools):
             with open(part, "rb") as piece:
                 out.write(piece.read())
     viewer = session.start_viewer(tools.viewer, joined)
-    scaled = session.wait_for_window("Bresenham")
+    scaled = session.wait_for_window(xs.SCALED)
     allowed = {xs.shown_size(xs.target_size(tools, w, h, 150)) for w, h in ((64, 48), (320, 240))}
+    # Until the first frame is shown the window has a size of Qt's choosing.
+    xs.wait_until(lambda: session.geometry(scaled)[2:] in allowed, 20, "",
+                  lambda: f"size change: no first frame at one of {allowed} within 20 s, "
+                          f"Bresenham is {session.geometry(scaled)[2:]}")
     while viewer.poll() is None:
         try:
             size = session.geometry(scaled)[2:]

@@ -21,8 +21,10 @@ def parse_tool_paths():
     return parser.parse_args()
 
 
+ORIGINAL, SCALED = "Original", "Bresenham"
 # The one line, and status 255, of a source that cannot be opened.
 REFUSAL_MESSAGE = "Could not initialize capturing..."
+REFUSAL_STATUS = 255
 # What "Bresenham" shows when the target has a side of 0, and the smallest side Qt gives a window
 # (a smaller image is drawn stretched to it); both measured under Xvfb.
 EMPTY_OUTPUT_SIDE = 96
@@ -100,20 +102,28 @@ class XSession:
         self.server.wait()
         return False
 
-    def env(self):
+    def env(self, changes=None):
+        """The environment of a program on this display; in changes, a value of None removes
+        the variable."""
         env = dict(os.environ)
         env["DISPLAY"] = self.display
         env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        for name, value in (changes or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         return env
 
     def path(self, name):
         return os.path.join(self.scratch.name, name)
 
-    def start_viewer(self, viewer, *arguments, cwd=None, run_as=()):
-        """run_as: a command that runs the viewer, such as one that drops privileges."""
-        process = subprocess.Popen([*run_as, viewer, *arguments], env=self.env(), cwd=cwd,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                                   errors="replace")
+    def start_viewer(self, viewer, *arguments, cwd=None, run_as=(), env_changes=None):
+        """run_as: a command that runs the viewer, such as one that drops privileges; env_changes:
+        as for env."""
+        process = subprocess.Popen([*run_as, viewer, *arguments], env=self.env(env_changes),
+                                   cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   text=True, errors="replace")
         self.viewers.append(process)
         return process
 
@@ -146,6 +156,10 @@ class XSession:
 
         return wait_until(found, timeout, f'window "{title}"', missing)
 
+    def wait_for_windows(self, timeout=20):
+        """The ids of "Original" and "Bresenham", once both are mapped."""
+        return self.wait_for_window(ORIGINAL, timeout), self.wait_for_window(SCALED, timeout)
+
     def geometry(self, window):
         """(x, y, width, height) of the window's client area, on the root window."""
         info = self.run_tool("xwininfo", "-id", window)
@@ -154,9 +168,9 @@ class XSession:
                 field("Height"))
 
     def wait_for_size(self, window, width, height, timeout=20):
-        return wait_until(lambda: self.geometry(window)[2:] == (width, height), timeout,
-                          f"window {window} to be {width}x{height}, last "
-                          f"{self.geometry(window)[2:]}")
+        return wait_until(lambda: self.geometry(window)[2:] == (width, height), timeout, "",
+                          lambda: f"window {window} is not {width}x{height} within {timeout} s, "
+                                  f"but {self.geometry(window)[2:]}")
 
     def grab(self, window, output_png):
         """The window's client area as drawn on the screen."""
@@ -164,14 +178,26 @@ class XSession:
         self.run_tool("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
                       "+repage", output_png)
 
+    def pixels(self, window):
+        """The window's client area as drawn on the screen: (width, height, RGB bytes, row after
+        row)."""
+        png = self.path("pixels.png")
+        self.grab(window, png)
+        width, height = map(int, self.run_tool("identify", "-format", "%w %h", png).split())
+        data = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], check=True,
+                              capture_output=True).stdout
+        return width, height, data
+
     def key(self, window, *keys):
         # Through XTEST to the focused window, as a real key press arrives.
         self.run_tool("xdotool", "windowfocus", "--sync", window, "key", *keys)
 
     def focus_slider(self, original):
         """Clicks the slider, which runs along the bottom of "Original" to the right of its label,
-        near its right end or, in a window wider than the screen, on the screen."""
+        near its right end or, in a window wider than the screen, on the screen. "Original" is
+        raised first, as a window manager would on a click, since "Bresenham" may lie over it."""
         _, _, width, height = self.geometry(original)
+        self.run_tool("xdotool", "windowraise", original)
         self.click(original, min(width - 20, 1000), height - 12)
 
     def set_scale(self, original, percent):
@@ -184,7 +210,10 @@ class XSession:
             self.key(original, "Home", *["Page_Up"] * pages, *["Right"] * arrows)
 
     def no_windows_left(self):
-        return not self.find_window("Original") and not self.find_window("Bresenham")
+        return not self.find_window(ORIGINAL) and not self.find_window(SCALED)
+
+    def wait_for_no_windows(self, what, timeout=10):
+        wait_until(self.no_windows_left, timeout, what + ": the windows to go")
 
     def click(self, window, x, y):
         self.run_tool("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
@@ -268,11 +297,11 @@ def make_ffmpeg_clip(session, name, source, *output_options):
     return clip
 
 
-def check_ended_cleanly(name, status, stderr, allowed=(0, 255)):
+def check_ended_cleanly(name, status, stderr, allowed=(0, REFUSAL_STATUS)):
     """Status 0, or 255 with exactly the refusal line; a signal (an abort, a crash) is a negative
     status and never allowed."""
     check(status in allowed, f"{name}: status {status}, standard error {stderr[-2000:]!r}")
-    if status == 255:
+    if status == REFUSAL_STATUS:
         check(stderr == REFUSAL_MESSAGE + "\n", f"{name}: standard error {stderr[-2000:]!r}")
 
 
