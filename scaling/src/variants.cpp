@@ -4,6 +4,7 @@
 
 #include "mapped_scaler.hpp"
 #include "plain.hpp"
+#include "plane_rows.hpp"
 #include "row_kernels.hpp"
 
 namespace scaling::detail {
@@ -20,8 +21,8 @@ template <const RowKernels& (*kernels)()>
 void planeWith(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
                std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
                float midpointFraction) {
-    scalePlaneMapped(kernels(), target, source, sourceWidth, sourceHeight, targetWidth,
-                     targetHeight, midpointFraction);
+    scalePlaneWith(&kernels(), target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
+                   midpointFraction);
 }
 
 template <const RowKernels& (*kernels)()>
