@@ -137,12 +137,19 @@ TEST(Memory, MakingAPlanReportsEveryFailedRequest) {
     }
 }
 
-// A plan whose column map is larger than the allocator allows is refused as a whole.
+// A plan whose column map is larger than the allocator allows is refused as a whole. (A plan for
+// the plain row walk holds no column map, and needs only a small block.)
 TEST(Memory, APlanTooLargeForTheAllocatorIsNull) {
-    AllocationFailures failures;
-    failures.failAbove = 1000;
-    FailingAllocations scope(failures);
-    EXPECT_EQ(scaling::makeScalePlan(1000, 1000, 1500, 1500, 0.5f), nullptr);
+    VariantScope restore;
+    for (const auto& variant : availableVariants()) {
+        ASSERT_TRUE(scaling::detail::useVariant(variant.name));
+        AllocationFailures failures;
+        failures.failAbove = 1000;
+        FailingAllocations scope(failures);
+        scaling::ScalePlan* plan = scaling::makeScalePlan(1000, 1000, 1500, 1500, 0.5f);
+        EXPECT_EQ(plan == nullptr, variant.kernels != nullptr) << variant.name;
+        scaling::releaseScalePlan(plan);
+    }
 }
 
 // Once a plan is made, its bands take no memory at all.
