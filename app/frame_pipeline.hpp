@@ -1,6 +1,6 @@
 // One frame through the viewer's scaler: the target size, the per-frame images, and the split /
 // scale / merge that fills them. OpenCV holds the images and moves channels about; the resampling
-// itself is always scaling::scalePlane.
+// itself is always the scaling library's, through its installed interface.
 #pragma once
 
 #include <algorithm>

@@ -68,6 +68,14 @@ const std::vector<Variant>& availableVariants() {
     return variants;
 }
 
+namespace {
+
+// Built while the program starts, when memory is at hand, so that no scaler call is the first to
+// need memory for it (scaleLine and the bands of a plan take none).
+[[maybe_unused]] const bool tableBuiltAtStart = !availableVariants().empty();
+
+}  // namespace
+
 bool useVariant(const std::string& name) {
     for (const Variant& v : availableVariants()) {
         if (v.name == name) {

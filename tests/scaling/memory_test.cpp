@@ -4,6 +4,7 @@
 // inaccessible pages and targets carry fences, so no failure path can read or write astray.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -55,6 +56,22 @@ struct Plane {
 Samples contents(FencedTarget& target) {
     EXPECT_TRUE(target.fencesIntact());
     return Samples(target.data(), target.data() + target.size());
+}
+
+// First in the file, so that it is the process's first call into the library: the table of
+// variants must already be there, not be made (with memory) by this call.
+TEST(Memory, TheFirstCallTakesNoMemory) {
+    const std::uint8_t source[] = {10, 20, 30, 40};
+    std::uint8_t target[8] = {};
+    std::size_t requests;
+    {
+        FailingAllocations noMemory(everyAllocation());
+        scaling::scaleLine(target, source, 4, 8, 0.5f);
+        requests = noMemory.requests();
+    }
+    EXPECT_EQ(requests, 0u);
+    const std::uint8_t expected[] = {10, 15, 20, 25, 30, 35, 40, 40};
+    EXPECT_TRUE(std::equal(target, target + 8, expected));
 }
 
 TEST(Memory, ScalePlaneMakesTheExactPlaneWithoutAnyMemory) {

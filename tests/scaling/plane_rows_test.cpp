@@ -40,7 +40,10 @@ Samples planeInBands(const Samples& source, std::int32_t SW, std::int32_t SH, st
         const SourceRows needed = sourceRowsFor(plan, first, rows);
         EXPECT_GE(needed.first, 0);
         EXPECT_LE(needed.first + needed.count, SH);
-        GuardedBuffer rowsAtHand(static_cast<std::size_t>(needed.count) * SW);
+        // Rows read before the first named or past the last fault, alternately.
+        GuardedBuffer rowsAtHand(
+            static_cast<std::size_t>(needed.count) * SW,
+            first / bandRows % 2 == 0 ? testsupport::Guard::After : testsupport::Guard::Before);
         std::memcpy(rowsAtHand.data(), source.data() + static_cast<std::size_t>(needed.first) * SW,
                     rowsAtHand.size());
         FencedTarget band(static_cast<std::size_t>(rows) * TW);
