@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix, then builds the viewer's app/ against it with
 # find_package(scaling), with the build's own generator, compiler and flags, and runs a check of
-# its frame pipeline.
+# its frame pipeline and one of the band interface as C++11 code.
 set -euo pipefail
 build_dir=$1 consumer_dir=$2 app_dir=$3 generator=$4 cxx=$5 cxx_flags=${6:-} linker_flags=${7:-}
 work=$(mktemp -d)
@@ -13,3 +13,4 @@ cmake -S "$consumer_dir" -B "$work/build" -G "$generator" -DCMAKE_PREFIX_PATH="$
   -DCMAKE_EXE_LINKER_FLAGS="$linker_flags" >/dev/null
 cmake --build "$work/build" >/dev/null
 "$work/build/pipeline_check"
+"$work/build/plan_check"
