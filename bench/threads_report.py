@@ -31,7 +31,7 @@ def collect_threads(times):
 def threads_table(series, case):
     counts = sorted({n for row in series.values() for n in row})
     lines = [f"One plane {case[0]} → {case[1]} %, by threads (ms; speed-up over one thread):", "",
-             "| contender | " + " | ".join(f"{n} threads" for n in counts) + " |",
+             "| contender \\ threads | " + " | ".join(str(n) for n in counts) + " |",
              "|---|" + "---|" * len(counts)]
     for contender, row in series.items():
         one = row.get(1)
