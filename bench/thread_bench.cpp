@@ -13,7 +13,6 @@
 
 #include "scaling/plan.hpp"
 #include "sweep.hpp"
-#include "target_size.hpp"
 #include "test_images.hpp"
 
 namespace bench {
@@ -21,6 +20,8 @@ namespace bench {
 namespace {
 
 constexpr int kWidth = 3840, kHeight = 2160, kPercent = 150;
+// 5760 x 3240: a multiple of 4 wide already, as the viewer's target-size rule would make it.
+const cv::Size kTarget(kWidth* kPercent / 100, kHeight* kPercent / 100);
 
 void scaleInBands(const scaling::ScalePlan* plan, const cv::Mat& source, cv::Mat& target,
                   int threads) {
@@ -44,7 +45,7 @@ void scaleInBands(const scaling::ScalePlan* plan, const cv::Mat& source, cv::Mat
 
 void bandsOnThreads(benchmark::State& state, int threads) {
     const cv::Mat source = testImage(kWidth, kHeight, 1);
-    cv::Mat target(targetSizeFor(kWidth, kHeight, kPercent), CV_8UC1);
+    cv::Mat target(kTarget, CV_8UC1);
     for (auto _ : state) {
         // The plan is part of the work, as cv::resize's tables are of its.
         scaling::ScalePlan* plan =
@@ -62,7 +63,7 @@ void bandsOnThreads(benchmark::State& state, int threads) {
 
 void cvResizeOnThreads(benchmark::State& state, int threads) {
     const cv::Mat source = testImage(kWidth, kHeight, 1);
-    cv::Mat target(targetSizeFor(kWidth, kHeight, kPercent), CV_8UC1);
+    cv::Mat target(kTarget, CV_8UC1);
     cv::setNumThreads(threads);
     for (auto _ : state) {
         cv::resize(source, target, target.size(), 0, 0, cv::INTER_LINEAR);
