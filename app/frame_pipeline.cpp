@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <new>
+#include <type_traits>
 
-#include "plane_rows.hpp"
+#include "scaling/plan.hpp"
 
 namespace {
 
 constexpr float midpointFraction = 0.5f;
+
+// What the frame loop reports when the scaler's plan cannot be had.
+struct NoMemoryForPlan : std::bad_alloc {
+    const char* what() const noexcept override { return "out of memory for scaling the frame"; }
+};
 
 std::int64_t alignWidth(std::int64_t width) {
     switch (width % 4) {
@@ -24,45 +32,46 @@ std::int64_t alignWidth(std::int64_t width) {
 }
 
 // 32-bit products stay exact for every frame OpenCV can hold; the 64-bit arithmetic only keeps
-// absurd arguments from overflowing.
-int clampSide(std::int64_t side) {
-    constexpr std::int64_t largest = std::numeric_limits<int>::max() / 4 * 4;
+// absurd arguments from overflowing. The width stays a multiple of 4, the height need not.
+int clampSide(std::int64_t side, std::int64_t largest) {
     return static_cast<int>(std::clamp<std::int64_t>(side, 0, largest));
 }
 
-// convertTo rounds; taking off just under half a step makes it keep the high byte instead.
-constexpr double justUnderHalfStep(double step) {
-    return (step - 1.0) / (2.0 * step);
+// The high byte of every sample; flip moves signed depths up by half their range.
+template <typename Sample, unsigned flip>
+cv::Mat highBytesOf(const cv::Mat& frame) {
+    constexpr int shift = 8 * (sizeof(Sample) - 1);
+    using Bits = std::make_unsigned_t<Sample>;
+    cv::Mat eightBit(frame.size(), CV_8UC(frame.channels()));
+    const int samples = frame.cols * frame.channels();
+    for (int y = 0; y < frame.rows; ++y) {
+        const Sample* in = frame.ptr<Sample>(y);
+        std::uint8_t* out = eightBit.ptr<std::uint8_t>(y);
+        for (int i = 0; i < samples; ++i) {
+            out[i] = static_cast<std::uint8_t>((static_cast<Bits>(in[i]) >> shift) ^ flip);
+        }
+    }
+    return eightBit;
 }
 
-// Scale and offset that map a depth onto 0..255 in convertTo; integer depths keep their high byte.
-void eightBitMapping(int depth, double& alpha, double& beta) {
-    constexpr double step16 = 256.0, step32 = 16777216.0;
-    alpha = 1.0;
-    beta = 0.0;
-    switch (depth) {
+// Other depths mapped onto 0..255: integer depths keep their high byte (by shifts, not convertTo,
+// which takes 32-bit integers through single-precision floats and so rounds the high byte of
+// values near every multiple of 2^24); floating-point images are taken to hold 0..1.
+cv::Mat asEightBit(const cv::Mat& frame) {
+    switch (frame.depth()) {
         case CV_8S:
-            beta = 128.0;
-            break;
+            return highBytesOf<std::int8_t, 0x80>(frame);
         case CV_16U:
-            alpha = 1.0 / step16;
-            beta = -justUnderHalfStep(step16);
-            break;
+            return highBytesOf<std::uint16_t, 0>(frame);
         case CV_16S:
-            alpha = 1.0 / step16;
-            beta = 128.0 - justUnderHalfStep(step16);
-            break;
+            return highBytesOf<std::int16_t, 0x80>(frame);
         case CV_32S:
-            alpha = 1.0 / step32;
-            beta = 128.0 - justUnderHalfStep(step32);
-            break;
-        case CV_16F:
-        case CV_32F:
-        case CV_64F:
-            alpha = 255.0;  // floating-point images are taken to hold 0..1
-            break;
-        default:
-            break;
+            return highBytesOf<std::int32_t, 0x80>(frame);
+        default: {
+            cv::Mat eightBit;
+            frame.convertTo(eightBit, CV_8U, 255.0);
+            return eightBit;
+        }
     }
 }
 
@@ -72,12 +81,7 @@ const cv::Mat& asEightBitColour(const cv::Mat& frame, FrameImages& images) {
     if (frame.type() == CV_8UC3) {
         return frame;
     }
-    cv::Mat eightBit = frame;
-    if (frame.depth() != CV_8U) {
-        double alpha, beta;
-        eightBitMapping(frame.depth(), alpha, beta);
-        frame.convertTo(eightBit, CV_8U, alpha, beta);
-    }
+    const cv::Mat eightBit = frame.depth() == CV_8U ? frame : asEightBit(frame);
     const int last = eightBit.channels() - 1;
     images.convertedFrame.create(frame.size(), CV_8UC3);
     const int fromTo[] = {0, 0, std::min(1, last), 1, std::min(2, last), 2};
@@ -97,9 +101,11 @@ int bandRowsFor(const cv::Size& target) {
 }  // namespace
 
 cv::Size computeTargetSize(int width, int height, int scalePercent) {
+    constexpr std::int64_t largest = std::numeric_limits<int>::max();
     const std::int64_t targetWidth = std::int64_t{width} * scalePercent / 100;
     const std::int64_t targetHeight = std::int64_t{height} * scalePercent / 100;
-    return {clampSide(alignWidth(std::max<std::int64_t>(targetWidth, 0))), clampSide(targetHeight)};
+    return {clampSide(alignWidth(std::max<std::int64_t>(targetWidth, 0)), largest / 4 * 4),
+            clampSide(targetHeight, largest)};
 }
 
 void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
@@ -109,27 +115,31 @@ void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
         return;
     }
     const cv::Mat& colour = asEightBitColour(frame, images);
+    // One plan for the frame: every band of every plane shares its column map.
+    const std::unique_ptr<scaling::ScalePlan, void (*)(scaling::ScalePlan*)> plan(
+        scaling::makeScalePlan(colour.cols, colour.rows, target.width, target.height,
+                               midpointFraction),
+        scaling::releaseScalePlan);
+    if (!plan) {
+        throw NoMemoryForPlan();
+    }
     images.output.create(target, CV_8UC3);
     // Band by band: split the source rows a band of target rows is made from, scale each plane's
     // band, merge it into the output. The planes of a band stay in the cache, and the bytes are
     // those of scaling whole planes.
-    const int bandRows = bandRowsFor(target);
-    for (int firstRow = 0; firstRow < target.height; firstRow += bandRows) {
-        const int rows = std::min(bandRows, target.height - firstRow);
-        const scaling::detail::SourceRows needed =
-            scaling::detail::sourceRowsFor(colour.rows, target.height, firstRow, rows);
+    forEachBand(target.height, bandRowsFor(target), [&](int firstRow, int rows) {
+        const scaling::SourceRows needed = scaling::sourceRowsFor(plan.get(), firstRow, rows);
         cv::split(colour.rowRange(needed.first, needed.first + needed.count), images.sourcePlanes);
         for (int k = 0; k < 3; ++k) {
             images.targetPlanes[k].create(rows, target.width, CV_8UC1);
             // Both planes are freshly made by OpenCV, hence continuous: row r starts at r * width.
-            scaling::detail::scalePlaneRows(images.targetPlanes[k].ptr<std::uint8_t>(),
-                                            images.sourcePlanes[k].ptr<std::uint8_t>(),
-                                            needed.first, colour.cols, colour.rows, target.width,
-                                            target.height, midpointFraction, firstRow, rows);
+            scaling::scalePlaneRows(plan.get(), images.targetPlanes[k].ptr<std::uint8_t>(),
+                                    images.sourcePlanes[k].ptr<std::uint8_t>(), needed.first,
+                                    firstRow, rows);
         }
         cv::Mat outputBand = images.output.rowRange(firstRow, firstRow + rows);
         cv::merge(images.targetPlanes, 3, outputBand);
-    }
+    });
 }
 
 void releaseFrameImages(FrameImages& images) {

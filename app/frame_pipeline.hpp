@@ -1,12 +1,17 @@
 // One frame through the viewer's scaler: the target size, the per-frame images, and the split /
 // scale / merge that fills them. OpenCV holds the images and moves channels about; the resampling
-// itself is always scaling::scalePlane.
+// itself is always the scaling library's, through its installed interface.
 #pragma once
+
+#include <algorithm>
+#include <cstdint>
 
 #include <opencv2/core.hpp>
 
 // The frame size times scalePercent / 100, truncated, with the width brought to a multiple of 4
-// by its remainder (1 and 2 round down, 3 rounds up). A side that comes out at 0 or below is 0.
+// by its remainder (1 and 2 round down, 3 rounds up); the height is not aligned. A side below 0
+// comes out as 0, one past the largest int as the largest int (the width as the largest multiple
+// of 4).
 cv::Size computeTargetSize(int width, int height, int scalePercent);
 
 // The images of one frame; all of them are released before the next frame is taken.
@@ -19,13 +24,24 @@ struct FrameImages {
 };
 
 // Fills images from frame at scalePercent. An 8-bit, 3-channel frame keeps its channel order.
-// Other frames are brought to three 8-bit planes first: other depths are mapped onto 0..255,
-// a single (grey) channel fills all three planes, and channels past the third are dropped.
+// Other frames are brought to three 8-bit planes first: other depths are mapped onto 0..255
+// (integer depths keep their high byte exactly), a single (grey) channel fills all three planes,
+// and channels past the third are dropped.
 // The bytes are those of scaling::scalePlane on each whole channel plane; the work goes band by
 // band so that the planes in flight stay in the cache.
 // When the target size has a side of 0, or the frame is empty, the scaler is not called and
-// output is left empty.
+// output is left empty. When the scaler's memory cannot be had it throws std::bad_alloc.
 void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images);
 
 // Releases the output, then the target planes, then the source planes.
 void releaseFrameImages(FrameImages& images);
+
+// Calls visit(firstRow, rowCount) for the bands of bandRows rows (the last one shorter) that cut
+// height rows, in order. Counted in 64 bits, so the last band may end at the largest int.
+template <typename Visit>
+void forEachBand(int height, int bandRows, Visit visit) {
+    for (std::int64_t first = 0; first < height; first += bandRows) {
+        visit(static_cast<int>(first),
+              static_cast<int>(std::min<std::int64_t>(bandRows, height - first)));
+    }
+}

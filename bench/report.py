@@ -43,7 +43,8 @@ def medians(run):
 
 
 def split_name(name):
-    kind, contender, size, percent = name.split("/")
+    # Cases timed in real time (the threads/ ones) carry a /real_time suffix.
+    kind, contender, size, percent = name.split("/")[:4]
     return kind, contender, size, int(percent)
 
 

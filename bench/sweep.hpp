@@ -23,5 +23,6 @@ inline std::vector<SweepPoint> sweepPoints() {
 
 void registerPlaneBenchmarks();
 void registerFrameBenchmarks();
+void registerThreadBenchmarks();
 
 }  // namespace bench

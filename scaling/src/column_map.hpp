@@ -13,11 +13,6 @@ namespace scaling::detail {
 // below about a quarter) is done sample by sample.
 inline constexpr int kMaxWindows = 4;
 
-// Equal lengths copy the row unless every sample blends (a midpoint of 0).
-inline bool copiesRow(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength) {
-    return sourceLength == targetLength && (step.midpoint > 0 || step.count == 0);
-}
-
 // How a vector kernel cuts a row: blocks of groupsPerBlock groups of groupWidth target samples;
 // each group looks its samples up in windows of windowWidth consecutive source samples (at most
 // 128, so that a place in a window leaves the top bit of a mask byte free).

@@ -2,69 +2,352 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include "plain.hpp"
-#include "stepping.hpp"
+#include "scaling/scaling.hpp"
 #include "variants.hpp"
 #if !defined(SCALING_PLAIN_ONLY)
 #include "mapped_scaler.hpp"
 #include "row_kernels.hpp"
 #endif
 
-namespace scaling::detail {
+namespace scaling {
+
+namespace detail {
 
 namespace {
 
+bool sizesValid(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,
+                std::int32_t targetHeight) {
+    return sourceWidth >= 1 && sourceHeight >= 1 && targetWidth >= 1 && targetHeight >= 1;
+}
+
 // Source row of target row t: the walk stops stepping after its count rows.
-std::int64_t rowOf(std::int64_t t, std::int64_t sourceHeight, std::int64_t targetHeight,
-                   std::int64_t count) {
-    return std::min(t, count) * sourceHeight / targetHeight;
+std::int64_t rowOf(const ScalePlan& plan, std::int64_t t) {
+    return std::min(t, plan.rows.count) * plan.sourceHeight / plan.targetHeight;
+}
+
+SourceRows rowsFor(const ScalePlan& plan, std::int32_t firstRow, std::int32_t rowCount) {
+    if (firstRow < 0 || rowCount < 1 || rowCount > plan.targetHeight - firstRow) {
+        return {0, 0};
+    }
+    const std::int64_t first = rowOf(plan, firstRow);
+    const std::int64_t last = std::min<std::int64_t>(
+        rowOf(plan, std::int64_t{firstRow} + rowCount - 1) + 1, plan.sourceHeight - 1);
+    return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last - first + 1)};
+}
+
+// The row operations of a plan: its kernels over its column map, or the plain row walk.
+void resample(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row) {
+#if !defined(SCALING_PLAIN_ONLY)
+    if (plan.kernels != nullptr) {
+        plan.kernels->resample(into, row, plan.map);
+        return;
+    }
+#endif
+    plain::scaleLine(into, row, plan.sourceWidth, plan.targetWidth, plan.midpointFraction);
+}
+
+void average(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* a,
+             const std::uint8_t* b) {
+#if !defined(SCALING_PLAIN_ONLY)
+    if (plan.kernels != nullptr) {
+        plan.kernels->average(out, a, b, plan.targetWidth);
+        return;
+    }
+#endif
+    for (std::int32_t x = 0; x < plan.targetWidth; ++x) {
+        out[x] = averageSamples(a[x], b[x]);
+    }
+}
+
+// Resamples row into `into` and writes the average of it and upper to blended. blended may be
+// upper or into, not both.
+void resampleBlending(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row,
+                      const std::uint8_t* upper, std::uint8_t* blended) {
+#if !defined(SCALING_PLAIN_ONLY)
+    if (plan.kernels != nullptr) {
+        plan.kernels->resampleBlending(into, row, plan.map, upper, blended);
+        return;
+    }
+#endif
+    resample(plan, into, row);
+    average(plan, blended, upper, into);
+}
+
+// Resampled source rows at hand, by source row: target rows of the band already made (they are
+// written once, so they stay valid) and one made ahead of its turn. Without a column map the
+// rows at hand are the source rows themselves.
+class HeldRows {
+  public:
+    HeldRows(const ScalePlan& plan, const std::uint8_t* source, std::int64_t sourceFirstRow)
+        : plan_(plan), source_(source), sourceFirstRow_(sourceFirstRow) {}
+
+    const std::uint8_t* sourceRow(std::int64_t r) const {
+        return source_ + (r - sourceFirstRow_) * plan_.sourceWidth;
+    }
+
+    const std::uint8_t* find(std::int64_t r) const {
+        if (plan_.copiesColumns) {
+            return sourceRow(r);
+        }
+        for (const Held& held : held_) {
+            if (held.row == r) {
+                return held.data;
+            }
+        }
+        return nullptr;
+    }
+
+    // data now holds source row r resampled.
+    void hold(std::int64_t r, const std::uint8_t* data) {
+        forget(data);
+        held_[next_] = {r, data};
+        next_ = (next_ + 1) % kHeld;
+    }
+
+    // data now holds something else.
+    void forget(const std::uint8_t* data) {
+        for (Held& held : held_) {
+            if (held.data == data) {
+                held = Held{};
+            }
+        }
+    }
+
+  private:
+    // The row made ahead, the last unblended row and one before it.
+    static constexpr int kHeld = 3;
+    struct Held {
+        std::int64_t row = -1;
+        const std::uint8_t* data = nullptr;
+    };
+    const ScalePlan& plan_;
+    const std::uint8_t* source_;
+    std::int64_t sourceFirstRow_;
+    Held held_[kHeld];
+    int next_ = 0;
+};
+
+// Where the row walk stands: the source row of the next target row and its error term.
+struct RowWalk {
+    std::int64_t t;
+    std::int64_t s;
+    std::int64_t error;
+};
+
+// The walk's state at target row t, in closed form; past the walked rows it stays where the walk
+// ended.
+RowWalk walkAt(const ScalePlan& plan, std::int64_t t) {
+    const std::int64_t walked = std::min(t, plan.rows.count);
+    return {t, walked * plan.sourceHeight / plan.targetHeight,
+            walked * plan.sourceHeight % plan.targetHeight};
+}
+
+// Takes the walk past one target row: its source row, and whether it blends with the row below.
+// A blend with a row past the last (only a fraction below 0.5 asks for one) averages the last row
+// with itself, which changes nothing, so it is dropped.
+std::int64_t step(const ScalePlan& plan, RowWalk& walk, bool& blend) {
+    const std::int64_t r = walk.s;
+    blend = false;
+    if (walk.t < plan.rows.count) {
+        blend = walk.error >= plan.rows.midpoint && r + 1 < plan.sourceHeight;
+        walk.s += plan.rows.intPart;
+        walk.error += plan.rows.fractPart;
+        if (walk.error >= plan.targetHeight) {
+            walk.error -= plan.targetHeight;
+            ++walk.s;
+        }
+    }
+    ++walk.t;
+    return r;
+}
+
+// The first target row before endRow, after the blended row from source row r that the walk has
+// just passed, that is not a copy of it; -1 when there is none. It may be used to make a row
+// ahead of its turn.
+std::int64_t nextOtherRow(const ScalePlan& plan, RowWalk walk, std::int64_t r,
+                          std::int64_t endRow) {
+    // The error term only grows while the source row stays, so a later row from r blends too.
+    while (walk.t < endRow && walk.t < plan.rows.count && walk.s == r) {
+        bool blend;
+        step(plan, walk, blend);
+    }
+    return walk.t < endRow ? walk.t : -1;
+}
+
+void scaleBand(const ScalePlan& plan, std::uint8_t* target, const std::uint8_t* source,
+               std::int64_t sourceFirstRow, std::int64_t firstRow, std::int64_t endRow) {
+    const auto width = static_cast<std::size_t>(plan.targetWidth);
+    const auto rowAt = [&](std::int64_t t) { return target + (t - firstRow) * plan.targetWidth; };
+    if (plan.copiesColumns && plan.copiesRows) {
+        std::memcpy(target, source + (firstRow - sourceFirstRow) * plan.sourceWidth,
+                    width * static_cast<std::size_t>(endRow - firstRow));
+        return;
+    }
+    HeldRows held(plan, source, sourceFirstRow);
+    RowWalk walk = walkAt(plan, firstRow);
+    std::int64_t previousRow = -1;
+    bool previousBlend = false;
+    const std::uint8_t* previous = nullptr;
+    for (std::int64_t t = firstRow; t < endRow; ++t) {
+        bool blend;
+        const std::int64_t r = step(plan, walk, blend);
+        std::uint8_t* out = rowAt(t);
+        if (r == previousRow && blend == previousBlend) {
+            std::memcpy(out, previous, width);
+            held.forget(out);
+        } else if (!blend) {
+            const std::uint8_t* made = held.find(r);
+            if (made == nullptr) {
+                resample(plan, out, held.sourceRow(r));
+            } else if (made != out) {
+                std::memcpy(out, made, width);
+            }
+            held.hold(r, out);
+        } else {
+            // The average of rows r and r + 1 resampled, each resampled at most once, in as few
+            // passes as the rows at hand allow.
+            const std::uint8_t* upper = held.find(r);
+            const std::uint8_t* lower = held.find(r + 1);
+            if (upper != nullptr && lower != nullptr) {
+                average(plan, out, upper, lower);
+            } else if (upper == nullptr && lower != nullptr && lower != out) {
+                resampleBlending(plan, out, held.sourceRow(r), lower, out);
+            } else if (upper == nullptr && lower != nullptr) {
+                plain::blendLine(out, held.sourceRow(r), plan.sourceWidth, plan.targetWidth,
+                                 plan.midpointFraction);
+            } else {
+                if (upper == nullptr) {
+                    resample(plan, out, held.sourceRow(r));
+                    upper = out;
+                }
+                // Row r + 1 goes where it is needed next, if that is in the band; else into this
+                // row, or, when this row holds row r itself, blended in sample by sample.
+                const std::int64_t ahead = nextOtherRow(plan, walk, r, endRow);
+                if (ahead >= 0) {
+                    resampleBlending(plan, rowAt(ahead), held.sourceRow(r + 1), upper, out);
+                    held.hold(r + 1, rowAt(ahead));
+                } else if (upper != out) {
+                    resampleBlending(plan, out, held.sourceRow(r + 1), upper, out);
+                } else {
+                    plain::blendLine(out, held.sourceRow(r + 1), plan.sourceWidth, plan.targetWidth,
+                                     plan.midpointFraction);
+                }
+            }
+            held.forget(out);
+        }
+        previousRow = r;
+        previousBlend = blend;
+        previous = out;
+    }
 }
 
 }  // namespace
 
-SourceRows sourceRowsFor(std::int32_t sourceHeight, std::int32_t targetHeight,
-                         std::int32_t firstRow, std::int32_t rowCount) {
-    const std::int64_t count = steppingOf(sourceHeight, targetHeight, 0.5f).count;
-    const std::int64_t first = rowOf(firstRow, sourceHeight, targetHeight, count);
-    const std::int64_t last = std::min<std::int64_t>(
-        rowOf(std::int64_t{firstRow} + rowCount - 1, sourceHeight, targetHeight, count) + 1,
-        sourceHeight - 1);
-    return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last - first + 1)};
+bool preparePlan(ScalePlan& plan, const RowKernels* kernels, std::int32_t sourceWidth,
+                 std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
+                 float midpointFraction) {
+    plan.sourceWidth = sourceWidth;
+    plan.sourceHeight = sourceHeight;
+    plan.targetWidth = targetWidth;
+    plan.targetHeight = targetHeight;
+    plan.midpointFraction = midpointFraction;
+    plan.rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
+    plan.copiesRows = copiesRow(plan.rows, sourceHeight, targetHeight);
+    plan.copiesColumns =
+        copiesRow(steppingOf(sourceWidth, targetWidth, midpointFraction), sourceWidth, targetWidth);
+    plan.kernels = nullptr;
+#if !defined(SCALING_PLAIN_ONLY)
+    if (kernels == nullptr || plan.copiesColumns) {
+        return true;
+    }
+    const RowKernels& chosen = kernelsFor(*kernels, sourceWidth, targetWidth);
+    ColumnMap& map = plan.map;
+    map.length = targetWidth;
+    map.shape = chosen.shape;
+    map.withMasks = chosen.usesMasks;
+    // Only what the chosen kernels read: offsets and blends, and for the vector ones the blocks
+    // and their masks. Offsets and blocks (4-byte fields) first, keeping their alignment.
+    const std::int64_t padded = paddedLengthFor(targetWidth, map.shape);
+    const std::int64_t offsetBytes = padded * std::int64_t{sizeof(std::uint32_t)};
+    const std::int64_t blockBytes =
+        map.withMasks ? blockCountFor(targetWidth, map.shape) * std::int64_t{sizeof(ShuffleBlock)}
+                      : 0;
+    const std::int64_t maskBytes = map.withMasks ? maskBytesFor(targetWidth, map.shape) : 0;
+    const std::int64_t size = offsetBytes + blockBytes + padded + maskBytes;
+    plan.storage.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+    if (!plan.storage) {
+        return false;
+    }
+    std::uint8_t* bytes = plan.storage.get();
+    map.offset = reinterpret_cast<std::uint32_t*>(bytes);
+    map.blocks = map.withMasks ? reinterpret_cast<ShuffleBlock*>(bytes + offsetBytes) : nullptr;
+    map.blend = bytes + offsetBytes + blockBytes;
+    map.masks = map.withMasks ? map.blend + padded : nullptr;
+    ColumnWalk walk;
+    fillColumnMap(map, steppingOf(sourceWidth, targetWidth, midpointFraction), sourceWidth,
+                  targetWidth, walk);
+    plan.kernels = &chosen;
+#else
+    static_cast<void>(kernels);
+#endif
+    return true;
 }
 
-void scalePlaneRows(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceFirstRow,
+void scalePlaneWith(const RowKernels* kernels, std::uint8_t* target, const std::uint8_t* source,
                     std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,
-                    std::int32_t targetHeight, float midpointFraction, std::int32_t firstRow,
-                    std::int32_t rowCount) {
-#if !defined(SCALING_PLAIN_ONLY)
-    // The plain variant's bytes are the mapped scaler's too; its scalar kernels stand in for it.
-    const RowKernels* kernels = currentVariant().kernels;
-    scalePlaneRowsMapped(kernels != nullptr ? *kernels : scalarKernels(), target, source,
-                         sourceFirstRow, sourceWidth, sourceHeight, targetWidth, targetHeight,
-                         midpointFraction, firstRow, rowCount);
-#else
-    // Only the plain walk is built: make the plane from the rows at hand and keep the band.
-    if (target == nullptr || source == nullptr || sourceWidth < 1 || sourceHeight < 1 ||
-        targetWidth < 1 || targetHeight < 1 || firstRow < 0 || rowCount < 1 ||
-        rowCount > targetHeight - firstRow || sourceFirstRow < 0 ||
-        sourceFirstRow >= sourceHeight) {
+                    std::int32_t targetHeight, float midpointFraction) {
+    if (target == nullptr || source == nullptr ||
+        !sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight)) {
         return;
     }
-    const auto width = static_cast<std::size_t>(targetWidth);
-    std::vector<std::uint8_t> plane(static_cast<std::size_t>(sourceWidth) * sourceHeight);
-    const SourceRows needed = sourceRowsFor(sourceHeight, targetHeight, firstRow, rowCount);
-    const std::int64_t rowsAtHand = needed.first + needed.count - std::int64_t{sourceFirstRow};
-    if (rowsAtHand > 0) {
-        std::memcpy(plane.data() + static_cast<std::size_t>(sourceFirstRow) * sourceWidth, source,
-                    static_cast<std::size_t>(rowsAtHand) * sourceWidth);
+    ScalePlan plan;
+    if (!preparePlan(plan, kernels, sourceWidth, sourceHeight, targetWidth, targetHeight,
+                     midpointFraction)) {
+        // The plain row walk needs no memory and makes the same bytes.
+        preparePlan(plan, nullptr, sourceWidth, sourceHeight, targetWidth, targetHeight,
+                    midpointFraction);
     }
-    std::vector<std::uint8_t> whole(width * targetHeight);
-    plain::scalePlane(whole.data(), plane.data(), sourceWidth, sourceHeight, targetWidth,
-                      targetHeight, midpointFraction);
-    std::memcpy(target, whole.data() + width * firstRow, width * rowCount);
-#endif
+    scaleBand(plan, target, source, 0, 0, targetHeight);
 }
 
-}  // namespace scaling::detail
+}  // namespace detail
+
+ScalePlan* makeScalePlan(std::int32_t sourceWidth, std::int32_t sourceHeight,
+                         std::int32_t targetWidth, std::int32_t targetHeight,
+                         float midpointFraction) {
+    if (!detail::sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight)) {
+        return nullptr;
+    }
+    std::unique_ptr<ScalePlan> plan(new (std::nothrow) ScalePlan);
+    if (!plan || !detail::preparePlan(*plan, detail::currentVariant().kernels, sourceWidth,
+                                      sourceHeight, targetWidth, targetHeight, midpointFraction)) {
+        return nullptr;
+    }
+    return plan.release();
+}
+
+void releaseScalePlan(ScalePlan* plan) {
+    delete plan;
+}
+
+SourceRows sourceRowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t rowCount) {
+    return plan == nullptr ? SourceRows{0, 0} : detail::rowsFor(*plan, firstRow, rowCount);
+}
+
+void scalePlaneRows(const ScalePlan* plan, std::uint8_t* target, const std::uint8_t* source,
+                    std::int32_t sourceFirstRow, std::int32_t firstRow, std::int32_t rowCount) {
+    if (plan == nullptr || target == nullptr || source == nullptr) {
+        return;
+    }
+    const SourceRows needed = detail::rowsFor(*plan, firstRow, rowCount);
+    if (needed.count == 0 || sourceFirstRow < 0 || sourceFirstRow > needed.first) {
+        return;
+    }
+    detail::scaleBand(*plan, target, source, sourceFirstRow, firstRow,
+                      std::int64_t{firstRow} + rowCount);
+}
+
+}  // namespace scaling

@@ -1,29 +1,53 @@
-// A band of a plane's target rows at a time, for callers that keep their working set small by
-// producing a large plane band by band (the viewer's frame pipeline). In-tree only: the installed
-// interface is scaling/scaling.hpp.
+// What a plan holds, and the plane scaler every public entry shares: a band of target rows made
+// from a plan, the whole plane being the one-band case.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-namespace scaling::detail {
+#include "scaling/plan.hpp"
+#include "stepping.hpp"
+#if !defined(SCALING_PLAIN_ONLY)
+#include "column_map.hpp"
+#endif
 
-struct SourceRows {
-    std::int32_t first;
-    std::int32_t count;
+namespace scaling {
+
+namespace detail {
+struct RowKernels;
+}
+
+struct ScalePlan {
+    std::int32_t sourceWidth = 0;
+    std::int32_t sourceHeight = 0;
+    std::int32_t targetWidth = 0;
+    std::int32_t targetHeight = 0;
+    float midpointFraction = 0.5f;
+    detail::Stepping rows{};
+    // Equal widths that never blend across: a resampled row is the source row itself.
+    bool copiesColumns = false;
+    bool copiesRows = false;
+    // Null: rows are resampled by the plain row walk, and the plan holds no column map.
+    const detail::RowKernels* kernels = nullptr;
+#if !defined(SCALING_PLAIN_ONLY)
+    detail::ColumnMap map;
+#endif
+    std::unique_ptr<std::uint8_t[]> storage;  // the column map's arrays
 };
 
-// The source rows that target rows firstRow .. firstRow + rowCount - 1 are made from, with the
-// rows below them that blending may read. All sizes at least 1, the rows inside the target.
-SourceRows sourceRowsFor(std::int32_t sourceHeight, std::int32_t targetHeight,
-                         std::int32_t firstRow, std::int32_t rowCount);
+namespace detail {
 
-// Writes target rows firstRow .. firstRow + rowCount - 1 of what scalePlane makes, from target
-// on; source points at source row sourceFirstRow and holds at least the rows sourceRowsFor names.
-// The bytes are those of scalePlane, whichever variant is current. Out-of-range arguments write
-// nothing.
-void scalePlaneRows(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceFirstRow,
+// Fills plan for the sizes (all at least 1) with the given row kernels, or with none (the plain
+// row walk, which needs no memory). False, with plan unusable, when its memory cannot be had.
+bool preparePlan(ScalePlan& plan, const RowKernels* kernels, std::int32_t sourceWidth,
+                 std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
+                 float midpointFraction);
+
+// scalePlane through a plan with these kernels (null: the plain row walk). Without memory for
+// the plan it makes the same plane through the plain row walk, which needs none.
+void scalePlaneWith(const RowKernels* kernels, std::uint8_t* target, const std::uint8_t* source,
                     std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,
-                    std::int32_t targetHeight, float midpointFraction, std::int32_t firstRow,
-                    std::int32_t rowCount);
+                    std::int32_t targetHeight, float midpointFraction);
 
-}  // namespace scaling::detail
+}  // namespace detail
+}  // namespace scaling

@@ -14,7 +14,8 @@ struct RowKernels {
     bool usesMasks;    // false for per-sample kernels, which need only offsets and blends
     // target[i] for i < map.length: row[offset[i]], averaged with row[offset[i] + 1] if blend[i].
     void (*resample)(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map);
-    // The same, and blended[i] = averageSamples(upper[i], target[i]) in the same pass.
+    // The same, and blended[i] = averageSamples(upper[i], target[i]) in the same pass. blended
+    // may be target or upper: each sample is read before it is written.
     void (*resampleBlending)(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                              const std::uint8_t* upper, std::uint8_t* blended);
     // target[i] = averageSamples(a[i], b[i]) for i < length.

@@ -1,5 +1,6 @@
 #include "scaling/scaling.hpp"
 
+#include "plane_rows.hpp"
 #include "variants.hpp"
 
 namespace scaling {
@@ -17,8 +18,8 @@ void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t so
 void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
                 std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
                 float midpointFraction) {
-    detail::currentVariant().scalePlane(target, source, sourceWidth, sourceHeight, targetWidth,
-                                        targetHeight, midpointFraction);
+    detail::scalePlaneWith(detail::currentVariant().kernels, target, source, sourceWidth,
+                           sourceHeight, targetWidth, targetHeight, midpointFraction);
 }
 
 }  // namespace scaling

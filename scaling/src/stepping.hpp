@@ -42,4 +42,9 @@ inline Stepping steppingOf(std::int64_t sourceLength, std::int64_t targetLength,
     return step;
 }
 
+// Equal lengths copy the row unless every sample blends (a midpoint of 0).
+inline bool copiesRow(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength) {
+    return sourceLength == targetLength && (step.midpoint > 0 || step.count == 0);
+}
+
 }  // namespace scaling::detail

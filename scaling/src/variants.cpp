@@ -4,6 +4,7 @@
 
 #include "mapped_scaler.hpp"
 #include "plain.hpp"
+#include "plane_rows.hpp"
 #include "row_kernels.hpp"
 
 namespace scaling::detail {
@@ -20,8 +21,8 @@ template <const RowKernels& (*kernels)()>
 void planeWith(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
                std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
                float midpointFraction) {
-    scalePlaneMapped(kernels(), target, source, sourceWidth, sourceHeight, targetWidth,
-                     targetHeight, midpointFraction);
+    scalePlaneWith(&kernels(), target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
+                   midpointFraction);
 }
 
 template <const RowKernels& (*kernels)()>
@@ -66,6 +67,14 @@ const std::vector<Variant>& availableVariants() {
     static const std::vector<Variant> variants = buildVariants();
     return variants;
 }
+
+namespace {
+
+// Built while the program starts, when memory is at hand, so that no scaler call is the first to
+// need memory for it (scaleLine and the bands of a plan take none).
+[[maybe_unused]] const bool tableBuiltAtStart = !availableVariants().empty();
+
+}  // namespace
 
 bool useVariant(const std::string& name) {
     for (const Variant& v : availableVariants()) {

@@ -104,7 +104,7 @@ TEST(ScaleFrame, AZeroSideLeavesTheOutputEmpty) {
 }
 
 // Frames of other kinds become three 8-bit planes: grey fills all three, alpha is dropped,
-// 16-bit keeps its high byte.
+// 16-bit and 32-bit keep their high byte exactly.
 TEST(ScaleFrame, OtherFrameKindsBecomeEightBitColour) {
     const cv::Mat colour = randomFrame(40, 30, CV_8UC3, 5);
     cv::Mat grey, greyAsColour;
@@ -120,6 +120,18 @@ TEST(ScaleFrame, OtherFrameKindsBecomeEightBitColour) {
     colour.convertTo(deep, CV_16UC3, 256.0);
     deep += cv::Scalar::all(255);  // low bytes that must not round the high byte up
 
+    // 32-bit signed samples whose high byte, moved up by 128, is the colour's, with low bits
+    // from none to all: single-precision floats round those near a multiple of 2^24 off by one.
+    cv::Mat deep32(colour.size(), CV_32SC3);
+    const std::uint32_t lowBits[] = {0, 1, 0x7FFFFF, 0x800000, 0xFFFFFE, 0xFFFFFF};
+    for (int y = 0; y < colour.rows; ++y) {
+        for (int i = 0; i < colour.cols * 3; ++i) {
+            const std::uint32_t high = colour.ptr<std::uint8_t>(y)[i] ^ 0x80u;
+            deep32.ptr<std::int32_t>(y)[i] =
+                static_cast<std::int32_t>(high << 24 | lowBits[(i + y) % 6]);
+        }
+    }
+
     struct Case {
         const char* name;
         cv::Mat frame;
@@ -127,7 +139,8 @@ TEST(ScaleFrame, OtherFrameKindsBecomeEightBitColour) {
     };
     const Case cases[] = {{"grey", grey, greyAsColour},
                           {"four channels", withAlpha, colour},
-                          {"16-bit", deep, colour}};
+                          {"16-bit", deep, colour},
+                          {"32-bit", deep32, colour}};
     for (const Case& c : cases) {
         for (int percent : {100, 150, 37}) {
             FrameImages images, expected;

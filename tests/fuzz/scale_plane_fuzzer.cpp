@@ -1,6 +1,8 @@
 // Fuzzes scalePlane: the four sizes, samples and fraction come from the input. The plain scaler
 // must match the closed-form model, every variant must match the plain scaler sample for sample,
-// and no call may touch memory outside its buffers.
+// and so must the same plane made band by band through a plan; no call may touch memory outside
+// its buffers.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
 #include "plain.hpp"
+#include "scaling/plan.hpp"
 #include "variants.hpp"
 
 namespace {
@@ -120,5 +123,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         g.run(variant.scalePlane, target.data(), source.data());
         fuzzsupport::expectOutput(g.describe(variant.name), target, expected);
     }
+
+    // Band by band through a plan, in one variant per input, each band from a heap copy of just
+    // the rows sourceRowsFor names, into a target of just its rows. At most about 32 bands, so
+    // that tall planes keep the executions fast.
+    const auto& variant = variants[g.flags % variants.size()];
+    const std::int32_t bandRows =
+        std::max(1 + static_cast<std::int32_t>(g.flags % 61), g.targetHeight / 32);
+    scaling::detail::useVariant(variant.name);
+    scaling::ScalePlan* plan = scaling::makeScalePlan(g.sourceWidth, g.sourceHeight, g.targetWidth,
+                                                      g.targetHeight, g.fraction);
+    FencedTarget target(g.targetSamples());
+    fuzzsupport::prefillWithComplement(target, expected);
+    for (std::int32_t first = 0; first < g.targetHeight; first += bandRows) {
+        const std::int32_t rows = std::min(bandRows, g.targetHeight - first);
+        const scaling::SourceRows needed = scaling::sourceRowsFor(plan, first, rows);
+        const std::size_t from = static_cast<std::size_t>(needed.first) * g.sourceWidth;
+        const std::vector<std::uint8_t> rowsAtHand(
+            source.begin() + from,
+            source.begin() + from + static_cast<std::size_t>(needed.count) * g.sourceWidth);
+        std::vector<std::uint8_t> band(static_cast<std::size_t>(rows) * g.targetWidth);
+        scaling::scalePlaneRows(plan, band.data(), rowsAtHand.data(), needed.first, first, rows);
+        std::memcpy(target.data() + static_cast<std::size_t>(first) * g.targetWidth, band.data(),
+                    band.size());
+    }
+    scaling::releaseScalePlan(plan);
+    scaling::detail::useVariant(variants.front().name);
+    fuzzsupport::expectOutput(g.describe(variant.name + " in bands of " + std::to_string(bandRows)),
+                              target, expected);
     return 0;
 }

@@ -1,6 +1,6 @@
-// A plane made band by band equals the plane made in one call, for every variant, every way of
-// cutting it into bands and odd fractions; each band reads only the source rows sourceRowsFor
-// names (they sit flush against inaccessible pages) and writes only its own rows.
+// A plane made band by band through a plan equals the plane made in one call, for every variant,
+// every way of cutting it into bands and odd fractions; each band reads only the source rows
+// sourceRowsFor names (they sit flush against inaccessible pages) and writes only its own rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,14 +12,14 @@
 
 #include "../support/guarded_buffer.hpp"
 #include "plain.hpp"
-#include "plane_rows.hpp"
+#include "scaling/plan.hpp"
 #include "variants.hpp"
 
 namespace {
 
+using scaling::SourceRows;
+using scaling::sourceRowsFor;
 using scaling::detail::availableVariants;
-using scaling::detail::SourceRows;
-using scaling::detail::sourceRowsFor;
 using testsupport::FencedTarget;
 using testsupport::GuardedBuffer;
 using Samples = std::vector<std::uint8_t>;
@@ -33,20 +33,25 @@ class VariantScope {
 Samples planeInBands(const Samples& source, std::int32_t SW, std::int32_t SH, std::int32_t TW,
                      std::int32_t TH, float fraction, std::int32_t bandRows) {
     Samples out(static_cast<std::size_t>(TW) * TH);
+    scaling::ScalePlan* plan = scaling::makeScalePlan(SW, SH, TW, TH, fraction);
+    EXPECT_NE(plan, nullptr);
     for (std::int32_t first = 0; first < TH; first += bandRows) {
         const std::int32_t rows = std::min(bandRows, TH - first);
-        const SourceRows needed = sourceRowsFor(SH, TH, first, rows);
+        const SourceRows needed = sourceRowsFor(plan, first, rows);
         EXPECT_GE(needed.first, 0);
         EXPECT_LE(needed.first + needed.count, SH);
-        GuardedBuffer rowsAtHand(static_cast<std::size_t>(needed.count) * SW);
+        // Rows read before the first named or past the last fault, alternately.
+        GuardedBuffer rowsAtHand(
+            static_cast<std::size_t>(needed.count) * SW,
+            first / bandRows % 2 == 0 ? testsupport::Guard::After : testsupport::Guard::Before);
         std::memcpy(rowsAtHand.data(), source.data() + static_cast<std::size_t>(needed.first) * SW,
                     rowsAtHand.size());
         FencedTarget band(static_cast<std::size_t>(rows) * TW);
-        scaling::detail::scalePlaneRows(band.data(), rowsAtHand.data(), needed.first, SW, SH, TW,
-                                        TH, fraction, first, rows);
+        scaling::scalePlaneRows(plan, band.data(), rowsAtHand.data(), needed.first, first, rows);
         EXPECT_TRUE(band.fencesIntact());
         std::memcpy(out.data() + static_cast<std::size_t>(first) * TW, band.data(), band.size());
     }
+    scaling::releaseScalePlan(plan);
     return out;
 }
 
@@ -57,12 +62,12 @@ TEST(PlaneRows, BandsEqualTheWholePlaneForEveryVariant) {
     const float fractions[] = {0.5f, 0.25f, std::numeric_limits<float>::quiet_NaN()};
     for (const auto& variant : availableVariants()) {
         ASSERT_TRUE(scaling::detail::useVariant(variant.name));
-        for (std::int32_t SW : {1, 33}) {
+        for (std::int32_t SW : {1, 33, 97}) {
             for (std::int32_t SH = 1; SH <= 9; ++SH) {
                 Samples source(static_cast<std::size_t>(SW) * SH);
                 for (auto& s : source)
                     s = static_cast<std::uint8_t>(value(rng));
-                for (std::int32_t TW : {4, 47}) {
+                for (std::int32_t TW : {4, 47, 150}) {
                     for (std::int32_t TH = 1; TH <= 19; ++TH) {
                         for (float fraction : fractions) {
                             Samples whole(static_cast<std::size_t>(TW) * TH);
@@ -95,15 +100,30 @@ TEST(PlaneRows, LargePlaneInBands) {
     EXPECT_EQ(planeInBands(source, SW, SH, TW, TH, 0.5f, 64), whole);
 }
 
-TEST(PlaneRows, RowsOutsideTheTargetWriteNothing) {
+// Refused arguments touch neither buffer: both are pages that fault on any access.
+TEST(PlaneRows, RefusedArgumentsTouchNothing) {
     testsupport::NoAccessPage source, target;
+    EXPECT_EQ(scaling::makeScalePlan(0, 3, 3, 4, 0.5f), nullptr);
+    EXPECT_EQ(scaling::makeScalePlan(3, 3, 3, -1, 0.5f), nullptr);
+    scaling::ScalePlan* plan = scaling::makeScalePlan(3, 3, 3, 4, 0.5f);
+    ASSERT_NE(plan, nullptr);
     const std::int32_t bad[][2] = {{-1, 1}, {0, 0}, {0, -1}, {3, 2}, {4, 1}, {0, 5}};
     for (const auto& rows : bad) {
-        scaling::detail::scalePlaneRows(target.data(), source.data(), 0, 3, 3, 3, 4, 0.5f, rows[0],
-                                        rows[1]);
+        const SourceRows none = sourceRowsFor(plan, rows[0], rows[1]);
+        EXPECT_EQ(none.first, 0);
+        EXPECT_EQ(none.count, 0);
+        scaling::scalePlaneRows(plan, target.data(), source.data(), 0, rows[0], rows[1]);
     }
-    scaling::detail::scalePlaneRows(target.data(), source.data(), -1, 3, 3, 3, 4, 0.5f, 0, 1);
-    scaling::detail::scalePlaneRows(target.data(), source.data(), 3, 3, 3, 3, 4, 0.5f, 0, 1);
+    // The band of rows 2..3 starts at source row 1: a source from row 2 on lacks it.
+    ASSERT_EQ(sourceRowsFor(plan, 2, 2).first, 1);
+    scaling::scalePlaneRows(plan, target.data(), source.data(), 2, 2, 2);
+    scaling::scalePlaneRows(plan, target.data(), source.data(), -1, 0, 1);
+    scaling::scalePlaneRows(nullptr, target.data(), source.data(), 0, 0, 1);
+    scaling::scalePlaneRows(plan, nullptr, source.data(), 0, 0, 1);
+    scaling::scalePlaneRows(plan, target.data(), nullptr, 0, 0, 1);
+    EXPECT_EQ(sourceRowsFor(nullptr, 0, 1).count, 0);
+    scaling::releaseScalePlan(plan);
+    scaling::releaseScalePlan(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+// One 3840 x 2160 plane scaled to 150 % on several threads: the project's scaler by bands of one
+// shared plan (each thread one run of target rows, threads started per call) against cv::resize
+// linear on OpenCV's own thread pool, at 1, 2, 4 and all hardware threads.
+// Names: threads/<contender>:<threads>/3840x2160/150.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scaling/plan.hpp"
+#include "sweep.hpp"
+#include "test_images.hpp"
+
+namespace bench {
+
+namespace {
+
+constexpr int kWidth = 3840, kHeight = 2160, kPercent = 150;
+// 5760 x 3240: a multiple of 4 wide already, as the viewer's target-size rule would make it.
+const cv::Size kTarget(kWidth* kPercent / 100, kHeight* kPercent / 100);
+
+void scaleInBands(const scaling::ScalePlan* plan, const cv::Mat& source, cv::Mat& target,
+                  int threads) {
+    std::vector<std::thread> workers;
+    const int rowsEach = (target.rows + threads - 1) / threads;
+    for (int w = 0; w < threads; ++w) {
+        const int first = w * rowsEach;
+        const int rows = std::min(rowsEach, target.rows - first);
+        if (rows < 1) {
+            break;
+        }
+        workers.emplace_back([=, &source, &target] {
+            scaling::scalePlaneRows(plan, target.ptr<std::uint8_t>(first),
+                                    source.ptr<std::uint8_t>(), 0, first, rows);
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+}
+
+void bandsOnThreads(benchmark::State& state, int threads) {
+    const cv::Mat source = testImage(kWidth, kHeight, 1);
+    cv::Mat target(kTarget, CV_8UC1);
+    for (auto _ : state) {
+        // The plan is part of the work, as cv::resize's tables are of its.
+        scaling::ScalePlan* plan =
+            scaling::makeScalePlan(kWidth, kHeight, target.cols, target.rows, 0.5f);
+        if (plan == nullptr) {
+            state.SkipWithError("no memory for the plan");
+            return;
+        }
+        scaleInBands(plan, source, target, threads);
+        scaling::releaseScalePlan(plan);
+        benchmark::DoNotOptimize(target.data);
+        benchmark::ClobberMemory();
+    }
+}
+
+void cvResizeOnThreads(benchmark::State& state, int threads) {
+    const cv::Mat source = testImage(kWidth, kHeight, 1);
+    cv::Mat target(kTarget, CV_8UC1);
+    cv::setNumThreads(threads);
+    for (auto _ : state) {
+        cv::resize(source, target, target.size(), 0, 0, cv::INTER_LINEAR);
+        benchmark::DoNotOptimize(target.data);
+        benchmark::ClobberMemory();
+    }
+    cv::setNumThreads(1);  // every other case runs on one thread
+}
+
+std::string threadsName(const std::string& contender, int threads) {
+    return "threads/" + contender + ":" + std::to_string(threads) + "/" + std::to_string(kWidth) +
+           "x" + std::to_string(kHeight) + "/" + std::to_string(kPercent);
+}
+
+}  // namespace
+
+void registerThreadBenchmarks() {
+    std::vector<int> counts = {1, 2, 4};
+    const int all = static_cast<int>(std::thread::hardware_concurrency());
+    if (all > 4) {
+        counts.push_back(all);
+    }
+    for (int threads : counts) {
+        benchmark::RegisterBenchmark(threadsName("scalePlaneRows", threads).c_str(), bandsOnThreads,
+                                     threads)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(threadsName("cv::resize:linear", threads).c_str(),
+                                     cvResizeOnThreads, threads)
+            ->UseRealTime();
+    }
+}
+
+}  // namespace bench

@@ -1,0 +1,76 @@
+// One plan shared by several threads, each scaling its own bands of one plane straight from the
+// whole source plane: the plane equals scalePlane's. Meant to run under the sanitizers (and
+// ThreadSanitizer by hand): a plan is read-only once made, so nothing here may race.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "scaling/plan.hpp"
+#include "scaling/scaling.hpp"
+#include "variants.hpp"
+
+namespace {
+
+using Samples = std::vector<std::uint8_t>;
+
+class VariantScope {
+  public:
+    ~VariantScope() {
+        scaling::detail::useVariant(scaling::detail::availableVariants().front().name);
+    }
+};
+
+// Bands of bandRows rows dealt out to threads in turn, so neighbouring bands run at once.
+Samples scaleOnThreads(const scaling::ScalePlan* plan, const Samples& source, std::int32_t TW,
+                       std::int32_t TH, int threads, std::int32_t bandRows) {
+    Samples target(static_cast<std::size_t>(TW) * TH);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < threads; ++w) {
+        workers.emplace_back([&, w] {
+            for (std::int32_t first = w * bandRows; first < TH; first += threads * bandRows) {
+                const std::int32_t rows = std::min(bandRows, TH - first);
+                scaling::scalePlaneRows(plan, target.data() + static_cast<std::size_t>(first) * TW,
+                                        source.data(), 0, first, rows);
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    return target;
+}
+
+TEST(PlanThreads, BandsOnSeveralThreadsEqualScalePlane) {
+    VariantScope restore;
+    struct Case {
+        std::int32_t SW, SH, TW, TH;
+    };
+    const Case cases[] = {{640, 360, 960, 540}, {641, 357, 320, 178}, {97, 50, 500, 333}};
+    std::mt19937 rng(21);
+    std::uniform_int_distribution<int> value(0, 255);
+    for (const auto& variant : scaling::detail::availableVariants()) {
+        ASSERT_TRUE(scaling::detail::useVariant(variant.name));
+        for (const Case& c : cases) {
+            Samples source(static_cast<std::size_t>(c.SW) * c.SH);
+            for (auto& s : source)
+                s = static_cast<std::uint8_t>(value(rng));
+            Samples whole(static_cast<std::size_t>(c.TW) * c.TH);
+            scaling::scalePlane(whole.data(), source.data(), c.SW, c.SH, c.TW, c.TH, 0.5f);
+            scaling::ScalePlan* plan = scaling::makeScalePlan(c.SW, c.SH, c.TW, c.TH, 0.5f);
+            ASSERT_NE(plan, nullptr);
+            for (int threads : {2, 4, 8}) {
+                for (std::int32_t bandRows : {1, 7, 64}) {
+                    EXPECT_EQ(scaleOnThreads(plan, source, c.TW, c.TH, threads, bandRows), whole)
+                        << variant.name << " " << c.SW << "x" << c.SH << " -> " << c.TW << "x"
+                        << c.TH << " on " << threads << " threads, bands of " << bandRows;
+                }
+            }
+            scaling::releaseScalePlan(plan);
+        }
+    }
+}
+
+}  // namespace
