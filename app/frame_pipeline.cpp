@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "frame_memory.hpp"
 #include "plane_rows.hpp"
 
 namespace {
@@ -108,6 +109,11 @@ void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
         images.output.release();
         return;
     }
+    for (cv::Mat* image :
+         {&images.output, &images.convertedFrame, &images.sourcePlanes[0], &images.sourcePlanes[1],
+          &images.sourcePlanes[2], &images.targetPlanes[0], &images.targetPlanes[1],
+          &images.targetPlanes[2]})
+        image->allocator = frameMemory();  // released blocks are reused, not mapped anew
     const cv::Mat& colour = asEightBitColour(frame, images);
     images.output.create(target, CV_8UC3);
     // Band by band: split the source rows a band of target rows is made from, scale each plane's
