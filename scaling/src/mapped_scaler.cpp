@@ -154,7 +154,7 @@ void scaleLineMapped(const RowKernels& chosenKernels, std::uint8_t* target,
     }
     const Stepping step = steppingOf(sourceLength, targetLength, midpointFraction);
     if (copiesRow(step, sourceLength, targetLength)) {
-        std::memcpy(target, source, static_cast<std::size_t>(targetLength));
+        chosenKernels.copy(target, source, targetLength);
         return;
     }
     const RowKernels& kernels = kernelsFor(chosenKernels, sourceLength, targetLength);
@@ -203,13 +203,12 @@ void scalePlaneRowsMapped(const RowKernels& chosenKernels, std::uint8_t* target,
     const RowKernels& kernels = kernelsFor(chosenKernels, sourceWidth, targetWidth);
     const Stepping columns = steppingOf(sourceWidth, targetWidth, midpointFraction);
     const Stepping rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
-    const auto width = static_cast<std::size_t>(targetWidth);
 
     const bool copies = copiesRow(columns, sourceWidth, targetWidth);
     if (copies && copiesRow(rows, sourceHeight, targetHeight)) {
         // Equal planes: target row t is source row t.
-        std::memcpy(target, source + (firstRow - std::int64_t{sourceFirstRow}) * sourceWidth,
-                    width * static_cast<std::size_t>(rowCount));
+        kernels.copy(target, source + (firstRow - std::int64_t{sourceFirstRow}) * sourceWidth,
+                     std::int64_t{targetWidth} * rowCount);
         return;
     }
     PlaneMemory memory;
@@ -250,11 +249,11 @@ void scalePlaneRowsMapped(const RowKernels& chosenKernels, std::uint8_t* target,
         }
         std::uint8_t* out = target + (t - firstRow) * static_cast<std::int64_t>(targetWidth);
         if (r == previousRow && blend == previousBlend) {
-            std::memcpy(out, previous, width);
+            kernels.copy(out, previous, targetWidth);
         } else if (!blend) {
             if (const std::uint8_t* held = resampled.find(r)) {
                 if (held != out) {  // else made in place ahead of time, below
-                    std::memcpy(out, held, width);
+                    kernels.copy(out, held, targetWidth);
                 }
             } else {
                 resampled.resampleInPlace(out, r);

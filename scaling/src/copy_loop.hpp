@@ -1,0 +1,50 @@
+// A copy of samples in vector loads and stores, for the row copies of the mapped scaler. The C
+// library's memcpy can be many times slower when the target lies a few bytes past the source
+// modulo 4096 (glibc's "rep movsb" on processors with ERMS and FSRM); a plain vector loop does not
+// depend on the placement. Internal linkage, as in kernel_loop.hpp: each kernel file builds it for
+// its own instruction set.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace scaling::detail {
+namespace {
+
+// Block provides kWidth and Vec, load(p) and store(p, v) of kWidth bytes, unaligned.
+// target and source do not overlap.
+template <typename Block>
+void copyWith(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) {
+    constexpr std::int64_t kWidth = Block::kWidth;
+    if (count < kWidth) {
+        // Short copies never take the string instruction path.
+        std::memcpy(target, source, static_cast<std::size_t>(count));
+        return;
+    }
+    // The first and last vectors unaligned, overlapping the rest; in between the stores are
+    // aligned, four vectors loaded before four are stored.
+    const typename Block::Vec first = Block::load(source);
+    const typename Block::Vec last = Block::load(source + count - kWidth);
+    const auto misalignment = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(target) %
+                                                        static_cast<std::uintptr_t>(kWidth));
+    std::int64_t i = misalignment == 0 ? 0 : kWidth - misalignment;
+    const std::int64_t end = count - kWidth;
+    for (; i + 4 * kWidth <= end; i += 4 * kWidth) {
+        const typename Block::Vec a = Block::load(source + i);
+        const typename Block::Vec b = Block::load(source + i + kWidth);
+        const typename Block::Vec c = Block::load(source + i + 2 * kWidth);
+        const typename Block::Vec d = Block::load(source + i + 3 * kWidth);
+        Block::store(target + i, a);
+        Block::store(target + i + kWidth, b);
+        Block::store(target + i + 2 * kWidth, c);
+        Block::store(target + i + 3 * kWidth, d);
+    }
+    for (; i < end; i += kWidth) {
+        Block::store(target + i, Block::load(source + i));
+    }
+    Block::store(target, first);
+    Block::store(target + end, last);
+}
+
+}  // namespace
+}  // namespace scaling::detail
