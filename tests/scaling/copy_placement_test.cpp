@@ -4,6 +4,7 @@
 // scaler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -78,7 +79,7 @@ TEST(CopyPlacement, EveryKernelCopiesExactlyItsBytesAtEveryTargetOffset) {
                 // Reads past the source's end and writes past the target's end fault (After);
                 // so do writes before the target's start (Before), whose offset bytes must stay.
                 GuardedBuffer source(n, offset % 2 ? Guard::After : Guard::Before);
-                std::memcpy(source.data(), bytes.data(), n);
+                std::copy(bytes.begin(), bytes.end(), source.data());
                 GuardedBuffer after(n);
                 std::memset(after.data(), kUntouched, n);
                 v.kernels->copy(after.data(), source.data(), count);
