@@ -6,6 +6,7 @@
 
 #include "column_map.hpp"
 #include "plain.hpp"
+#include "small_plane.hpp"
 #include "stepping.hpp"
 
 namespace scaling::detail {
@@ -184,6 +185,11 @@ void scaleLineMapped(const RowKernels& chosenKernels, std::uint8_t* target,
 void scalePlaneMapped(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
                       std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,
                       std::int32_t targetHeight, float midpointFraction) {
+    if (isSmallTarget(targetWidth, targetHeight)) {
+        scaleSmallPlane(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
+                        midpointFraction);
+        return;
+    }
     scalePlaneRowsMapped(kernels, target, source, 0, sourceWidth, sourceHeight, targetWidth,
                          targetHeight, midpointFraction, 0, targetHeight);
 }
