@@ -1,6 +1,5 @@
 #include "mapped_scaler.hpp"
 
-#include <cstring>
 #include <memory>
 #include <new>
 
