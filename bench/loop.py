@@ -38,7 +38,7 @@ def start_xvfb(width, height):
 
 def run_case(args, env, clip, percent, contender):
     command = [*args.prefix.split(), os.path.join(args.build, "bench", "loop_bench"), clip,
-               str(percent), contender, str(args.frames), str(args.warmup)]
+               str(percent), contender, str(args.frames), str(args.warmup), str(args.threads)]
     runs = []
     for _ in range(args.repeat):
         out = subprocess.run(command, env=env, check=True, capture_output=True, text=True).stdout
@@ -54,7 +54,8 @@ def table(results, machine, args):
     lines = [f"Measured {datetime.datetime.now(datetime.timezone.utc).isoformat(timespec='seconds')}"
              f" on {machine}; {args.frames} frames of an MJPG clip per run, the first "
              f"{args.warmup} left out, median of {args.repeat} run(s); times are medians per frame "
-             f"in ms, faults are minor page faults per frame (getrusage), one thread.", ""]
+             f"in ms, faults are minor page faults per frame (getrusage); OpenCV threads: "
+             f"{args.threads if args.threads > 0 else 'its default'}.", ""]
     for width, height in SIZES:
         lines += [f"Frame {width}x{height}:", "",
                   "| % | loop | frames/s | read | scale | show | release | wait | faults/frame "
@@ -95,6 +96,8 @@ def main():
     parser.add_argument("--screen", default="2560x1440", help="the Xvfb screen, WxH")
     parser.add_argument("--prefix", default="", help="a command to run each loop under, e.g. "
                         "'taskset -c 9-11'")
+    parser.add_argument("--threads", type=int, default=1,
+                        help="OpenCV's thread count; 0 leaves OpenCV's default, as the viewer has")
     parser.add_argument("--machine", default="")
     args = parser.parse_args()
 

@@ -3,7 +3,8 @@
 // scaleFrame. Prints, as one JSON object, per stage the median time and the mean minor page faults
 // per frame over the frames after the warm-up. Needs a display (the benchmark script starts a
 // private Xvfb).
-//   loop_bench CLIP PERCENT scaleFrame|nearest|linear FRAMES WARMUP
+//   loop_bench CLIP PERCENT scaleFrame|nearest|linear FRAMES WARMUP [THREADS]
+// THREADS is OpenCV's thread count, 1 unless given (0: OpenCV's own default, as the viewer runs).
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -54,10 +55,10 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
+    if (argc != 6 && argc != 7) {
         std::fprintf(stderr,
                      "usage: loop_bench CLIP PERCENT scaleFrame|nearest|linear FRAMES "
-                     "WARMUP\n");
+                     "WARMUP [THREADS]\n");
         return 2;
     }
     const std::string clip = argv[1];
@@ -74,7 +75,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "loop_bench: unknown contender %s\n", contender.c_str());
         return 2;
     }
-    cv::setNumThreads(1);  // the viewer runs on one thread; so does cv::resize here
+    const int threads = argc == 7 ? std::atoi(argv[6]) : 1;
+    if (threads > 0)
+        cv::setNumThreads(threads);  // one, as the rest of the benchmark
 
     cv::VideoCapture capture(clip);
     if (!capture.isOpened()) {
