@@ -1,6 +1,7 @@
 #include "frame_memory.hpp"
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -37,22 +38,14 @@ cv::UMatData* FrameMemory::allocate(int dims, const int* sizes, int type, void* 
         }
         total *= static_cast<std::size_t>(sizes[i]);
     }
-    auto* u = new cv::UMatData(this);
-    if (data != nullptr) {
-        u->data = u->origdata = static_cast<uchar*>(data);
-        u->size = total;
+    std::unique_ptr<cv::UMatData> u(new cv::UMatData(this));  // deleted if take throws
+    std::size_t size = total;
+    void* block = data != nullptr ? data : take(size);  // take gives the block's own size
+    u->data = u->origdata = static_cast<uchar*>(block);
+    u->size = size;
+    if (data != nullptr)
         u->flags |= cv::UMatData::USER_ALLOCATED;
-        return u;
-    }
-    std::size_t capacity = total;
-    try {
-        u->data = u->origdata = static_cast<uchar*>(take(capacity));
-    } catch (...) {
-        delete u;
-        throw;
-    }
-    u->size = capacity;  // the block's own size, which a reused block may make larger
-    return u;
+    return u.release();
 }
 
 bool FrameMemory::allocate(cv::UMatData* data, cv::AccessFlag, cv::UMatUsageFlags) const {

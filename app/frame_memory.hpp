@@ -10,10 +10,11 @@
 #include <opencv2/core.hpp>
 
 // A cv::MatAllocator that keeps released blocks for reuse. A request takes the smallest kept block
-// that holds it and is at most twice its size. Kept blocks are bounded: when no image of this allocator is alive any more (the
-// end of a frame), blocks that have not been taken since the previous such moment are freed, and
-// never more than maxKeptBlocks are kept. If memory cannot be had, the kept blocks are freed and
-// the request tried once more; if that fails too, it throws OpenCV's out-of-memory error.
+// that holds it and is at most twice its size. Kept blocks are bounded: when no image of this
+// allocator is alive any more (the end of a frame), blocks that have not been taken since the
+// previous such moment are freed, and never more than maxKeptBlocks are kept. If memory cannot be
+// had, the kept blocks are freed and the request tried once more; if that fails too, it throws
+// OpenCV's out-of-memory error.
 class FrameMemory : public cv::MatAllocator {
   public:
     using Obtain = void* (*)(std::size_t bytes);  // null when there is no memory
