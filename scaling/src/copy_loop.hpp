@@ -52,8 +52,35 @@ void copyWith(std::uint8_t* target, const std::uint8_t* source, std::int64_t cou
     const typename Block::Vec last = Block::load(source + count - kWidth);
     const auto misalignment = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(target) %
                                                         static_cast<std::uintptr_t>(kWidth));
-    std::int64_t i = misalignment == 0 ? 0 : kWidth - misalignment;
+    const std::int64_t start = misalignment == 0 ? 0 : kWidth - misalignment;
     const std::int64_t end = count - kWidth;
+    const auto distance =
+        (reinterpret_cast<std::uintptr_t>(target) - reinterpret_cast<std::uintptr_t>(source)) %
+        4096;
+    if (distance != 0 && distance < 2048) {
+        // A target just past the source modulo 4096 goes backward: going forward, each load
+        // would share its low address bits with a store just made (4K aliasing).
+        std::int64_t blocks = end > start ? (end - start + kWidth - 1) / kWidth : 0;
+        for (; blocks >= 4; blocks -= 4) {
+            const std::int64_t p = start + (blocks - 4) * kWidth;
+            const typename Block::Vec d = Block::load(source + p + 3 * kWidth);
+            const typename Block::Vec c = Block::load(source + p + 2 * kWidth);
+            const typename Block::Vec b = Block::load(source + p + kWidth);
+            const typename Block::Vec a = Block::load(source + p);
+            Block::store(target + p + 3 * kWidth, d);
+            Block::store(target + p + 2 * kWidth, c);
+            Block::store(target + p + kWidth, b);
+            Block::store(target + p, a);
+        }
+        for (; blocks > 0; --blocks) {
+            const std::int64_t p = start + (blocks - 1) * kWidth;
+            Block::store(target + p, Block::load(source + p));
+        }
+        Block::store(target, first);
+        Block::store(target + end, last);
+        return;
+    }
+    std::int64_t i = start;
     for (; i + 4 * kWidth <= end; i += 4 * kWidth) {
         const typename Block::Vec a = Block::load(source + i);
         const typename Block::Vec b = Block::load(source + i + kWidth);
