@@ -34,10 +34,14 @@ long minorFaults() {
     return usage.ru_minflt;
 }
 
-struct Clock {
-    std::chrono::steady_clock::time_point time = std::chrono::steady_clock::now();
-    long faults = minorFaults();
+struct Mark {
+    std::chrono::steady_clock::time_point time;
+    long faults;
 };
+
+Mark now() {
+    return {std::chrono::steady_clock::now(), minorFaults()};
+}
 
 struct Samples {
     std::vector<double> milliseconds[stageCount];
@@ -93,10 +97,11 @@ int main(int argc, char** argv) {
     cv::Size frameSize;
     int shown = 0;
     for (; shown < frames; ++shown) {
-        Clock marks[stageCount + 1];
+        Mark marks[stageCount + 1];
+        marks[0] = now();
         if (!capture.read(frame) || frame.empty())
             break;
-        marks[readStage + 1] = Clock();
+        marks[readStage + 1] = now();
         frameSize = frame.size();
         const cv::Mat* output = &images.output;
         if (interpolation < 0) {
@@ -107,13 +112,13 @@ int main(int argc, char** argv) {
                 cv::resize(frame, resized, size, 0, 0, interpolation);
             output = &resized;
         }
-        marks[scaleStage + 1] = Clock();
+        marks[scaleStage + 1] = now();
         showFrameAndOutput(frame, *output);
-        marks[showStage + 1] = Clock();
+        marks[showStage + 1] = now();
         releaseFrameImages(images);
-        marks[releaseStage + 1] = Clock();
+        marks[releaseStage + 1] = now();
         cv::waitKey(keyWaitMilliseconds);
-        marks[waitStage + 1] = Clock();
+        marks[waitStage + 1] = now();
         if (shown < warmUp)
             continue;
         for (int stage = 0; stage < stageCount; ++stage) {
