@@ -7,6 +7,7 @@
 #include <new>
 #include <type_traits>
 
+#include "frame_memory.hpp"
 #include "scaling/plan.hpp"
 
 namespace {
@@ -114,6 +115,11 @@ void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
         images.output.release();
         return;
     }
+    for (cv::Mat* image :
+         {&images.output, &images.convertedFrame, &images.sourcePlanes[0], &images.sourcePlanes[1],
+          &images.sourcePlanes[2], &images.targetPlanes[0], &images.targetPlanes[1],
+          &images.targetPlanes[2]})
+        image->allocator = frameMemory();  // released blocks are reused, not mapped anew
     const cv::Mat& colour = asEightBitColour(frame, images);
     // One plan for the frame: every band of every plane shares its column map.
     const std::unique_ptr<scaling::ScalePlan, void (*)(scaling::ScalePlan*)> plan(

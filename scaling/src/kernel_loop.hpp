@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "column_map.hpp"
+#include "copy_loop.hpp"
 #include "row_kernels.hpp"
 
 namespace scaling::detail {
@@ -174,7 +175,12 @@ void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
 
 template <typename Block>
 RowKernels blockKernels(const BlockShape& shape) {
-    return {shape, true, &resampleWith<Block>, &resampleBlendingWith<Block>, &averageWith<Block>};
+    return {shape,
+            true,
+            &resampleWith<Block>,
+            &resampleBlendingWith<Block>,
+            &averageWith<Block>,
+            &copyWith<Block>};
 }
 
 }  // namespace

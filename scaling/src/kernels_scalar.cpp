@@ -1,4 +1,5 @@
 // The column map applied one sample at a time: portable, and the fallback on any processor.
+#include "copy_samples.hpp"
 #include "kernel_loop.hpp"
 #include "row_kernels.hpp"
 
@@ -24,8 +25,8 @@ void averageScalar(std::uint8_t* target, const std::uint8_t* a, const std::uint8
 }  // namespace
 
 const RowKernels& scalarKernels() {
-    static const RowKernels kernels{
-        {16, 1, 16, false}, false, &resampleScalar, &resampleBlendingScalar, &averageScalar};
+    static const RowKernels kernels{{16, 1, 16, false},      false,          &resampleScalar,
+                                    &resampleBlendingScalar, &averageScalar, &copySamplesPortable};
     return kernels;
 }
 

@@ -1,7 +1,5 @@
 #include "mapped_scaler.hpp"
 
-#include <cstring>
-
 #include "column_map.hpp"
 #include "stepping.hpp"
 
@@ -31,7 +29,7 @@ void scaleLineMapped(const RowKernels& chosenKernels, std::uint8_t* target,
     }
     const Stepping step = steppingOf(sourceLength, targetLength, midpointFraction);
     if (copiesRow(step, sourceLength, targetLength)) {
-        std::memcpy(target, source, static_cast<std::size_t>(targetLength));
+        chosenKernels.copy(target, source, targetLength);
         return;
     }
     const RowKernels& kernels = kernelsFor(chosenKernels, sourceLength, targetLength);

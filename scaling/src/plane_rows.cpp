@@ -10,6 +10,7 @@
 #if !defined(SCALING_PLAIN_ONLY)
 #include "mapped_scaler.hpp"
 #include "row_kernels.hpp"
+#include "small_plane.hpp"
 #endif
 
 namespace scaling {
@@ -17,6 +18,10 @@ namespace scaling {
 namespace detail {
 
 namespace {
+
+void copyWithMemcpy(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) {
+    std::memcpy(target, source, static_cast<std::size_t>(count));
+}
 
 bool sizesValid(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,
                 std::int32_t targetHeight) {
@@ -179,11 +184,10 @@ std::int64_t nextOtherRow(const ScalePlan& plan, RowWalk walk, std::int64_t r,
 
 void scaleBand(const ScalePlan& plan, std::uint8_t* target, const std::uint8_t* source,
                std::int64_t sourceFirstRow, std::int64_t firstRow, std::int64_t endRow) {
-    const auto width = static_cast<std::size_t>(plan.targetWidth);
     const auto rowAt = [&](std::int64_t t) { return target + (t - firstRow) * plan.targetWidth; };
     if (plan.copiesColumns && plan.copiesRows) {
-        std::memcpy(target, source + (firstRow - sourceFirstRow) * plan.sourceWidth,
-                    width * static_cast<std::size_t>(endRow - firstRow));
+        plan.copy(target, source + (firstRow - sourceFirstRow) * plan.sourceWidth,
+                  (endRow - firstRow) * plan.targetWidth);
         return;
     }
     HeldRows held(plan, source, sourceFirstRow);
@@ -196,14 +200,14 @@ void scaleBand(const ScalePlan& plan, std::uint8_t* target, const std::uint8_t* 
         const std::int64_t r = step(plan, walk, blend);
         std::uint8_t* out = rowAt(t);
         if (r == previousRow && blend == previousBlend) {
-            std::memcpy(out, previous, width);
+            plan.copy(out, previous, plan.targetWidth);
             held.forget(out);
         } else if (!blend) {
             const std::uint8_t* made = held.find(r);
             if (made == nullptr) {
                 resample(plan, out, held.sourceRow(r));
             } else if (made != out) {
-                std::memcpy(out, made, width);
+                plan.copy(out, made, plan.targetWidth);
             }
             held.hold(r, out);
         } else {
@@ -259,7 +263,11 @@ bool preparePlan(ScalePlan& plan, const RowKernels* kernels, std::int32_t source
     plan.copiesColumns =
         copiesRow(steppingOf(sourceWidth, targetWidth, midpointFraction), sourceWidth, targetWidth);
     plan.kernels = nullptr;
+    plan.copy = copyWithMemcpy;
 #if !defined(SCALING_PLAIN_ONLY)
+    if (kernels != nullptr) {
+        plan.copy = kernels->copy;
+    }
     if (kernels == nullptr || plan.copiesColumns) {
         return true;
     }
@@ -303,6 +311,15 @@ void scalePlaneWith(const RowKernels* kernels, std::uint8_t* target, const std::
         !sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight)) {
         return;
     }
+#if !defined(SCALING_PLAIN_ONLY)
+    // A target of a few hundred samples is made faster in closed form than through a plan; the
+    // plain variant keeps its row walk, against which the others are tested.
+    if (kernels != nullptr && isSmallTarget(targetWidth, targetHeight)) {
+        scaleSmallPlane(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
+                        midpointFraction);
+        return;
+    }
+#endif
     ScalePlan plan;
     if (!preparePlan(plan, kernels, sourceWidth, sourceHeight, targetWidth, targetHeight,
                      midpointFraction)) {

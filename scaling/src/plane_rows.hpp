@@ -29,6 +29,9 @@ struct ScalePlan {
     bool copiesRows = false;
     // Null: rows are resampled by the plain row walk, and the plan holds no column map.
     const detail::RowKernels* kernels = nullptr;
+    // Row and plane copies: the variant's own, whose speed does not depend on where the target
+    // lies against the source; the C library's for the plain row walk.
+    void (*copy)(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) = nullptr;
 #if !defined(SCALING_PLAIN_ONLY)
     detail::ColumnMap map;
 #endif

@@ -21,6 +21,8 @@ struct RowKernels {
     // target[i] = averageSamples(a[i], b[i]) for i < length.
     void (*average)(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                     std::int64_t length);
+    // target[i] = source[i] for i < count, as fast wherever the two lie; they do not overlap.
+    void (*copy)(std::uint8_t* target, const std::uint8_t* source, std::int64_t count);
 };
 
 const RowKernels& scalarKernels();

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""The viewer's whole frame loop (build/<preset>/bench/loop_bench) under a private Xvfb: clips made
+now by make_test_pattern, every size and scale, the viewer's scaleFrame against cv::resize nearest
+and linear in its place. Writes the raw results as JSON and a Markdown table."""
+
+import argparse
+import datetime
+import json
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+SIZES = [(1920, 1080), (640, 480)]
+PERCENTS = [100, 150, 300, 500]
+CONTENDERS = ["scaleFrame", "nearest", "linear"]
+STAGES = ["read", "scale", "show", "release", "wait"]
+
+
+def start_xvfb(width, height):
+    """Xvfb on a display of its own; -displayfd says when it is ready."""
+    for _ in range(20):
+        number = random.randrange(1000, 60000)
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(
+            ["Xvfb", f":{number}", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
+             "-screen", "0", f"{width}x{height}x24"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as ready:
+            if ready.readline().strip() == str(number):
+                return server, f":{number}"
+        server.kill()
+        server.wait()
+    sys.exit("loop.py: Xvfb did not start")
+
+
+def run_case(args, env, clip, percent, contender):
+    command = [*args.prefix.split(), os.path.join(args.build, "bench", "loop_bench"), clip,
+               str(percent), contender, str(args.frames), str(args.warmup), str(args.threads)]
+    runs = []
+    for _ in range(args.repeat):
+        out = subprocess.run(command, env=env, check=True, capture_output=True, text=True).stdout
+        runs.append(json.loads(out.strip().splitlines()[-1]))
+    # The run of median frame time stands for the case; its stages stay consistent that way.
+    runs.sort(key=lambda run: run["frame_ms"])
+    result = runs[len(runs) // 2]
+    result["frame_ms_runs"] = [run["frame_ms"] for run in runs]
+    return result
+
+
+def table(results, machine, args):
+    lines = [f"Measured {datetime.datetime.now(datetime.timezone.utc).isoformat(timespec='seconds')}"
+             f" on {machine}; {args.frames} frames of an MJPG clip per run, the first "
+             f"{args.warmup} left out, median of {args.repeat} run(s); times are medians per frame "
+             f"in ms, faults are minor page faults per frame (getrusage); OpenCV threads: "
+             f"{args.threads if args.threads > 0 else 'its default'}.", ""]
+    for width, height in SIZES:
+        lines += [f"Frame {width}x{height}:", "",
+                  "| % | loop | frames/s | read | scale | show | release | wait | faults/frame "
+                  "| faults in scale | scale / frame |",
+                  "|---|---|---|---|---|---|---|---|---|---|---|"]
+        for percent in PERCENTS:
+            for contender in CONTENDERS:
+                r = results[(width, height, percent, contender)]
+                name = "scaleFrame" if contender == "scaleFrame" else f"cv::resize {contender}"
+                stages = " | ".join(f"{r[stage + '_ms']:.2f}" for stage in STAGES)
+                lines.append(f"| {percent} | {name} | {1000 / r['frame_ms']:.1f} | {stages} | "
+                             f"{r['frame_faults']:.1f} | {r['scale_faults']:.1f} | "
+                             f"{r['scale_ms'] / r['frame_ms']:.2f} |")
+        lines.append("")
+    lines += ["Goals:", ""]
+    for width, height in SIZES:
+        for percent in PERCENTS:
+            ours = results[(width, height, percent, "scaleFrame")]
+            nearest = results[(width, height, percent, "nearest")]
+            share = ours["scale_ms"] / ours["frame_ms"]
+            line = (f"- {width}x{height} {percent} %: frame {ours['frame_ms']:.2f} ms against "
+                    f"{nearest['frame_ms']:.2f} ms with cv::resize nearest "
+                    f"({ours['frame_ms'] / nearest['frame_ms']:.2f}×, goal ≤ 1)")
+            if percent >= 300:
+                line += f"; scaleFrame {share:.2f} of the frame (goal ≤ 0.33)"
+            lines.append(line + f"; {ours['frame_faults']:.1f} faults per frame")
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build", default="build/release")
+    parser.add_argument("--json", default="bench/results/loop.json")
+    parser.add_argument("--table", default="bench/results/loop.md")
+    parser.add_argument("--frames", type=int, default=80)
+    parser.add_argument("--warmup", type=int, default=10)
+    parser.add_argument("--repeat", type=int, default=1)
+    parser.add_argument("--screen", default="2560x1440", help="the Xvfb screen, WxH")
+    parser.add_argument("--prefix", default="", help="a command to run each loop under, e.g. "
+                        "'taskset -c 9-11'")
+    parser.add_argument("--threads", type=int, default=1,
+                        help="OpenCV's thread count; 0 leaves OpenCV's default, as the viewer has")
+    parser.add_argument("--machine", default="")
+    args = parser.parse_args()
+
+    screen_width, screen_height = (int(side) for side in args.screen.split("x"))
+    server, display = start_xvfb(screen_width, screen_height)
+    try:
+        with tempfile.TemporaryDirectory(prefix="loop-bench-") as scratch:
+            env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=scratch)
+            results = {}
+            for width, height in SIZES:
+                clip = os.path.join(scratch, f"{width}x{height}.avi")
+                subprocess.run([os.path.join(args.build, "tools", "make_test_pattern"), "--width",
+                                str(width), "--height", str(height), "--frames", str(args.frames),
+                                "--codec", "MJPG", clip], check=True)
+                for percent in PERCENTS:
+                    for contender in CONTENDERS:
+                        result = run_case(args, env, clip, percent, contender)
+                        results[(width, height, percent, contender)] = result
+                        print(f"{width}x{height} {percent} % {contender}: frame "
+                              f"{result['frame_ms']:.2f} ms, scale {result['scale_ms']:.2f} ms, "
+                              f"{result['frame_faults']:.1f} faults/frame", flush=True)
+    finally:
+        server.kill()
+        server.wait()
+    os.makedirs(os.path.dirname(args.json) or ".", exist_ok=True)
+    with open(args.json, "w") as out:
+        json.dump([dict(r) for r in results.values()], out, indent=1)
+    text = table(results, args.machine or "this machine", args)
+    with open(args.table, "w") as out:
+        out.write(text)
+    print(text, end="")
+
+
+if __name__ == "__main__":
+    main()

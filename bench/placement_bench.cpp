@@ -1,0 +1,151 @@
+// Copies that must not depend on where the buffers lie. Two sweeps, every scalePlane variant:
+//   placement/<contender>/<width>x<height>/<offset>: a plane at 100 % (one whole-plane copy), the
+//     target placed `offset` bytes past the source modulo 4096; memcpy of the same bytes beside.
+//   pitch/<contender>/<source width>x<source height>/<target width>: 500 % in height, target rows
+//     of about five times the source width, so rows just past 4096 bytes are copied down from the
+//     row above at that distance. Items are output samples, for the time per sample.
+// Registered on load, so the benchmark's main needs no change.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "scaling/scaling.hpp"
+#include "test_images.hpp"
+#include "variants.hpp"
+
+namespace bench {
+
+namespace {
+
+constexpr std::int64_t kPage = 4096;
+
+using PageBuffer = std::unique_ptr<std::uint8_t, decltype(&std::free)>;
+
+// Whole pages, with a page to spare for an offset.
+PageBuffer pageBuffer(std::int64_t bytes) {
+    const auto size = static_cast<std::size_t>((bytes + 2 * kPage - 1) / kPage * kPage);
+    return {static_cast<std::uint8_t*>(std::aligned_alloc(kPage, size)), &std::free};
+}
+
+// The same samples as every other case; the source page-aligned, the target `offset` past a page.
+struct Placed {
+    Placed(int width, int height, std::int64_t offset)
+        : bytes(std::int64_t{width} * height),
+          source(pageBuffer(bytes)),
+          target(pageBuffer(bytes)) {
+        const cv::Mat image = testImage(width, height, 1);
+        std::memcpy(source.get(), image.data, static_cast<std::size_t>(bytes));
+        to = target.get() + offset;
+    }
+    std::int64_t bytes;
+    PageBuffer source;
+    PageBuffer target;
+    std::uint8_t* to;
+};
+
+bool selectVariant(benchmark::State& state, const std::string& variant) {
+    if (scaling::detail::useVariant(variant))
+        return true;
+    state.SkipWithError("variant not available");
+    return false;
+}
+
+void restoreVariant() {
+    scaling::detail::useVariant(scaling::detail::availableVariants().front().name);
+}
+
+void placedPlane(benchmark::State& state, const std::string& variant, int width, int height,
+                 std::int64_t offset) {
+    if (!selectVariant(state, variant))
+        return;
+    Placed c(width, height, offset);
+    for (auto _ : state) {
+        scaling::scalePlane(c.to, c.source.get(), width, height, width, height, 0.5f);
+        benchmark::DoNotOptimize(c.to);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.bytes);
+    restoreVariant();
+}
+
+void placedMemcpy(benchmark::State& state, int width, int height, std::int64_t offset) {
+    Placed c(width, height, offset);
+    for (auto _ : state) {
+        std::memcpy(c.to, c.source.get(), static_cast<std::size_t>(c.bytes));
+        benchmark::DoNotOptimize(c.to);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.bytes);
+}
+
+void pitchPlane(benchmark::State& state, const std::string& variant, int sourceWidth,
+                int sourceHeight, int targetWidth) {
+    if (!selectVariant(state, variant))
+        return;
+    const int targetHeight = sourceHeight * 5;
+    const cv::Mat source = testImage(sourceWidth, sourceHeight, 1);
+    cv::Mat target(targetHeight, targetWidth, CV_8UC1);
+    for (auto _ : state) {
+        scaling::scalePlane(target.data, source.data, sourceWidth, sourceHeight, targetWidth,
+                            targetHeight, 0.5f);
+        benchmark::DoNotOptimize(target.data);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * targetWidth *
+                            targetHeight);
+    restoreVariant();
+}
+
+// Appended piece by piece: GCC 12 sees a false overlap in a chain of string additions.
+std::string caseName(const char* kind, const std::string& contender, int width, int height,
+                     std::int64_t last) {
+    std::string name = kind;
+    name.append("/").append(contender).append("/").append(std::to_string(width));
+    name.append("x").append(std::to_string(height)).append("/").append(std::to_string(last));
+    return name;
+}
+
+bool registerPlacementBenchmarks() {
+    const std::pair<int, int> planes[] = {{640, 480}, {1920, 1080}};
+    const std::int64_t offsets[] = {0, 8, 16, 24, 64, 1040};
+    for (const auto& [width, height] : planes) {
+        for (const std::int64_t offset : offsets) {
+            for (const auto& variant : scaling::detail::availableVariants()) {
+                if (variant.name == "plain")
+                    continue;  // the reference copies row by row; it is not what users run
+                const std::string name =
+                    caseName("placement", "scalePlane:" + variant.name, width, height, offset);
+                benchmark::RegisterBenchmark(name.c_str(), placedPlane, variant.name, width, height,
+                                             offset);
+            }
+            benchmark::RegisterBenchmark(
+                caseName("placement", "memcpy", width, height, offset).c_str(), placedMemcpy, width,
+                height, offset);
+        }
+    }
+    // Rows of 4116..4124 bytes lie 20..28 bytes past a page from the row above; 4136 and 4160
+    // are the neighbours clear of that.
+    constexpr int kSourceHeight = 216;
+    for (const int targetWidth : {4116, 4118, 4120, 4122, 4124, 4136, 4160}) {
+        const int sourceWidth = targetWidth / 5;
+        for (const auto& variant : scaling::detail::availableVariants()) {
+            if (variant.name == "plain")
+                continue;
+            const std::string name = caseName("pitch", "scalePlane:" + variant.name, sourceWidth,
+                                              kSourceHeight, targetWidth);
+            benchmark::RegisterBenchmark(name.c_str(), pitchPlane, variant.name, sourceWidth,
+                                         kSourceHeight, targetWidth);
+        }
+    }
+    return true;
+}
+
+const bool registered = registerPlacementBenchmarks();
+
+}  // namespace
+
+}  // namespace bench

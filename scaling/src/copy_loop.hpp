@@ -1,0 +1,102 @@
+// A copy of samples in vector loads and stores, for the row copies of the mapped scaler. The C
+// library's memcpy can be many times slower when the target lies a few bytes past the source
+// modulo 4096 (glibc's "rep movsb" on processors with ERMS and FSRM); a plain vector loop does not
+// depend on the placement, and is faster than memcpy for rows of a few kilobytes. Internal linkage,
+// as in kernel_loop.hpp: each kernel file builds it for its own instruction set.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace scaling::detail {
+namespace {
+
+#if defined(__x86_64__)
+// Whole planes move faster through the string instruction than through vector stores (about 15 %
+// measured on an AMD processor with ERMS and FSRM), rows slower; and only where the target is not
+// within 64 bytes of the source modulo 4096 either way, where that instruction can be many times
+// slower.
+constexpr std::int64_t kStringCopyFrom = std::int64_t{512} << 10;
+
+inline bool stringCopyFits(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) {
+    const auto distance =
+        (reinterpret_cast<std::uintptr_t>(target) - reinterpret_cast<std::uintptr_t>(source)) %
+        4096;
+    return count >= kStringCopyFrom && (distance == 0 || (distance >= 64 && distance <= 4096 - 64));
+}
+
+inline void stringCopy(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) {
+    asm volatile("rep movsb" : "+D"(target), "+S"(source), "+c"(count) : : "memory");
+}
+#endif
+
+// Block provides kWidth and Vec, load(p) and store(p, v) of kWidth bytes, unaligned.
+// target and source do not overlap.
+template <typename Block>
+void copyWith(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) {
+    constexpr std::int64_t kWidth = Block::kWidth;
+#if defined(__x86_64__)
+    if (stringCopyFits(target, source, count)) {
+        stringCopy(target, source, count);
+        return;
+    }
+#endif
+    if (count < kWidth) {
+        // Short copies never take the string instruction path.
+        std::memcpy(target, source, static_cast<std::size_t>(count));
+        return;
+    }
+    // The first and last vectors unaligned, overlapping the rest; in between the stores are
+    // aligned, four vectors loaded before four are stored.
+    const typename Block::Vec first = Block::load(source);
+    const typename Block::Vec last = Block::load(source + count - kWidth);
+    const auto misalignment = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(target) %
+                                                        static_cast<std::uintptr_t>(kWidth));
+    const std::int64_t start = misalignment == 0 ? 0 : kWidth - misalignment;
+    const std::int64_t end = count - kWidth;
+    const auto distance =
+        (reinterpret_cast<std::uintptr_t>(target) - reinterpret_cast<std::uintptr_t>(source)) %
+        4096;
+    if (distance != 0 && distance < 2048) {
+        // A target just past the source modulo 4096 goes backward: going forward, each load
+        // would share its low address bits with a store just made (4K aliasing).
+        std::int64_t blocks = end > start ? (end - start + kWidth - 1) / kWidth : 0;
+        for (; blocks >= 4; blocks -= 4) {
+            const std::int64_t p = start + (blocks - 4) * kWidth;
+            const typename Block::Vec d = Block::load(source + p + 3 * kWidth);
+            const typename Block::Vec c = Block::load(source + p + 2 * kWidth);
+            const typename Block::Vec b = Block::load(source + p + kWidth);
+            const typename Block::Vec a = Block::load(source + p);
+            Block::store(target + p + 3 * kWidth, d);
+            Block::store(target + p + 2 * kWidth, c);
+            Block::store(target + p + kWidth, b);
+            Block::store(target + p, a);
+        }
+        for (; blocks > 0; --blocks) {
+            const std::int64_t p = start + (blocks - 1) * kWidth;
+            Block::store(target + p, Block::load(source + p));
+        }
+        Block::store(target, first);
+        Block::store(target + end, last);
+        return;
+    }
+    std::int64_t i = start;
+    for (; i + 4 * kWidth <= end; i += 4 * kWidth) {
+        const typename Block::Vec a = Block::load(source + i);
+        const typename Block::Vec b = Block::load(source + i + kWidth);
+        const typename Block::Vec c = Block::load(source + i + 2 * kWidth);
+        const typename Block::Vec d = Block::load(source + i + 3 * kWidth);
+        Block::store(target + i, a);
+        Block::store(target + i + kWidth, b);
+        Block::store(target + i + 2 * kWidth, c);
+        Block::store(target + i + 3 * kWidth, d);
+    }
+    for (; i < end; i += kWidth) {
+        Block::store(target + i, Block::load(source + i));
+    }
+    Block::store(target, first);
+    Block::store(target + end, last);
+}
+
+}  // namespace
+}  // namespace scaling::detail

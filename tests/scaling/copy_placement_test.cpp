@@ -1,0 +1,117 @@
+// The row copies of every variant wherever target and source lie: targets at every offset within a
+// vector's alignment, against inaccessible pages at either end, and through scalePlane at 100 %
+// (one copy of the plane) and 500 % (rows copied down from the row above) against the plain
+// scaler.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "../support/guarded_buffer.hpp"
+#include "plain.hpp"
+#include "row_kernels.hpp"
+#include "variants.hpp"
+
+namespace {
+
+using scaling::detail::availableVariants;
+using scaling::detail::Variant;
+using testsupport::Guard;
+using testsupport::GuardedBuffer;
+using Samples = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t kUntouched = 0xA5;
+
+Samples randomSamples(std::size_t n, std::mt19937& rng) {
+    std::uniform_int_distribution<int> value(0, 255);
+    Samples samples(n);
+    for (std::uint8_t& s : samples)
+        s = static_cast<std::uint8_t>(value(rng));
+    return samples;
+}
+
+// Lengths around each vector width and its four-vector loop, rows just past a page, and a plane
+// large enough for the string instruction, which only placements clear of the slow ones take.
+constexpr std::int64_t kLargePlane = (512 << 10) + 3;
+const std::int64_t kCounts[] = {0,   1,   15,  16,   17,   31,   32,   33,   63,   64,         65,
+                                127, 128, 129, 191,  255,  256,  257,  300,  511,  512,        513,
+                                767, 768, 769, 1000, 2600, 3500, 4095, 4096, 4120, kLargePlane};
+
+TEST(CopyPlacement, EveryKernelCopiesExactlyItsBytesAtEveryTargetOffset) {
+    std::mt19937 rng(41);
+    for (const Variant& v : availableVariants()) {
+        if (v.kernels == nullptr)
+            continue;
+        for (const std::int64_t count : kCounts) {
+            const auto n = static_cast<std::size_t>(count);
+            const Samples bytes = randomSamples(n, rng);
+            for (std::size_t offset = 0; offset < 64; ++offset) {
+                // Reads past the source's end and writes past the target's end fault (After);
+                // so do writes before the target's start (Before), whose offset bytes must stay.
+                GuardedBuffer source(n, offset % 2 ? Guard::After : Guard::Before);
+                std::copy(bytes.begin(), bytes.end(), source.data());
+                GuardedBuffer after(n);
+                std::memset(after.data(), kUntouched, n);
+                v.kernels->copy(after.data(), source.data(), count);
+                ASSERT_EQ(Samples(after.data(), after.data() + n), bytes) << v.name << " " << count;
+
+                GuardedBuffer before(n + offset, Guard::Before);
+                std::memset(before.data(), kUntouched, n + offset);
+                v.kernels->copy(before.data() + offset, source.data(), count);
+                ASSERT_EQ(Samples(before.data() + offset, before.data() + offset + n), bytes)
+                    << v.name << " " << count << " at +" << offset;
+                for (std::size_t i = 0; i < offset; ++i)
+                    ASSERT_EQ(before[i], kUntouched) << v.name << " " << count << " at +" << offset;
+            }
+        }
+    }
+}
+
+Samples plainPlane(const std::uint8_t* source, std::int32_t SW, std::int32_t SH, std::int32_t TW,
+                   std::int32_t TH) {
+    Samples out(static_cast<std::size_t>(TW) * TH);
+    scaling::plain::scalePlane(out.data(), source, SW, SH, TW, TH, 0.5f);
+    return out;
+}
+
+TEST(CopyPlacement, PlanesCopiedWholeOrRowByRowMatchPlainAtEveryTargetOffset) {
+    struct Case {
+        std::int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
+    };
+    // Equal planes are one copy; enlargements in height copy rows down from the row above, and
+    // target widths just past 4096 put those rows 20 to 40 bytes past a page from each other.
+    const Case cases[] = {{640, 7, 640, 7},   {33, 5, 33, 5},     {65, 9, 65, 9},
+                          {823, 3, 4116, 15}, {824, 3, 4120, 15}, {827, 3, 4136, 15},
+                          {64, 4, 64, 20},    {100, 3, 97, 17},   {5, 2, 5, 11}};
+    std::mt19937 rng(42);
+    for (const Variant& v : availableVariants()) {
+        if (v.kernels == nullptr)
+            continue;
+        for (const Case& c : cases) {
+            const std::size_t sourceSize = static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight;
+            const std::size_t targetSize = static_cast<std::size_t>(c.targetWidth) * c.targetHeight;
+            GuardedBuffer source(sourceSize);
+            const Samples samples = randomSamples(sourceSize, rng);
+            std::memcpy(source.data(), samples.data(), sourceSize);
+            const Samples expected = plainPlane(source.data(), c.sourceWidth, c.sourceHeight,
+                                                c.targetWidth, c.targetHeight);
+            for (std::size_t offset : {0, 1, 8, 16, 24, 31, 33, 63}) {
+                GuardedBuffer target(targetSize + offset, Guard::Before);
+                std::memset(target.data(), kUntouched, targetSize + offset);
+                v.scalePlane(target.data() + offset, source.data(), c.sourceWidth, c.sourceHeight,
+                             c.targetWidth, c.targetHeight, 0.5f);
+                ASSERT_EQ(Samples(target.data() + offset, target.data() + offset + targetSize),
+                          expected)
+                    << v.name << " " << c.sourceWidth << "x" << c.sourceHeight << " -> "
+                    << c.targetWidth << "x" << c.targetHeight << " at +" << offset;
+                for (std::size_t i = 0; i < offset; ++i)
+                    ASSERT_EQ(target[i], kUntouched) << v.name << " at +" << offset;
+            }
+        }
+    }
+}
+
+}  // namespace
