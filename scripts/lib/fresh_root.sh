@@ -6,9 +6,9 @@
 FRESH_ROOTS=()
 
 # debian_mirror: the Debian archive apt here takes bookworm from, as apt itself reads its
-# sources (one-line or deb822).
+# sources (one-line or deb822), whether or not their lists have been fetched yet.
 debian_mirror() {
-  apt-get indextargets --format '$(TARGET_OF) $(RELEASE) $(REPO_URI)' |
+  apt-get indextargets --no-release-info --format '$(TARGET_OF) $(RELEASE) $(REPO_URI)' |
     awk '$1 == "deb" && $2 == "bookworm" { sub("/+$", "", $3); print $3; exit }'
 }
 
@@ -97,7 +97,7 @@ remove_fresh_root() {
   done
   [ "$killed" -eq 0 ] || sleep 1
   for mount_point in $(mounts_under "$root"); do
-    umount "$mount_point" 2>/dev/null || umount -l "$mount_point"
+    umount "$mount_point" 2>/dev/null || umount -l "$mount_point" || true
   done
   if [ -n "$(mounts_under "$root")" ]; then
     echo "fresh_root: $root still has mounts; left in place" >&2
