@@ -1,8 +1,10 @@
 # Debian packages the project needs, and a helper that installs only the missing ones.
-# Sourced by scripts/test and scripts/run.
+# Sourced by scripts/test, scripts/run, scripts/fuzz and .ci/run.
 
-BUILD_PACKAGES="cmake ninja-build g++ pkg-config"
-TEST_PACKAGES="libgtest-dev"
+# BUILD_PACKAGES is what building the viewer needs, and all that scripts/run installs.
+BUILD_PACKAGES="cmake ninja-build g++"
+# GoogleTest; pkg-config for the test that builds a consumer through the installed scaling.pc.
+TEST_PACKAGES="libgtest-dev pkg-config"
 FUZZ_PACKAGES="clang-14 libclang-rt-14-dev"
 
 # The viewer: OpenCV for capture and windows; a private X server, input, screen grabs and window
@@ -32,8 +34,10 @@ ensure_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  local start=$SECONDS
   echo "Installing: ${missing[*]}" >&2
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q || return
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-    "${missing[@]}"
+    "${missing[@]}" || return
+  echo "Installed in $((SECONDS - start)) s" >&2
 }

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix, then builds and runs a consumer against it twice:
-# once through find_package, once through pkg-config.
+# once through find_package, once through pkg-config. The consumer is configured with the build
+# tree's generator and build tool, so it needs no build program the project does not install.
 set -euo pipefail
 build_dir=$1 consumer_dir=$2 cxx=$3 cxx_flags=${4:-} linker_flags=${5:-}
+generator=$6 make_program=$7
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
 test -f "$work/prefix/include/scaling/scaling.hpp"
 
-cmake -S "$consumer_dir" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/prefix" \
+cmake -S "$consumer_dir" -B "$work/cmake-build" -G "$generator" \
+  -DCMAKE_MAKE_PROGRAM="$make_program" -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxx_flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$linker_flags" >/dev/null
 cmake --build "$work/cmake-build" >/dev/null
