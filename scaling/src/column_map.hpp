@@ -48,7 +48,7 @@ struct ColumnMap {
     bool usesMasks = true;        // false: only offset and blend are filled, for per-sample kernels
     std::int64_t blockCount = 0;  // ceil(length / blockWidth)
     // Blocks before this one read only inside the source, with whole windows; the rest read
-    // their windows from a padded copy of the row's end.
+    // their windows from a padded copy of the row's end, or with loads that stop at it.
     std::int64_t safeBlocks = 0;
     ShuffleBlock* blocks = nullptr;
     // Block after block, window after window: a "take" then a "take neighbour" mask of blockWidth

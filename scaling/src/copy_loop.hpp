@@ -1,8 +1,8 @@
-// A copy of samples in vector loads and stores, for the row copies of the mapped scaler. The C
-// library's memcpy can be many times slower when the target lies a few bytes past the source
+// A copy of samples in vector loads and stores, for the row and plane copies of the fast variants.
+// The C library's memcpy can be many times slower when the target lies a few bytes past the source
 // modulo 4096 (glibc's "rep movsb" on processors with ERMS and FSRM); a plain vector loop does not
 // depend on the placement, and is faster than memcpy for rows of a few kilobytes. Internal linkage,
-// as in kernel_loop.hpp: each kernel file builds it for its own instruction set.
+// as in kernel_loop.hpp: each file using it builds it for its own instruction set.
 #pragma once
 
 #include <cstdint>
