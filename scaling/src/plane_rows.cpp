@@ -152,7 +152,7 @@ class HeldRows {
     int next_ = 0;
 };
 
-// The target rows of one band, and the walk down them.
+// The target rows of one band: target holds rows firstRow .. endRow - 1.
 struct Band {
     const ScalePlan& plan;
     std::uint8_t* target;
