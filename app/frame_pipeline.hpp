@@ -1,6 +1,7 @@
 // One frame through the viewer's scaler: the target size, the per-frame images, and the split /
-// scale / merge that fills them. OpenCV holds the images and moves channels about; the resampling
-// itself is always the scaling library's, through its installed interface.
+// scale / merge that fills them band by band. OpenCV holds the images and moves channels about;
+// the resampling itself is always the scaling library's, through its installed band interface
+// (scaling/plan.hpp): one plan per frame, every band of every channel plane made from it.
 #pragma once
 
 #include <algorithm>
@@ -14,7 +15,8 @@
 // of 4).
 cv::Size computeTargetSize(int width, int height, int scalePercent);
 
-// The images of one frame; all of them are released before the next frame is taken.
+// The images of one frame; all of them are released before the next frame is taken, their memory
+// kept for the next frame's by frameMemory().
 struct FrameImages {
     // The output is made band by band of target rows, so the planes hold one band at a time.
     cv::Mat sourcePlanes[3];  // channel k of the source rows of a band, 8-bit, frame width
@@ -30,7 +32,8 @@ struct FrameImages {
 // The bytes are those of scaling::scalePlane on each whole channel plane; the work goes band by
 // band so that the planes in flight stay in the cache.
 // When the target size has a side of 0, or the frame is empty, the scaler is not called and
-// output is left empty. When the scaler's memory cannot be had it throws std::bad_alloc.
+// output is left empty. When the scaler's plan cannot be had it throws std::bad_alloc; when an
+// image's memory cannot, OpenCV's out-of-memory error (frame_memory.hpp).
 void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images);
 
 // Releases the output, then the target planes, then the source planes.

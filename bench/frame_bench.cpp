@@ -1,6 +1,6 @@
 // A 1920 x 1080 three-channel frame scaled to 150 %: split into planes, each plane scaled by
-// scalePlane, merged back, and the viewer's scaleFrame (which also creates and frees the frame's
-// images), against cv::resize on the interleaved frame.
+// scalePlane, merged back, and the viewer's scaleFrame (which also creates and releases the frame's
+// images, their memory reused from frame to frame), against cv::resize on the interleaved frame.
 // Names: frame/<contender>/1920x1080/150.
 #include <benchmark/benchmark.h>
 

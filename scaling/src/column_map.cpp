@@ -5,28 +5,23 @@ namespace scaling::detail {
 namespace {
 
 void fillSamples(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
-                 std::int64_t targetLength, ColumnWalk& walk) {
-    // The walk in locals: stores through the byte array could otherwise alias it.
-    std::int64_t t = walk.t, s = walk.s, error = walk.error;
+                 std::int64_t targetLength, Walk& walk) {
+    // The walk in a local: stores through the byte array could otherwise alias it.
+    Walk at = walk;
     std::uint32_t* offset = map.offset;
     std::uint8_t* blend = map.blend;
-    const std::int64_t walked = step.count - t < map.length ? step.count - t : map.length;
+    const std::int64_t walked = step.count - at.t < map.length ? step.count - at.t : map.length;
     std::int64_t i = 0;
     for (; i < walked; ++i) {
-        offset[i] = static_cast<std::uint32_t>(s);
-        blend[i] = error >= step.midpoint && s + 1 < sourceLength ? 1 : 0;
-        s += step.intPart;
-        error += step.fractPart;
-        if (error >= targetLength) {
-            error -= targetLength;
-            ++s;
-        }
+        offset[i] = static_cast<std::uint32_t>(at.s);
+        blend[i] = blends(step, at, sourceLength) ? 1 : 0;
+        advance(step, targetLength, at);
     }
     for (; i < map.length; ++i) {
-        offset[i] = static_cast<std::uint32_t>(s);
+        offset[i] = static_cast<std::uint32_t>(at.s);
         blend[i] = 0;
     }
-    walk = {t + map.length, s, error};
+    walk = {walk.t + map.length, at.s, at.error};
     const std::int64_t padded = paddedLengthFor(map.length, map.shape);
     for (; i < padded; ++i) {
         offset[i] = offset[map.length - 1];
@@ -116,10 +111,10 @@ void fillMasks(ColumnMap& map) {
 }  // namespace
 
 void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
-                   std::int64_t targetLength, ColumnWalk& walk) {
+                   std::int64_t targetLength, Walk& walk) {
     map.sourceLength = sourceLength;
     fillSamples(map, step, sourceLength, targetLength, walk);
-    if (map.withMasks) {
+    if (map.usesMasks) {
         fillMasks(map);
     } else {
         map.blockCount = 0;

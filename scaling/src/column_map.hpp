@@ -45,10 +45,10 @@ struct ColumnMap {
     std::uint32_t* offset = nullptr;
     std::uint8_t* blend = nullptr;
     BlockShape shape{16, 1, 16, false};
-    bool withMasks = true;        // false: only offset and blend are filled, for per-sample kernels
+    bool usesMasks = true;        // false: only offset and blend are filled, for per-sample kernels
     std::int64_t blockCount = 0;  // ceil(length / blockWidth)
     // Blocks before this one read only inside the source, with whole windows; the rest read
-    // their windows from a padded copy of the row's end.
+    // their windows from a padded copy of the row's end, or with loads that stop at it.
     std::int64_t safeBlocks = 0;
     ShuffleBlock* blocks = nullptr;
     // Block after block, window after window: a "take" then a "take neighbour" mask of blockWidth
@@ -70,18 +70,11 @@ inline std::int64_t maskBytesFor(std::int64_t length, const BlockShape& shape) {
     return paddedLengthFor(length, shape) * kMaxWindows * 2;
 }
 
-// Where the row walk stands: the next target sample, its source sample and error term.
-struct ColumnWalk {
-    std::int64_t t = 0;
-    std::int64_t s = 0;
-    std::int64_t error = 0;
-};
-
 // Fills map (map.length, shape and arrays set, arrays sized as above) with the next map.length
 // target samples of the walk, stepping exactly as the plain row walk does, and advances the walk.
 // A blend whose neighbour would lie past the row's end (only a fraction below 0.5 asks for one)
 // is dropped: the plain walk pairs the last sample with itself, which averages to the same value.
 void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
-                   std::int64_t targetLength, ColumnWalk& walk);
+                   std::int64_t targetLength, Walk& walk);
 
 }  // namespace scaling::detail

@@ -1,8 +1,8 @@
-// A copy of samples in vector loads and stores, for the row copies of the mapped scaler. The C
-// library's memcpy can be many times slower when the target lies a few bytes past the source
+// A copy of samples in vector loads and stores, for the row and plane copies of the fast variants.
+// The C library's memcpy can be many times slower when the target lies a few bytes past the source
 // modulo 4096 (glibc's "rep movsb" on processors with ERMS and FSRM); a plain vector loop does not
 // depend on the placement, and is faster than memcpy for rows of a few kilobytes. Internal linkage,
-// as in kernel_loop.hpp: each kernel file builds it for its own instruction set.
+// as in kernel_loop.hpp: each file using it builds it for its own instruction set.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +30,11 @@ inline void stringCopy(std::uint8_t* target, const std::uint8_t* source, std::in
 }
 #endif
 
-// Block provides kWidth and Vec, load(p) and store(p, v) of kWidth bytes, unaligned.
+// Isa provides kWidth and Vec, load(p) and store(p, v) of kWidth bytes, unaligned.
 // target and source do not overlap.
-template <typename Block>
+template <typename Isa>
 void copyWith(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) {
-    constexpr std::int64_t kWidth = Block::kWidth;
+    constexpr std::int64_t kWidth = Isa::kWidth;
 #if defined(__x86_64__)
     if (stringCopyFits(target, source, count)) {
         stringCopy(target, source, count);
@@ -48,8 +48,8 @@ void copyWith(std::uint8_t* target, const std::uint8_t* source, std::int64_t cou
     }
     // The first and last vectors unaligned, overlapping the rest; in between the stores are
     // aligned, four vectors loaded before four are stored.
-    const typename Block::Vec first = Block::load(source);
-    const typename Block::Vec last = Block::load(source + count - kWidth);
+    const typename Isa::Vec first = Isa::load(source);
+    const typename Isa::Vec last = Isa::load(source + count - kWidth);
     const auto misalignment = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(target) %
                                                         static_cast<std::uintptr_t>(kWidth));
     const std::int64_t start = misalignment == 0 ? 0 : kWidth - misalignment;
@@ -63,39 +63,39 @@ void copyWith(std::uint8_t* target, const std::uint8_t* source, std::int64_t cou
         std::int64_t blocks = end > start ? (end - start + kWidth - 1) / kWidth : 0;
         for (; blocks >= 4; blocks -= 4) {
             const std::int64_t p = start + (blocks - 4) * kWidth;
-            const typename Block::Vec d = Block::load(source + p + 3 * kWidth);
-            const typename Block::Vec c = Block::load(source + p + 2 * kWidth);
-            const typename Block::Vec b = Block::load(source + p + kWidth);
-            const typename Block::Vec a = Block::load(source + p);
-            Block::store(target + p + 3 * kWidth, d);
-            Block::store(target + p + 2 * kWidth, c);
-            Block::store(target + p + kWidth, b);
-            Block::store(target + p, a);
+            const typename Isa::Vec d = Isa::load(source + p + 3 * kWidth);
+            const typename Isa::Vec c = Isa::load(source + p + 2 * kWidth);
+            const typename Isa::Vec b = Isa::load(source + p + kWidth);
+            const typename Isa::Vec a = Isa::load(source + p);
+            Isa::store(target + p + 3 * kWidth, d);
+            Isa::store(target + p + 2 * kWidth, c);
+            Isa::store(target + p + kWidth, b);
+            Isa::store(target + p, a);
         }
         for (; blocks > 0; --blocks) {
             const std::int64_t p = start + (blocks - 1) * kWidth;
-            Block::store(target + p, Block::load(source + p));
+            Isa::store(target + p, Isa::load(source + p));
         }
-        Block::store(target, first);
-        Block::store(target + end, last);
+        Isa::store(target, first);
+        Isa::store(target + end, last);
         return;
     }
     std::int64_t i = start;
     for (; i + 4 * kWidth <= end; i += 4 * kWidth) {
-        const typename Block::Vec a = Block::load(source + i);
-        const typename Block::Vec b = Block::load(source + i + kWidth);
-        const typename Block::Vec c = Block::load(source + i + 2 * kWidth);
-        const typename Block::Vec d = Block::load(source + i + 3 * kWidth);
-        Block::store(target + i, a);
-        Block::store(target + i + kWidth, b);
-        Block::store(target + i + 2 * kWidth, c);
-        Block::store(target + i + 3 * kWidth, d);
+        const typename Isa::Vec a = Isa::load(source + i);
+        const typename Isa::Vec b = Isa::load(source + i + kWidth);
+        const typename Isa::Vec c = Isa::load(source + i + 2 * kWidth);
+        const typename Isa::Vec d = Isa::load(source + i + 3 * kWidth);
+        Isa::store(target + i, a);
+        Isa::store(target + i + kWidth, b);
+        Isa::store(target + i + 2 * kWidth, c);
+        Isa::store(target + i + 3 * kWidth, d);
     }
     for (; i < end; i += kWidth) {
-        Block::store(target + i, Block::load(source + i));
+        Isa::store(target + i, Isa::load(source + i));
     }
-    Block::store(target, first);
-    Block::store(target + end, last);
+    Isa::store(target, first);
+    Isa::store(target + end, last);
 }
 
 }  // namespace

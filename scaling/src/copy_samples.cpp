@@ -13,7 +13,7 @@ namespace scaling::detail {
 #if defined(__SSE2__)
 namespace {
 
-struct Sse2Block {
+struct Sse2 {
     static constexpr std::int64_t kWidth = 16;
     using Vec = __m128i;
     static Vec load(const std::uint8_t* p) {
@@ -27,7 +27,7 @@ struct Sse2Block {
 }  // namespace
 
 void copySamplesPortable(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) {
-    copyWith<Sse2Block>(target, source, count);
+    copyWith<Sse2>(target, source, count);
 }
 #else
 void copySamplesPortable(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) {

@@ -33,93 +33,98 @@ inline void averageSamplesFrom(std::uint8_t* target, const std::uint8_t* a, cons
     }
 }
 
-// Block provides kWidth (target samples per block), kWindowWidth, a vector type Vec holding kWidth
-// samples, load(p) and store(p, v), average(a, b) (truncating), and
+// Isa, the vector operations of one instruction set, provides kWidth (target samples per block of
+// the column map), kWindowWidth, a vector type Vec holding kWidth samples, load(p) and store(p, v),
+// average(a, b) (truncating), and
 //   resample(source, shift, block, masks): the block's kWidth samples, where group g's first
 //   window starts at source + block.base[g] - shift, reading block.windows windows and masks;
 //   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
 //   row itself, loading nothing at or past row + length; and loadPart(p, count) and
 //   storePart(p, v, count), touching only the first count bytes at p.
-// When blended is not null, blended[i] = averageSamples(upper[i], target[i]) is written as well,
-// while the resampled block is still in a register.
-template <typename Block, bool kBlending>
+// With kBlending, blended[i] = averageSamples(upper[i], target[i]) is written as well, while the
+// resampled block is still in a register.
+template <typename Isa, bool kBlending>
 inline void resampleBlock(std::uint8_t* target, const std::uint8_t* source, std::int64_t shift,
                           const ColumnMap& map, std::int64_t b, const std::uint8_t* masks,
                           const std::uint8_t* upper, std::uint8_t* blended) {
-    const std::int64_t first = b * Block::kWidth;
+    const std::int64_t first = b * Isa::kWidth;
     const ShuffleBlock& block = map.blocks[b];
     if (block.windows == 0) {
-        resampleSamples(target + first, source, map.offset + first, map.blend + first,
-                        Block::kWidth);
+        resampleSamples(target + first, source, map.offset + first, map.blend + first, Isa::kWidth);
         if (kBlending) {
-            averageSamplesFrom(blended, upper, target, first, first + Block::kWidth);
+            averageSamplesFrom(blended, upper, target, first, first + Isa::kWidth);
         }
         return;
     }
-    const auto samples = Block::resample(source, shift, block, masks);
-    Block::store(target + first, samples);
+    const auto samples = Isa::resample(source, shift, block, masks);
+    Isa::store(target + first, samples);
     if (kBlending) {
-        Block::store(blended + first, Block::average(Block::load(upper + first), samples));
+        Isa::store(blended + first, Isa::average(Isa::load(upper + first), samples));
     }
 }
 
 // The blocks near the row's end, whose windows could reach past the source, and the last,
 // partial block: kept out of the main loop so that it stays small.
-template <typename Block, bool kBlending>
+template <typename Isa, bool kBlending>
 void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                     std::int64_t firstBlock, const std::uint8_t* masks, const std::uint8_t* upper,
                     std::uint8_t* blended) {
-    constexpr std::int64_t kWidth = Block::kWidth;
+    constexpr std::int64_t kWidth = Isa::kWidth;
     // Room for the row's end from the first unsafe block on, plus the windows reaching past it.
     constexpr std::int64_t kTailRoom = 2048;
-    constexpr std::int64_t kPastEnd = Block::kWindowWidth * kMaxWindows;
+    constexpr std::int64_t kPastEnd = Isa::kWindowWidth * kMaxWindows;
     alignas(64) std::uint8_t tail[kTailRoom];
     alignas(64) std::uint8_t scratch[kWidth];
-    std::int64_t tailStart = -1;
+    // The padded copy of the row's end is made when the first block that needs it comes.
+    enum class Tail { notMade, made, tooLong };
+    Tail tailState = Tail::notMade;
+    std::int64_t tailStart = 0;
     for (std::int64_t b = firstBlock; b < map.blockCount; ++b) {
         const ShuffleBlock& block = map.blocks[b];
         const std::int64_t first = b * kWidth;
         const std::int64_t count = map.length - first < kWidth ? map.length - first : kWidth;
         const std::uint8_t* source = row;
         std::int64_t shift = 0;
-        if constexpr (Block::kLoadsWithinLength) {
+        if constexpr (Isa::kLoadsWithinLength) {
             // The kernel's loads and stores stop at the row's end by themselves: no copy needed.
             if (block.windows != 0) {
-                const auto samples = Block::resampleWithin(row, map.sourceLength, block, masks);
-                Block::storePart(target + first, samples, count);
+                const auto samples = Isa::resampleWithin(row, map.sourceLength, block, masks);
+                Isa::storePart(target + first, samples, count);
                 if (kBlending) {
-                    Block::storePart(blended + first,
-                                     Block::average(Block::loadPart(upper + first, count), samples),
-                                     count);
+                    Isa::storePart(blended + first,
+                                   Isa::average(Isa::loadPart(upper + first, count), samples),
+                                   count);
                 }
                 masks += block.windows * 2 * kWidth;
                 continue;
             }
         }
         if (block.windows != 0 && b >= map.safeBlocks) {
-            if (tailStart == -1) {
+            if (tailState == Tail::notMade) {
                 tailStart = block.base[0];
                 const std::int64_t kept = map.sourceLength - tailStart;
                 if (kept + kPastEnd > kTailRoom) {
-                    tailStart = -2;  // cannot happen with the shapes in use; stay exact anyway
+                    // Cannot happen with the shapes in use; the blocks go sample by sample then.
+                    tailState = Tail::tooLong;
                 } else {
                     std::memcpy(tail, row + tailStart, static_cast<std::size_t>(kept));
                     // Loaded but never picked by a mask; zeroed so that nothing undefined is read.
                     std::memset(tail + kept, 0, static_cast<std::size_t>(kPastEnd));
+                    tailState = Tail::made;
                 }
             }
             source = tail;
             shift = tailStart;
         }
-        if (block.windows == 0 || (b >= map.safeBlocks && tailStart == -2)) {
+        if (block.windows == 0 || (b >= map.safeBlocks && tailState == Tail::tooLong)) {
             resampleSamples(target + first, row, map.offset + first, map.blend + first, count);
             if (kBlending) {
                 averageSamplesFrom(blended, upper, target, first, first + count);
             }
         } else if (count == kWidth) {
-            resampleBlock<Block, kBlending>(target, source, shift, map, b, masks, upper, blended);
+            resampleBlock<Isa, kBlending>(target, source, shift, map, b, masks, upper, blended);
         } else {
-            Block::store(scratch, Block::resample(source, shift, block, masks));
+            Isa::store(scratch, Isa::resample(source, shift, block, masks));
             std::memcpy(target + first, scratch, static_cast<std::size_t>(count));
             if (kBlending) {
                 averageSamplesFrom(blended, upper, target, first, first + count);
@@ -129,58 +134,46 @@ void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnM
     }
 }
 
-// Block provides kWidth (target samples per block), kWindowWidth, a vector type Vec holding kWidth
-// samples, load(p) and store(p, v), average(a, b) (truncating), and
-//   resample(source, shift, block, masks): the block's kWidth samples, where group g's first
-//   window starts at source + block.base[g] - shift, reading block.windows windows and masks;
-//   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
-//   row itself, loading nothing at or past row + length; and loadPart(p, count) and
-//   storePart(p, v, count), touching only the first count bytes at p.
-// With kBlending, blended[i] = averageSamples(upper[i], target[i]) is written as well, while the
-// resampled block is still in a register.
-template <typename Block, bool kBlending>
+// A whole row, block by block (Isa as for resampleBlock).
+template <typename Isa, bool kBlending>
 void resampleBlocks(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                     const std::uint8_t* upper, std::uint8_t* blended) {
-    const std::int64_t wholeBlocks = map.length / Block::kWidth;
+    const std::int64_t wholeBlocks = map.length / Isa::kWidth;
     const std::int64_t mainBlocks = wholeBlocks < map.safeBlocks ? wholeBlocks : map.safeBlocks;
     const std::uint8_t* masks = map.masks;
     for (std::int64_t b = 0; b < mainBlocks; ++b) {
-        resampleBlock<Block, kBlending>(target, row, 0, map, b, masks, upper, blended);
-        masks += map.blocks[b].windows * 2 * Block::kWidth;
+        resampleBlock<Isa, kBlending>(target, row, 0, map, b, masks, upper, blended);
+        masks += map.blocks[b].windows * 2 * Isa::kWidth;
     }
-    resampleRowEnd<Block, kBlending>(target, row, map, mainBlocks, masks, upper, blended);
+    resampleRowEnd<Isa, kBlending>(target, row, map, mainBlocks, masks, upper, blended);
 }
 
-// The row operations of RowKernels for one Block; each kernel file instantiates them with its own.
-template <typename Block>
+// The row operations of RowKernels for one Isa; each kernel file instantiates them with its own.
+template <typename Isa>
 void resampleWith(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
-    resampleBlocks<Block, false>(target, row, map, nullptr, nullptr);
+    resampleBlocks<Isa, false>(target, row, map, nullptr, nullptr);
 }
 
-template <typename Block>
+template <typename Isa>
 void resampleBlendingWith(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                           const std::uint8_t* upper, std::uint8_t* blended) {
-    resampleBlocks<Block, true>(target, row, map, upper, blended);
+    resampleBlocks<Isa, true>(target, row, map, upper, blended);
 }
 
-template <typename Block>
+template <typename Isa>
 void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                  std::int64_t length) {
     std::int64_t i = 0;
-    for (; i + Block::kWidth <= length; i += Block::kWidth) {
-        Block::store(target + i, Block::average(Block::load(a + i), Block::load(b + i)));
+    for (; i + Isa::kWidth <= length; i += Isa::kWidth) {
+        Isa::store(target + i, Isa::average(Isa::load(a + i), Isa::load(b + i)));
     }
     averageSamplesFrom(target, a, b, i, length);
 }
 
-template <typename Block>
-RowKernels blockKernels(const BlockShape& shape) {
-    return {shape,
-            true,
-            &resampleWith<Block>,
-            &resampleBlendingWith<Block>,
-            &averageWith<Block>,
-            &copyWith<Block>};
+template <typename Isa>
+RowKernels vectorKernels(const BlockShape& shape) {
+    return {shape,         true, &resampleWith<Isa>, &resampleBlendingWith<Isa>, &averageWith<Isa>,
+            &copyWith<Isa>};
 }
 
 }  // namespace

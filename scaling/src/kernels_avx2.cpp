@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kGroupWidth = 16;
 
-struct Block {
+struct Isa {
     static constexpr bool kLoadsWithinLength = false;
     static constexpr std::int64_t kWindowWidth = 16;
     static constexpr std::int64_t kWidth = 2 * kGroupWidth;
@@ -58,7 +58,7 @@ struct Block {
 }  // namespace
 
 const RowKernels& avx2Kernels() {
-    static const RowKernels kernels = blockKernels<Block>({kGroupWidth, 2, kGroupWidth, false});
+    static const RowKernels kernels = vectorKernels<Isa>({kGroupWidth, 2, kGroupWidth, false});
     return kernels;
 }
 

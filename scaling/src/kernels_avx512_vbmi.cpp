@@ -10,7 +10,7 @@ namespace scaling::detail {
 
 namespace {
 
-struct Block {
+struct Isa {
     static constexpr bool kLoadsWithinLength = true;
     static constexpr std::int64_t kWidth = 64;
     static constexpr std::int64_t kWindowWidth = 128;
@@ -94,7 +94,7 @@ struct Block {
 }  // namespace
 
 const RowKernels& avx512VbmiKernels() {
-    static const RowKernels kernels = blockKernels<Block>({64, 1, 128, true});
+    static const RowKernels kernels = vectorKernels<Isa>({64, 1, 128, true});
     return kernels;
 }
 

@@ -9,7 +9,7 @@ namespace scaling::detail {
 
 namespace {
 
-struct Block {
+struct Isa {
     static constexpr bool kLoadsWithinLength = false;
     static constexpr std::int64_t kWindowWidth = 16;
     static constexpr std::int64_t kWidth = 16;
@@ -39,7 +39,7 @@ struct Block {
 }  // namespace
 
 const RowKernels& neonKernels() {
-    static const RowKernels kernels = blockKernels<Block>({16, 1, 16, false});
+    static const RowKernels kernels = vectorKernels<Isa>({16, 1, 16, false});
     return kernels;
 }
 

@@ -8,7 +8,7 @@ namespace scaling::detail {
 
 namespace {
 
-struct Block {
+struct Isa {
     static constexpr bool kLoadsWithinLength = false;
     static constexpr std::int64_t kWindowWidth = 16;
     static constexpr std::int64_t kWidth = 16;
@@ -46,7 +46,7 @@ struct Block {
 }  // namespace
 
 const RowKernels& ssse3Kernels() {
-    static const RowKernels kernels = blockKernels<Block>({16, 1, 16, false});
+    static const RowKernels kernels = vectorKernels<Isa>({16, 1, 16, false});
     return kernels;
 }
 

@@ -43,10 +43,10 @@ void scaleLineMapped(const RowKernels& chosenKernels, std::uint8_t* target,
     map.offset = offsets;
     map.blend = blends;
     map.shape = kernels.shape;
-    map.withMasks = kernels.usesMasks;
+    map.usesMasks = kernels.usesMasks;
     map.blocks = blocks;
     map.masks = masks;
-    ColumnWalk walk;
+    Walk walk;
     while (walk.t < targetLength) {
         const std::int64_t first = walk.t;
         const std::int64_t left = targetLength - first;

@@ -23,23 +23,40 @@ void copyWithMemcpy(std::uint8_t* target, const std::uint8_t* source, std::int64
     std::memcpy(target, source, static_cast<std::size_t>(count));
 }
 
-bool sizesValid(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,
-                std::int32_t targetHeight) {
-    return sourceWidth >= 1 && sourceHeight >= 1 && targetWidth >= 1 && targetHeight >= 1;
+// The row walk's state at target row t, in closed form; past the walked rows it stays where the
+// walk ended.
+Walk walkAt(const ScalePlan& plan, std::int64_t t) {
+    const std::int64_t walked = std::min(t, plan.rows.count);
+    return {t, walked * plan.sourceHeight / plan.targetHeight,
+            walked * plan.sourceHeight % plan.targetHeight};
 }
 
-// Source row of target row t: the walk stops stepping after its count rows.
-std::int64_t rowOf(const ScalePlan& plan, std::int64_t t) {
-    return std::min(t, plan.rows.count) * plan.sourceHeight / plan.targetHeight;
+// What a target row is made from: source row `row`, averaged with the row below when blend.
+struct RowSource {
+    std::int64_t row;
+    bool blend;
+};
+
+// Takes the walk past one target row and says what that row is made from.
+RowSource step(const ScalePlan& plan, Walk& walk) {
+    if (walk.t >= plan.rows.count) {
+        ++walk.t;
+        return {walk.s, false};
+    }
+    const RowSource from{walk.s, blends(plan.rows, walk, plan.sourceHeight)};
+    advance(plan.rows, plan.targetHeight, walk);
+    return from;
 }
 
-SourceRows rowsFor(const ScalePlan& plan, std::int32_t firstRow, std::int32_t rowCount) {
-    if (firstRow < 0 || rowCount < 1 || rowCount > plan.targetHeight - firstRow) {
+// The one check of a band's arguments: the source rows it needs, or {0, 0} when it is refused.
+SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t rowCount) {
+    if (plan == nullptr || firstRow < 0 || rowCount < 1 ||
+        rowCount > plan->targetHeight - firstRow) {
         return {0, 0};
     }
-    const std::int64_t first = rowOf(plan, firstRow);
+    const std::int64_t first = walkAt(*plan, firstRow).s;
     const std::int64_t last = std::min<std::int64_t>(
-        rowOf(plan, std::int64_t{firstRow} + rowCount - 1) + 1, plan.sourceHeight - 1);
+        walkAt(*plan, std::int64_t{firstRow} + rowCount - 1).s + 1, plan->sourceHeight - 1);
     return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last - first + 1)};
 }
 
@@ -135,116 +152,97 @@ class HeldRows {
     int next_ = 0;
 };
 
-// Where the row walk stands: the source row of the next target row and its error term.
-struct RowWalk {
-    std::int64_t t;
-    std::int64_t s;
-    std::int64_t error;
+// The target rows of one band: target holds rows firstRow .. endRow - 1.
+struct Band {
+    const ScalePlan& plan;
+    std::uint8_t* target;
+    std::int64_t firstRow;
+    std::int64_t endRow;
+    std::uint8_t* rowAt(std::int64_t t) const { return target + (t - firstRow) * plan.targetWidth; }
 };
 
-// The walk's state at target row t, in closed form; past the walked rows it stays where the walk
-// ended.
-RowWalk walkAt(const ScalePlan& plan, std::int64_t t) {
-    const std::int64_t walked = std::min(t, plan.rows.count);
-    return {t, walked * plan.sourceHeight / plan.targetHeight,
-            walked * plan.sourceHeight % plan.targetHeight};
-}
-
-// Takes the walk past one target row: its source row, and whether it blends with the row below.
-// A blend with a row past the last (only a fraction below 0.5 asks for one) averages the last row
-// with itself, which changes nothing, so it is dropped.
-std::int64_t step(const ScalePlan& plan, RowWalk& walk, bool& blend) {
-    const std::int64_t r = walk.s;
-    blend = false;
-    if (walk.t < plan.rows.count) {
-        blend = walk.error >= plan.rows.midpoint && r + 1 < plan.sourceHeight;
-        walk.s += plan.rows.intPart;
-        walk.error += plan.rows.fractPart;
-        if (walk.error >= plan.targetHeight) {
-            walk.error -= plan.targetHeight;
-            ++walk.s;
-        }
-    }
-    ++walk.t;
-    return r;
-}
-
-// The first target row before endRow, after the blended row from source row r that the walk has
+// The first target row of the band after the blended row from source row r that the walk has
 // just passed, that is not a copy of it; -1 when there is none. It may be used to make a row
 // ahead of its turn.
-std::int64_t nextOtherRow(const ScalePlan& plan, RowWalk walk, std::int64_t r,
-                          std::int64_t endRow) {
+std::int64_t nextOtherRow(const Band& band, Walk walk, std::int64_t r) {
     // The error term only grows while the source row stays, so a later row from r blends too.
-    while (walk.t < endRow && walk.t < plan.rows.count && walk.s == r) {
-        bool blend;
-        step(plan, walk, blend);
+    while (walk.t < band.endRow && walk.t < band.plan.rows.count && walk.s == r) {
+        step(band.plan, walk);
     }
-    return walk.t < endRow ? walk.t : -1;
+    return walk.t < band.endRow ? walk.t : -1;
+}
+
+// Source row r resampled into out, or copied from where it is at hand.
+void makeRow(const ScalePlan& plan, HeldRows& held, std::uint8_t* out, std::int64_t r) {
+    const std::uint8_t* made = held.find(r);
+    if (made == nullptr) {
+        resample(plan, out, held.sourceRow(r));
+    } else if (made != out) {
+        plan.copy(out, made, plan.targetWidth);
+    }
+    held.hold(r, out);
+}
+
+// The average of rows r and r + 1 resampled into out, each resampled at most once, in as few
+// passes as the rows at hand allow. walk stands just past out's row.
+void makeBlendedRow(const Band& band, HeldRows& held, const Walk& walk, std::uint8_t* out,
+                    std::int64_t r) {
+    const ScalePlan& plan = band.plan;
+    const std::uint8_t* upper = held.find(r);
+    const std::uint8_t* lower = held.find(r + 1);
+    if (upper != nullptr && lower != nullptr) {
+        average(plan, out, upper, lower);
+    } else if (upper == nullptr && lower != nullptr && lower != out) {
+        resampleBlending(plan, out, held.sourceRow(r), lower, out);
+    } else if (upper == nullptr && lower != nullptr) {
+        plain::blendLine(out, held.sourceRow(r), plan.sourceWidth, plan.targetWidth,
+                         plan.midpointFraction);
+    } else {
+        if (upper == nullptr) {
+            resample(plan, out, held.sourceRow(r));
+            upper = out;
+        }
+        // Row r + 1 goes where it is needed next, if that is in the band; else into this row,
+        // or, when this row holds row r itself, blended in sample by sample.
+        const std::int64_t ahead = nextOtherRow(band, walk, r);
+        if (ahead >= 0) {
+            resampleBlending(plan, band.rowAt(ahead), held.sourceRow(r + 1), upper, out);
+            held.hold(r + 1, band.rowAt(ahead));
+        } else if (upper != out) {
+            resampleBlending(plan, out, held.sourceRow(r + 1), upper, out);
+        } else {
+            plain::blendLine(out, held.sourceRow(r + 1), plan.sourceWidth, plan.targetWidth,
+                             plan.midpointFraction);
+        }
+    }
+    held.forget(out);
 }
 
 void scaleBand(const ScalePlan& plan, std::uint8_t* target, const std::uint8_t* source,
                std::int64_t sourceFirstRow, std::int64_t firstRow, std::int64_t endRow) {
-    const auto rowAt = [&](std::int64_t t) { return target + (t - firstRow) * plan.targetWidth; };
     if (plan.copiesColumns && plan.copiesRows) {
         plan.copy(target, source + (firstRow - sourceFirstRow) * plan.sourceWidth,
                   (endRow - firstRow) * plan.targetWidth);
         return;
     }
+    const Band band{plan, target, firstRow, endRow};
     HeldRows held(plan, source, sourceFirstRow);
-    RowWalk walk = walkAt(plan, firstRow);
-    std::int64_t previousRow = -1;
-    bool previousBlend = false;
-    const std::uint8_t* previous = nullptr;
+    Walk walk = walkAt(plan, firstRow);
+    RowSource previous{-1, false};
+    const std::uint8_t* previousOut = nullptr;
     for (std::int64_t t = firstRow; t < endRow; ++t) {
-        bool blend;
-        const std::int64_t r = step(plan, walk, blend);
-        std::uint8_t* out = rowAt(t);
-        if (r == previousRow && blend == previousBlend) {
-            plan.copy(out, previous, plan.targetWidth);
+        const RowSource from = step(plan, walk);
+        std::uint8_t* out = band.rowAt(t);
+        if (from.row == previous.row && from.blend == previous.blend) {
+            plan.copy(out, previousOut, plan.targetWidth);
             held.forget(out);
-        } else if (!blend) {
-            const std::uint8_t* made = held.find(r);
-            if (made == nullptr) {
-                resample(plan, out, held.sourceRow(r));
-            } else if (made != out) {
-                plan.copy(out, made, plan.targetWidth);
-            }
-            held.hold(r, out);
+        } else if (from.blend) {
+            makeBlendedRow(band, held, walk, out, from.row);
         } else {
-            // The average of rows r and r + 1 resampled, each resampled at most once, in as few
-            // passes as the rows at hand allow.
-            const std::uint8_t* upper = held.find(r);
-            const std::uint8_t* lower = held.find(r + 1);
-            if (upper != nullptr && lower != nullptr) {
-                average(plan, out, upper, lower);
-            } else if (upper == nullptr && lower != nullptr && lower != out) {
-                resampleBlending(plan, out, held.sourceRow(r), lower, out);
-            } else if (upper == nullptr && lower != nullptr) {
-                plain::blendLine(out, held.sourceRow(r), plan.sourceWidth, plan.targetWidth,
-                                 plan.midpointFraction);
-            } else {
-                if (upper == nullptr) {
-                    resample(plan, out, held.sourceRow(r));
-                    upper = out;
-                }
-                // Row r + 1 goes where it is needed next, if that is in the band; else into this
-                // row, or, when this row holds row r itself, blended in sample by sample.
-                const std::int64_t ahead = nextOtherRow(plan, walk, r, endRow);
-                if (ahead >= 0) {
-                    resampleBlending(plan, rowAt(ahead), held.sourceRow(r + 1), upper, out);
-                    held.hold(r + 1, rowAt(ahead));
-                } else if (upper != out) {
-                    resampleBlending(plan, out, held.sourceRow(r + 1), upper, out);
-                } else {
-                    plain::blendLine(out, held.sourceRow(r + 1), plan.sourceWidth, plan.targetWidth,
-                                     plan.midpointFraction);
-                }
-            }
-            held.forget(out);
+            makeRow(plan, held, out, from.row);
         }
-        previousRow = r;
-        previousBlend = blend;
-        previous = out;
+        previous = from;
+        previousOut = out;
     }
 }
 
@@ -275,15 +273,15 @@ bool preparePlan(ScalePlan& plan, const RowKernels* kernels, std::int32_t source
     ColumnMap& map = plan.map;
     map.length = targetWidth;
     map.shape = chosen.shape;
-    map.withMasks = chosen.usesMasks;
+    map.usesMasks = chosen.usesMasks;
     // Only what the chosen kernels read: offsets and blends, and for the vector ones the blocks
     // and their masks. Offsets and blocks (4-byte fields) first, keeping their alignment.
     const std::int64_t padded = paddedLengthFor(targetWidth, map.shape);
     const std::int64_t offsetBytes = padded * std::int64_t{sizeof(std::uint32_t)};
     const std::int64_t blockBytes =
-        map.withMasks ? blockCountFor(targetWidth, map.shape) * std::int64_t{sizeof(ShuffleBlock)}
+        map.usesMasks ? blockCountFor(targetWidth, map.shape) * std::int64_t{sizeof(ShuffleBlock)}
                       : 0;
-    const std::int64_t maskBytes = map.withMasks ? maskBytesFor(targetWidth, map.shape) : 0;
+    const std::int64_t maskBytes = map.usesMasks ? maskBytesFor(targetWidth, map.shape) : 0;
     const std::int64_t size = offsetBytes + blockBytes + padded + maskBytes;
     plan.storage.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
     if (!plan.storage) {
@@ -291,10 +289,10 @@ bool preparePlan(ScalePlan& plan, const RowKernels* kernels, std::int32_t source
     }
     std::uint8_t* bytes = plan.storage.get();
     map.offset = reinterpret_cast<std::uint32_t*>(bytes);
-    map.blocks = map.withMasks ? reinterpret_cast<ShuffleBlock*>(bytes + offsetBytes) : nullptr;
+    map.blocks = map.usesMasks ? reinterpret_cast<ShuffleBlock*>(bytes + offsetBytes) : nullptr;
     map.blend = bytes + offsetBytes + blockBytes;
-    map.masks = map.withMasks ? map.blend + padded : nullptr;
-    ColumnWalk walk;
+    map.masks = map.usesMasks ? map.blend + padded : nullptr;
+    Walk walk;
     fillColumnMap(map, steppingOf(sourceWidth, targetWidth, midpointFraction), sourceWidth,
                   targetWidth, walk);
     plan.kernels = &chosen;
@@ -351,16 +349,14 @@ void releaseScalePlan(ScalePlan* plan) {
 }
 
 SourceRows sourceRowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t rowCount) {
-    return plan == nullptr ? SourceRows{0, 0} : detail::rowsFor(*plan, firstRow, rowCount);
+    return detail::rowsFor(plan, firstRow, rowCount);
 }
 
 void scalePlaneRows(const ScalePlan* plan, std::uint8_t* target, const std::uint8_t* source,
                     std::int32_t sourceFirstRow, std::int32_t firstRow, std::int32_t rowCount) {
-    if (plan == nullptr || target == nullptr || source == nullptr) {
-        return;
-    }
-    const SourceRows needed = detail::rowsFor(*plan, firstRow, rowCount);
-    if (needed.count == 0 || sourceFirstRow < 0 || sourceFirstRow > needed.first) {
+    const SourceRows needed = detail::rowsFor(plan, firstRow, rowCount);
+    if (needed.count == 0 || target == nullptr || source == nullptr || sourceFirstRow < 0 ||
+        sourceFirstRow > needed.first) {
         return;
     }
     detail::scaleBand(*plan, target, source, sourceFirstRow, firstRow,

@@ -46,8 +46,9 @@ bool preparePlan(ScalePlan& plan, const RowKernels* kernels, std::int32_t source
                  std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
                  float midpointFraction);
 
-// scalePlane through a plan with these kernels (null: the plain row walk). Without memory for
-// the plan it makes the same plane through the plain row walk, which needs none.
+// scalePlane through a plan with these kernels (null: the plain row walk); with kernels, a small
+// target is made in closed form instead (small_plane.hpp). Without memory for the plan it makes
+// the same plane through the plain row walk, which needs none.
 void scalePlaneWith(const RowKernels* kernels, std::uint8_t* target, const std::uint8_t* source,
                     std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,
                     std::int32_t targetHeight, float midpointFraction);

@@ -1,4 +1,4 @@
-// The two row operations a fast scaler is made of, one set per instruction set. Each set lives in
+// The row operations a fast scaler is made of, one set per instruction set. Each set lives in
 // a file compiled for its instruction set and is only called once the processor is known to have
 // it.
 #pragma once

@@ -10,27 +10,19 @@ constexpr std::int32_t kSmallTargetWidth = 64;
 constexpr std::int64_t kSmallTargetSamples = 1024;
 
 // Position and blend of each target step along one axis, as the plain scaler's walk gives them:
-// the walked steps blend once the error term reaches the midpoint, with the next position or, past
-// the last (a fraction below 0.5), with itself; the repeated steps at the end take the last one.
+// the blend partner is the next position, or the position itself where the step does not blend;
+// the repeated steps at the end take the last position.
 template <typename Offset>
 void walkAxis(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength,
               Offset* position, Offset* next) {
-    std::int64_t s = 0;
-    std::int64_t error = 0;
-    for (std::int64_t t = 0; t < step.count; ++t) {
-        position[t] = static_cast<Offset>(s);
-        const bool blend = error >= step.midpoint;
-        next[t] = static_cast<Offset>(blend && s + 1 < sourceLength ? s + 1 : s);
-        s += step.intPart;
-        error += step.fractPart;
-        if (error >= targetLength) {
-            error -= targetLength;
-            ++s;
-        }
+    Walk walk;
+    for (; walk.t < step.count; advance(step, targetLength, walk)) {
+        position[walk.t] = static_cast<Offset>(walk.s);
+        next[walk.t] = static_cast<Offset>(blends(step, walk, sourceLength) ? walk.s + 1 : walk.s);
     }
     for (std::int64_t t = step.count; t < targetLength; ++t) {
-        position[t] = static_cast<Offset>(s);
-        next[t] = static_cast<Offset>(s);
+        position[t] = static_cast<Offset>(walk.s);
+        next[t] = static_cast<Offset>(walk.s);
     }
 }
 
@@ -44,8 +36,9 @@ bool isSmallTarget(std::int32_t targetWidth, std::int32_t targetHeight) {
 void scaleSmallPlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
                      std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
                      float midpointFraction) {
-    if (target == nullptr || source == nullptr || sourceWidth < 1 || sourceHeight < 1 ||
-        targetWidth < 1 || targetHeight < 1 || !isSmallTarget(targetWidth, targetHeight)) {
+    if (target == nullptr || source == nullptr ||
+        !sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight) ||
+        !isSmallTarget(targetWidth, targetHeight)) {
         return;
     }
     std::int32_t column[kSmallTargetWidth];

@@ -30,6 +30,12 @@ inline std::int64_t midpointOf(std::int64_t targetLength, float midpointFraction
     return static_cast<std::int64_t>(product);
 }
 
+// The plane sizes every entry accepts; anything else writes nothing and reads nothing.
+inline bool sizesValid(std::int64_t sourceWidth, std::int64_t sourceHeight,
+                       std::int64_t targetWidth, std::int64_t targetHeight) {
+    return sourceWidth >= 1 && sourceHeight >= 1 && targetWidth >= 1 && targetHeight >= 1;
+}
+
 // Callers guarantee sourceLength >= 1 and targetLength >= 1.
 inline Stepping steppingOf(std::int64_t sourceLength, std::int64_t targetLength,
                            float midpointFraction) {
@@ -40,6 +46,31 @@ inline Stepping steppingOf(std::int64_t sourceLength, std::int64_t targetLength,
     step.skip = targetLength < sourceLength ? 0 : targetLength / (2 * sourceLength) + 1;
     step.count = targetLength - step.skip;
     return step;
+}
+
+// Where a walk stands: the next target step t, its source position s and error term.
+struct Walk {
+    std::int64_t t = 0;
+    std::int64_t s = 0;
+    std::int64_t error = 0;
+};
+
+// Whether walked step walk.t (below step.count) blends with the next source position: once the
+// error term reaches the midpoint, except with a position past the last (only a fraction below 0.5
+// asks for one), which would average the last with itself and so change nothing.
+inline bool blends(const Stepping& step, const Walk& walk, std::int64_t sourceLength) {
+    return walk.error >= step.midpoint && walk.s + 1 < sourceLength;
+}
+
+// Takes the walk past walked step walk.t (below step.count).
+inline void advance(const Stepping& step, std::int64_t targetLength, Walk& walk) {
+    walk.s += step.intPart;
+    walk.error += step.fractPart;
+    if (walk.error >= targetLength) {
+        walk.error -= targetLength;
+        ++walk.s;
+    }
+    ++walk.t;
 }
 
 // Equal lengths copy the row unless every sample blends (a midpoint of 0).

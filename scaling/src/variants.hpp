@@ -1,6 +1,6 @@
 // Which implementation the public functions run. Every build holds the plain one; faster ones are
-// added where the build and the processor support them. Tests walk all of them and check each
-// against the plain one; the public functions start on the best.
+// added where the build and the processor support them. Tests run each of them against the plain
+// one; the public functions start on the best.
 #pragma once
 
 #include <cstdint>

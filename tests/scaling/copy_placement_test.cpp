@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "../support/guarded_buffer.hpp"
+#include "../support/variant_tests.hpp"
 #include "plain.hpp"
 #include "row_kernels.hpp"
 #include "variants.hpp"
 
 namespace {
 
-using scaling::detail::availableVariants;
-using scaling::detail::Variant;
 using testsupport::Guard;
 using testsupport::GuardedBuffer;
 using Samples = std::vector<std::uint8_t>;
@@ -40,32 +39,33 @@ const std::int64_t kCounts[] = {0,   1,   15,  16,   17,   31,   32,   33,   63,
                                 127, 128, 129, 191,  255,  256,  257,  300,  511,  512,        513,
                                 767, 768, 769, 1000, 2600, 3500, 4095, 4096, 4120, kLargePlane};
 
-TEST(CopyPlacement, EveryKernelCopiesExactlyItsBytesAtEveryTargetOffset) {
-    std::mt19937 rng(41);
-    for (const Variant& v : availableVariants()) {
-        if (v.kernels == nullptr)
-            continue;
-        for (const std::int64_t count : kCounts) {
-            const auto n = static_cast<std::size_t>(count);
-            const Samples bytes = randomSamples(n, rng);
-            for (std::size_t offset = 0; offset < 64; ++offset) {
-                // Reads past the source's end and writes past the target's end fault (After);
-                // so do writes before the target's start (Before), whose offset bytes must stay.
-                GuardedBuffer source(n, offset % 2 ? Guard::After : Guard::Before);
-                std::copy(bytes.begin(), bytes.end(), source.data());
-                GuardedBuffer after(n);
-                std::memset(after.data(), kUntouched, n);
-                v.kernels->copy(after.data(), source.data(), count);
-                ASSERT_EQ(Samples(after.data(), after.data() + n), bytes) << v.name << " " << count;
+// The variants with row kernels: all but plain.
+class CopyPlacementOfVariant : public testsupport::VariantTest {};
 
-                GuardedBuffer before(n + offset, Guard::Before);
-                std::memset(before.data(), kUntouched, n + offset);
-                v.kernels->copy(before.data() + offset, source.data(), count);
-                ASSERT_EQ(Samples(before.data() + offset, before.data() + offset + n), bytes)
-                    << v.name << " " << count << " at +" << offset;
-                for (std::size_t i = 0; i < offset; ++i)
-                    ASSERT_EQ(before[i], kUntouched) << v.name << " " << count << " at +" << offset;
-            }
+TEST_P(CopyPlacementOfVariant, EveryKernelCopiesExactlyItsBytesAtEveryTargetOffset) {
+    std::mt19937 rng(41);
+    for (const std::int64_t count : kCounts) {
+        const auto n = static_cast<std::size_t>(count);
+        const Samples bytes = randomSamples(n, rng);
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            // Reads past the source's end and writes past the target's end fault (After);
+            // so do writes before the target's start (Before), whose offset bytes must stay.
+            GuardedBuffer source(n, offset % 2 ? Guard::After : Guard::Before);
+            std::copy(bytes.begin(), bytes.end(), source.data());
+            GuardedBuffer after(n);
+            std::memset(after.data(), kUntouched, n);
+            variant().kernels->copy(after.data(), source.data(), count);
+            ASSERT_EQ(Samples(after.data(), after.data() + n), bytes)
+                << variant().name << " " << count;
+
+            GuardedBuffer before(n + offset, Guard::Before);
+            std::memset(before.data(), kUntouched, n + offset);
+            variant().kernels->copy(before.data() + offset, source.data(), count);
+            ASSERT_EQ(Samples(before.data() + offset, before.data() + offset + n), bytes)
+                << variant().name << " " << count << " at +" << offset;
+            for (std::size_t i = 0; i < offset; ++i)
+                ASSERT_EQ(before[i], kUntouched)
+                    << variant().name << " " << count << " at +" << offset;
         }
     }
 }
@@ -77,7 +77,7 @@ Samples plainPlane(const std::uint8_t* source, std::int32_t SW, std::int32_t SH,
     return out;
 }
 
-TEST(CopyPlacement, PlanesCopiedWholeOrRowByRowMatchPlainAtEveryTargetOffset) {
+TEST_P(CopyPlacementOfVariant, PlanesCopiedWholeOrRowByRowMatchPlainAtEveryTargetOffset) {
     struct Case {
         std::int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
     };
@@ -87,31 +87,33 @@ TEST(CopyPlacement, PlanesCopiedWholeOrRowByRowMatchPlainAtEveryTargetOffset) {
                           {823, 3, 4116, 15}, {824, 3, 4120, 15}, {827, 3, 4136, 15},
                           {64, 4, 64, 20},    {100, 3, 97, 17},   {5, 2, 5, 11}};
     std::mt19937 rng(42);
-    for (const Variant& v : availableVariants()) {
-        if (v.kernels == nullptr)
-            continue;
-        for (const Case& c : cases) {
-            const std::size_t sourceSize = static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight;
-            const std::size_t targetSize = static_cast<std::size_t>(c.targetWidth) * c.targetHeight;
-            GuardedBuffer source(sourceSize);
-            const Samples samples = randomSamples(sourceSize, rng);
-            std::memcpy(source.data(), samples.data(), sourceSize);
-            const Samples expected = plainPlane(source.data(), c.sourceWidth, c.sourceHeight,
-                                                c.targetWidth, c.targetHeight);
-            for (std::size_t offset : {0, 1, 8, 16, 24, 31, 33, 63}) {
-                GuardedBuffer target(targetSize + offset, Guard::Before);
-                std::memset(target.data(), kUntouched, targetSize + offset);
-                v.scalePlane(target.data() + offset, source.data(), c.sourceWidth, c.sourceHeight,
-                             c.targetWidth, c.targetHeight, 0.5f);
-                ASSERT_EQ(Samples(target.data() + offset, target.data() + offset + targetSize),
-                          expected)
-                    << v.name << " " << c.sourceWidth << "x" << c.sourceHeight << " -> "
-                    << c.targetWidth << "x" << c.targetHeight << " at +" << offset;
-                for (std::size_t i = 0; i < offset; ++i)
-                    ASSERT_EQ(target[i], kUntouched) << v.name << " at +" << offset;
-            }
+    for (const Case& c : cases) {
+        const std::size_t sourceSize = static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight;
+        const std::size_t targetSize = static_cast<std::size_t>(c.targetWidth) * c.targetHeight;
+        GuardedBuffer source(sourceSize);
+        const Samples samples = randomSamples(sourceSize, rng);
+        std::memcpy(source.data(), samples.data(), sourceSize);
+        const Samples expected =
+            plainPlane(source.data(), c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight);
+        for (std::size_t offset : {0, 1, 8, 16, 24, 31, 33, 63}) {
+            GuardedBuffer target(targetSize + offset, Guard::Before);
+            std::memset(target.data(), kUntouched, targetSize + offset);
+            variant().scalePlane(target.data() + offset, source.data(), c.sourceWidth,
+                                 c.sourceHeight, c.targetWidth, c.targetHeight, 0.5f);
+            ASSERT_EQ(Samples(target.data() + offset, target.data() + offset + targetSize),
+                      expected)
+                << variant().name << " " << c.sourceWidth << "x" << c.sourceHeight << " -> "
+                << c.targetWidth << "x" << c.targetHeight << " at +" << offset;
+            for (std::size_t i = 0; i < offset; ++i)
+                ASSERT_EQ(target[i], kUntouched) << variant().name << " at +" << offset;
         }
     }
 }
+
+// A build with the plain scaler alone has no row kernels, and so no instance of these tests.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CopyPlacementOfVariant);
+INSTANTIATE_TEST_SUITE_P(Available, CopyPlacementOfVariant,
+                         testing::ValuesIn(testsupport::variantNames(false)),
+                         testsupport::variantTestName);
 
 }  // namespace

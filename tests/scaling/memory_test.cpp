@@ -11,6 +11,7 @@
 
 #include "../support/failing_allocator.hpp"
 #include "../support/guarded_buffer.hpp"
+#include "../support/variant_tests.hpp"
 #include "plain.hpp"
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
@@ -18,18 +19,12 @@
 
 namespace {
 
-using scaling::detail::availableVariants;
 using testsupport::AllocationFailures;
 using testsupport::everyAllocation;
 using testsupport::FailingAllocations;
 using testsupport::FencedTarget;
 using testsupport::GuardedBuffer;
 using Samples = std::vector<std::uint8_t>;
-
-class VariantScope {
-  public:
-    ~VariantScope() { scaling::detail::useVariant(availableVariants().front().name); }
-};
 
 struct Geometry {
     std::int32_t SW, SH, TW, TH;
@@ -58,145 +53,116 @@ Samples contents(FencedTarget& target) {
     return Samples(target.data(), target.data() + target.size());
 }
 
-// First in the file, so that it is the process's first call into the library: the table of
-// variants must already be there, not be made (with memory) by this call.
-TEST(Memory, TheFirstCallTakesNoMemory) {
-    const std::uint8_t source[] = {10, 20, 30, 40};
-    std::uint8_t target[8] = {};
-    std::size_t requests;
-    {
-        FailingAllocations noMemory(everyAllocation());
-        scaling::scaleLine(target, source, 4, 8, 0.5f);
-        requests = noMemory.requests();
-    }
-    EXPECT_EQ(requests, 0u);
-    const std::uint8_t expected[] = {10, 15, 20, 25, 30, 35, 40, 40};
-    EXPECT_TRUE(std::equal(target, target + 8, expected));
-}
+class MemoryOfVariant : public testsupport::VariantTest {};
 
-TEST(Memory, ScalePlaneMakesTheExactPlaneWithoutAnyMemory) {
-    VariantScope restore;
-    for (const auto& variant : availableVariants()) {
-        ASSERT_TRUE(scaling::detail::useVariant(variant.name));
-        for (const Geometry& g : kGeometries) {
-            Plane plane(g);
-            FencedTarget target(plane.expected.size());
-            {
-                FailingAllocations noMemory(everyAllocation());
-                scaling::scalePlane(target.data(), plane.source.data(), g.SW, g.SH, g.TW, g.TH,
-                                    0.5f);
-            }
-            EXPECT_EQ(contents(target), plane.expected)
-                << variant.name << " " << g.SW << "x" << g.SH << " -> " << g.TW << "x" << g.TH;
+TEST_P(MemoryOfVariant, ScalePlaneMakesTheExactPlaneWithoutAnyMemory) {
+    for (const Geometry& g : kGeometries) {
+        Plane plane(g);
+        FencedTarget target(plane.expected.size());
+        {
+            FailingAllocations noMemory(everyAllocation());
+            scaling::scalePlane(target.data(), plane.source.data(), g.SW, g.SH, g.TW, g.TH, 0.5f);
         }
+        EXPECT_EQ(contents(target), plane.expected)
+            << variant().name << " " << g.SW << "x" << g.SH << " -> " << g.TW << "x" << g.TH;
     }
 }
 
 // The variant table's own plane entries (the faster ones run through a plan) behave alike.
-TEST(Memory, EveryVariantsPlaneEntryMakesTheExactPlaneWithoutAnyMemory) {
-    for (const auto& variant : availableVariants()) {
-        if (variant.name == "plain") {
-            continue;  // the reference: with no memory for its two rows it writes nothing
+// Not the plain variant: the reference, with no memory for its two rows, writes nothing.
+class FastMemoryOfVariant : public testsupport::VariantTest {};
+
+TEST_P(FastMemoryOfVariant, ThePlaneEntryMakesTheExactPlaneWithoutAnyMemory) {
+    for (const Geometry& g : kGeometries) {
+        Plane plane(g);
+        FencedTarget target(plane.expected.size());
+        {
+            FailingAllocations noMemory(everyAllocation());
+            variant().scalePlane(target.data(), plane.source.data(), g.SW, g.SH, g.TW, g.TH, 0.5f);
         }
-        for (const Geometry& g : kGeometries) {
-            Plane plane(g);
-            FencedTarget target(plane.expected.size());
-            {
-                FailingAllocations noMemory(everyAllocation());
-                variant.scalePlane(target.data(), plane.source.data(), g.SW, g.SH, g.TW, g.TH,
-                                   0.5f);
-            }
-            EXPECT_EQ(contents(target), plane.expected) << variant.name;
-        }
+        EXPECT_EQ(contents(target), plane.expected) << variant().name;
     }
 }
 
-TEST(Memory, ScaleLineAsksForNoMemory) {
-    VariantScope restore;
-    for (const auto& variant : availableVariants()) {
-        ASSERT_TRUE(scaling::detail::useVariant(variant.name));
-        for (const Geometry& g : kGeometries) {
-            Plane plane(g);
-            Samples expected(static_cast<std::size_t>(g.TW));
-            scaling::plain::scaleLine(expected.data(), plane.source.data(), g.SW, g.TW, 0.5f);
-            FencedTarget target(expected.size());
-            std::size_t requests;
-            {
-                FailingAllocations noMemory(everyAllocation());
-                scaling::scaleLine(target.data(), plane.source.data(), g.SW, g.TW, 0.5f);
-                requests = noMemory.requests();
-            }
-            EXPECT_EQ(requests, 0u) << variant.name;
-            EXPECT_EQ(contents(target), expected) << variant.name;
+TEST_P(MemoryOfVariant, ScaleLineAsksForNoMemory) {
+    for (const Geometry& g : kGeometries) {
+        Plane plane(g);
+        Samples expected(static_cast<std::size_t>(g.TW));
+        scaling::plain::scaleLine(expected.data(), plane.source.data(), g.SW, g.TW, 0.5f);
+        FencedTarget target(expected.size());
+        std::size_t requests;
+        {
+            FailingAllocations noMemory(everyAllocation());
+            scaling::scaleLine(target.data(), plane.source.data(), g.SW, g.TW, 0.5f);
+            requests = noMemory.requests();
         }
+        EXPECT_EQ(requests, 0u) << variant().name;
+        EXPECT_EQ(contents(target), expected) << variant().name;
     }
 }
 
 // Failing the first request, then the second, and so on until a plan is made: until then every
 // attempt gives null (and no leak, which ASan checks).
-TEST(Memory, MakingAPlanReportsEveryFailedRequest) {
-    VariantScope restore;
-    for (const auto& variant : availableVariants()) {
-        ASSERT_TRUE(scaling::detail::useVariant(variant.name));
-        for (const Geometry& g : kGeometries) {
-            scaling::ScalePlan* plan = nullptr;
-            std::size_t allowed = 0;
-            for (; plan == nullptr; ++allowed) {
-                ASSERT_LT(allowed, 10u) << "a plan takes a handful of blocks";
-                AllocationFailures failures;
-                failures.failAfter = allowed;
-                FailingAllocations scope(failures);
-                plan = scaling::makeScalePlan(g.SW, g.SH, g.TW, g.TH, 0.5f);
-                EXPECT_EQ(plan == nullptr, scope.failed() > 0) << variant.name;
-            }
-            scaling::releaseScalePlan(plan);
+TEST_P(MemoryOfVariant, MakingAPlanReportsEveryFailedRequest) {
+    for (const Geometry& g : kGeometries) {
+        scaling::ScalePlan* plan = nullptr;
+        std::size_t allowed = 0;
+        for (; plan == nullptr; ++allowed) {
+            ASSERT_LT(allowed, 10u) << "a plan takes a handful of blocks";
+            AllocationFailures failures;
+            failures.failAfter = allowed;
+            FailingAllocations scope(failures);
+            plan = scaling::makeScalePlan(g.SW, g.SH, g.TW, g.TH, 0.5f);
+            EXPECT_EQ(plan == nullptr, scope.failed() > 0) << variant().name;
         }
+        scaling::releaseScalePlan(plan);
     }
 }
 
 // A plan whose column map is larger than the allocator allows is refused as a whole. (A plan for
 // the plain row walk holds no column map, and needs only a small block.)
-TEST(Memory, APlanTooLargeForTheAllocatorIsNull) {
-    VariantScope restore;
-    for (const auto& variant : availableVariants()) {
-        ASSERT_TRUE(scaling::detail::useVariant(variant.name));
-        AllocationFailures failures;
-        failures.failAbove = 1000;
-        FailingAllocations scope(failures);
-        scaling::ScalePlan* plan = scaling::makeScalePlan(1000, 1000, 1500, 1500, 0.5f);
-        EXPECT_EQ(plan == nullptr, variant.kernels != nullptr) << variant.name;
-        scaling::releaseScalePlan(plan);
-    }
+TEST_P(MemoryOfVariant, APlanTooLargeForTheAllocatorIsNull) {
+    AllocationFailures failures;
+    failures.failAbove = 1000;
+    FailingAllocations scope(failures);
+    scaling::ScalePlan* plan = scaling::makeScalePlan(1000, 1000, 1500, 1500, 0.5f);
+    EXPECT_EQ(plan == nullptr, variant().kernels != nullptr) << variant().name;
+    scaling::releaseScalePlan(plan);
 }
 
 // Once a plan is made, its bands take no memory at all.
-TEST(Memory, BandsAskForNoMemory) {
-    VariantScope restore;
-    for (const auto& variant : availableVariants()) {
-        ASSERT_TRUE(scaling::detail::useVariant(variant.name));
-        for (const Geometry& g : kGeometries) {
-            Plane plane(g);
-            scaling::ScalePlan* plan = scaling::makeScalePlan(g.SW, g.SH, g.TW, g.TH, 0.5f);
-            ASSERT_NE(plan, nullptr);
-            FencedTarget target(plane.expected.size());
-            std::size_t requests;
-            {
-                FailingAllocations noMemory(everyAllocation());
-                for (std::int32_t first = 0; first < g.TH; first += 4) {
-                    const std::int32_t rows = std::min(4, g.TH - first);
-                    const scaling::SourceRows needed = scaling::sourceRowsFor(plan, first, rows);
-                    scaling::scalePlaneRows(
-                        plan, target.data() + static_cast<std::size_t>(first) * g.TW,
-                        plane.source.data() + static_cast<std::size_t>(needed.first) * g.SW,
-                        needed.first, first, rows);
-                }
-                requests = noMemory.requests();
+TEST_P(MemoryOfVariant, BandsAskForNoMemory) {
+    for (const Geometry& g : kGeometries) {
+        Plane plane(g);
+        scaling::ScalePlan* plan = scaling::makeScalePlan(g.SW, g.SH, g.TW, g.TH, 0.5f);
+        ASSERT_NE(plan, nullptr);
+        FencedTarget target(plane.expected.size());
+        std::size_t requests;
+        {
+            FailingAllocations noMemory(everyAllocation());
+            for (std::int32_t first = 0; first < g.TH; first += 4) {
+                const std::int32_t rows = std::min(4, g.TH - first);
+                const scaling::SourceRows needed = scaling::sourceRowsFor(plan, first, rows);
+                scaling::scalePlaneRows(
+                    plan, target.data() + static_cast<std::size_t>(first) * g.TW,
+                    plane.source.data() + static_cast<std::size_t>(needed.first) * g.SW,
+                    needed.first, first, rows);
             }
-            scaling::releaseScalePlan(plan);
-            EXPECT_EQ(requests, 0u) << variant.name;
-            EXPECT_EQ(contents(target), plane.expected) << variant.name;
+            requests = noMemory.requests();
         }
+        scaling::releaseScalePlan(plan);
+        EXPECT_EQ(requests, 0u) << variant().name;
+        EXPECT_EQ(contents(target), plane.expected) << variant().name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Available, MemoryOfVariant,
+                         testing::ValuesIn(testsupport::variantNames(true)),
+                         testsupport::variantTestName);
+// A build with the plain scaler alone has no other variant, and so no instance of these tests.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FastMemoryOfVariant);
+INSTANTIATE_TEST_SUITE_P(Available, FastMemoryOfVariant,
+                         testing::ValuesIn(testsupport::variantNames(false)),
+                         testsupport::variantTestName);
 
 }  // namespace

@@ -3,25 +3,19 @@
 // ThreadSanitizer by hand): a plan is read-only once made, so nothing here may race.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "../support/variant_tests.hpp"
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
-#include "variants.hpp"
 
 namespace {
 
 using Samples = std::vector<std::uint8_t>;
-
-class VariantScope {
-  public:
-    ~VariantScope() {
-        scaling::detail::useVariant(scaling::detail::availableVariants().front().name);
-    }
-};
 
 // Bands of bandRows rows dealt out to threads in turn, so neighbouring bands run at once.
 Samples scaleOnThreads(const scaling::ScalePlan* plan, const Samples& source, std::int32_t TW,
@@ -43,34 +37,36 @@ Samples scaleOnThreads(const scaling::ScalePlan* plan, const Samples& source, st
     return target;
 }
 
-TEST(PlanThreads, BandsOnSeveralThreadsEqualScalePlane) {
-    VariantScope restore;
+class PlanThreadsOfVariant : public testsupport::VariantTest {};
+
+TEST_P(PlanThreadsOfVariant, BandsOnSeveralThreadsEqualScalePlane) {
     struct Case {
         std::int32_t SW, SH, TW, TH;
     };
     const Case cases[] = {{640, 360, 960, 540}, {641, 357, 320, 178}, {97, 50, 500, 333}};
     std::mt19937 rng(21);
     std::uniform_int_distribution<int> value(0, 255);
-    for (const auto& variant : scaling::detail::availableVariants()) {
-        ASSERT_TRUE(scaling::detail::useVariant(variant.name));
-        for (const Case& c : cases) {
-            Samples source(static_cast<std::size_t>(c.SW) * c.SH);
-            for (auto& s : source)
-                s = static_cast<std::uint8_t>(value(rng));
-            Samples whole(static_cast<std::size_t>(c.TW) * c.TH);
-            scaling::scalePlane(whole.data(), source.data(), c.SW, c.SH, c.TW, c.TH, 0.5f);
-            scaling::ScalePlan* plan = scaling::makeScalePlan(c.SW, c.SH, c.TW, c.TH, 0.5f);
-            ASSERT_NE(plan, nullptr);
-            for (int threads : {2, 4, 8}) {
-                for (std::int32_t bandRows : {1, 7, 64}) {
-                    EXPECT_EQ(scaleOnThreads(plan, source, c.TW, c.TH, threads, bandRows), whole)
-                        << variant.name << " " << c.SW << "x" << c.SH << " -> " << c.TW << "x"
-                        << c.TH << " on " << threads << " threads, bands of " << bandRows;
-                }
+    for (const Case& c : cases) {
+        Samples source(static_cast<std::size_t>(c.SW) * c.SH);
+        for (auto& s : source)
+            s = static_cast<std::uint8_t>(value(rng));
+        Samples whole(static_cast<std::size_t>(c.TW) * c.TH);
+        scaling::scalePlane(whole.data(), source.data(), c.SW, c.SH, c.TW, c.TH, 0.5f);
+        scaling::ScalePlan* plan = scaling::makeScalePlan(c.SW, c.SH, c.TW, c.TH, 0.5f);
+        ASSERT_NE(plan, nullptr);
+        for (int threads : {2, 4, 8}) {
+            for (std::int32_t bandRows : {1, 7, 64}) {
+                EXPECT_EQ(scaleOnThreads(plan, source, c.TW, c.TH, threads, bandRows), whole)
+                    << variant().name << " " << c.SW << "x" << c.SH << " -> " << c.TW << "x" << c.TH
+                    << " on " << threads << " threads, bands of " << bandRows;
             }
-            scaling::releaseScalePlan(plan);
         }
+        scaling::releaseScalePlan(plan);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Available, PlanThreadsOfVariant,
+                         testing::ValuesIn(testsupport::variantNames(true)),
+                         testsupport::variantTestName);
 
 }  // namespace

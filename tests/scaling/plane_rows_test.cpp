@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/guarded_buffer.hpp"
+#include "../support/variant_tests.hpp"
 #include "plain.hpp"
 #include "scaling/plan.hpp"
 #include "variants.hpp"
@@ -19,15 +20,9 @@ namespace {
 
 using scaling::SourceRows;
 using scaling::sourceRowsFor;
-using scaling::detail::availableVariants;
 using testsupport::FencedTarget;
 using testsupport::GuardedBuffer;
 using Samples = std::vector<std::uint8_t>;
-
-class VariantScope {
-  public:
-    ~VariantScope() { scaling::detail::useVariant(availableVariants().front().name); }
-};
 
 // Makes the plane band by band, each band from a copy of just the rows it may read.
 Samples planeInBands(const Samples& source, std::int32_t SW, std::int32_t SH, std::int32_t TW,
@@ -55,30 +50,28 @@ Samples planeInBands(const Samples& source, std::int32_t SW, std::int32_t SH, st
     return out;
 }
 
-TEST(PlaneRows, BandsEqualTheWholePlaneForEveryVariant) {
-    VariantScope restore;
+class PlaneRowsOfVariant : public testsupport::VariantTest {};
+
+TEST_P(PlaneRowsOfVariant, BandsEqualTheWholePlane) {
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> value(0, 255);
     const float fractions[] = {0.5f, 0.25f, std::numeric_limits<float>::quiet_NaN()};
-    for (const auto& variant : availableVariants()) {
-        ASSERT_TRUE(scaling::detail::useVariant(variant.name));
-        for (std::int32_t SW : {1, 33, 97}) {
-            for (std::int32_t SH = 1; SH <= 9; ++SH) {
-                Samples source(static_cast<std::size_t>(SW) * SH);
-                for (auto& s : source)
-                    s = static_cast<std::uint8_t>(value(rng));
-                for (std::int32_t TW : {4, 47, 150}) {
-                    for (std::int32_t TH = 1; TH <= 19; ++TH) {
-                        for (float fraction : fractions) {
-                            Samples whole(static_cast<std::size_t>(TW) * TH);
-                            scaling::plain::scalePlane(whole.data(), source.data(), SW, SH, TW, TH,
-                                                       fraction);
-                            for (std::int32_t bandRows : {1, 3, 7}) {
-                                ASSERT_EQ(planeInBands(source, SW, SH, TW, TH, fraction, bandRows),
-                                          whole)
-                                    << variant.name << " " << SW << "x" << SH << " -> " << TW << "x"
-                                    << TH << " f=" << fraction << " bands of " << bandRows;
-                            }
+    for (std::int32_t SW : {1, 33, 97}) {
+        for (std::int32_t SH = 1; SH <= 9; ++SH) {
+            Samples source(static_cast<std::size_t>(SW) * SH);
+            for (auto& s : source)
+                s = static_cast<std::uint8_t>(value(rng));
+            for (std::int32_t TW : {4, 47, 150}) {
+                for (std::int32_t TH = 1; TH <= 19; ++TH) {
+                    for (float fraction : fractions) {
+                        Samples whole(static_cast<std::size_t>(TW) * TH);
+                        scaling::plain::scalePlane(whole.data(), source.data(), SW, SH, TW, TH,
+                                                   fraction);
+                        for (std::int32_t bandRows : {1, 3, 7}) {
+                            ASSERT_EQ(planeInBands(source, SW, SH, TW, TH, fraction, bandRows),
+                                      whole)
+                                << variant().name << " " << SW << "x" << SH << " -> " << TW << "x"
+                                << TH << " f=" << fraction << " bands of " << bandRows;
                         }
                     }
                 }
@@ -125,5 +118,9 @@ TEST(PlaneRows, RefusedArgumentsTouchNothing) {
     scaling::releaseScalePlan(plan);
     scaling::releaseScalePlan(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Available, PlaneRowsOfVariant,
+                         testing::ValuesIn(testsupport::variantNames(true)),
+                         testsupport::variantTestName);
 
 }  // namespace

@@ -9,12 +9,12 @@
 
 #include "../support/fractions.hpp"
 #include "../support/guarded_buffer.hpp"
+#include "../support/variant_tests.hpp"
 #include "plain.hpp"
 #include "variants.hpp"
 
 namespace {
 
-using scaling::detail::availableVariants;
 using scaling::detail::Variant;
 using testsupport::FencedTarget;
 using testsupport::Guard;
@@ -32,7 +32,9 @@ void expectPlainBytes(const Variant& v, const GuardedBuffer& source, std::int32_
         << v.name << ": " << SW << "x" << SH << " -> " << TW << "x" << TH << " f=" << fraction;
 }
 
-TEST(SmallTargets, MatchPlainFromLargeSourcesAndAroundTheLimit) {
+class SmallTargetsOfVariant : public testsupport::VariantTest {};
+
+TEST_P(SmallTargetsOfVariant, MatchPlainFromLargeSourcesAndAroundTheLimit) {
     struct Case {
         std::int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
     };
@@ -50,14 +52,16 @@ TEST(SmallTargets, MatchPlainFromLargeSourcesAndAroundTheLimit) {
             GuardedBuffer source(static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight, guard);
             for (std::size_t i = 0; i < source.size(); ++i)
                 source[i] = static_cast<std::uint8_t>(value(rng));
-            for (const Variant& v : availableVariants()) {
-                for (float fraction : testsupport::kEveryKindOfFraction) {
-                    expectPlainBytes(v, source, c.sourceWidth, c.sourceHeight, c.targetWidth,
-                                     c.targetHeight, fraction);
-                }
+            for (float fraction : testsupport::kEveryKindOfFraction) {
+                expectPlainBytes(variant(), source, c.sourceWidth, c.sourceHeight, c.targetWidth,
+                                 c.targetHeight, fraction);
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Available, SmallTargetsOfVariant,
+                         testing::ValuesIn(testsupport::variantNames(true)),
+                         testsupport::variantTestName);
 
 }  // namespace

@@ -3,15 +3,14 @@
 // fraction, with sources flush against inaccessible pages and fenced targets.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "../support/fractions.hpp"
 #include "../support/guarded_buffer.hpp"
+#include "../support/variant_tests.hpp"
 #include "plain.hpp"
 #include "variants.hpp"
 
@@ -23,18 +22,6 @@ using testsupport::FencedTarget;
 using testsupport::Guard;
 using testsupport::GuardedBuffer;
 using Samples = std::vector<std::uint8_t>;
-
-// The variants other than "plain", by name: each is a test instance of its own, so one can be run
-// alone (--gtest_filter=*AVX2*) and a failure names its variant.
-std::vector<std::string> fastVariantNames() {
-    std::vector<std::string> names;
-    for (const Variant& v : availableVariants()) {
-        if (v.name != "plain") {
-            names.push_back(v.name);
-        }
-    }
-    return names;
-}
 
 void fillRandom(std::uint8_t* data, std::size_t n, std::mt19937& rng) {
     std::uniform_int_distribution<int> value(0, 255);
@@ -67,29 +54,8 @@ void expectPlaneMatches(const Variant& v, const std::uint8_t* source, std::int32
         << v.name << ": " << SW << "x" << SH << " -> " << TW << "x" << TH << " f=" << fraction;
 }
 
-class FastVariant : public testing::TestWithParam<std::string> {
-  protected:
-    void SetUp() override {
-        for (const Variant& v : availableVariants()) {
-            if (v.name == GetParam()) {
-                variant_ = &v;
-            }
-        }
-        ASSERT_NE(variant_, nullptr) << GetParam();
-    }
-
-    const Variant& variant() const { return *variant_; }
-
-  private:
-    const Variant* variant_ = nullptr;
-};
-
-// Test names take letters, digits and underscores only: "scalar-map" becomes "scalar_map".
-std::string instanceName(const testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
-    std::replace(name.begin(), name.end(), '-', '_');
-    return name;
-}
+// The variants other than "plain", which defines what they must make.
+class FastVariant : public testsupport::VariantTest {};
 
 TEST(Variants, TableStartsOnTheBestAndEndsOnPlain) {
     const auto& variants = availableVariants();
@@ -210,7 +176,8 @@ TEST_P(FastVariant, EveryKindOfFraction) {
 
 // A build with the plain scaler alone has no other variant, and so no instance of these tests.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FastVariant);
-INSTANTIATE_TEST_SUITE_P(Available, FastVariant, testing::ValuesIn(fastVariantNames()),
-                         instanceName);
+INSTANTIATE_TEST_SUITE_P(Available, FastVariant,
+                         testing::ValuesIn(testsupport::variantNames(false)),
+                         testsupport::variantTestName);
 
 }  // namespace

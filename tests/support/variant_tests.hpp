@@ -1,0 +1,57 @@
+// Tests made once per variant, each instance named by its variant: one variant can be run alone
+// (--gtest_filter=*AVX2*) and a failure names its variant.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "variants.hpp"
+
+namespace testsupport {
+
+// The names of the variants this processor can run, best first; "plain" only when asked for.
+inline std::vector<std::string> variantNames(bool withPlain) {
+    std::vector<std::string> names;
+    for (const scaling::detail::Variant& v : scaling::detail::availableVariants()) {
+        if (withPlain || v.name != "plain") {
+            names.push_back(v.name);
+        }
+    }
+    return names;
+}
+
+// Test names take letters, digits and underscores only: "scalar-map" becomes "scalar_map".
+inline std::string variantTestName(const testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+// A test of the variant its parameter names; while it runs the public functions go through that
+// variant, and afterwards through the best again.
+class VariantTest : public testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        for (const scaling::detail::Variant& v : scaling::detail::availableVariants()) {
+            if (v.name == GetParam()) {
+                variant_ = &v;
+            }
+        }
+        ASSERT_NE(variant_, nullptr) << GetParam();
+        ASSERT_TRUE(scaling::detail::useVariant(variant_->name));
+    }
+
+    void TearDown() override {
+        scaling::detail::useVariant(scaling::detail::availableVariants().front().name);
+    }
+
+    const scaling::detail::Variant& variant() const { return *variant_; }
+
+  private:
+    const scaling::detail::Variant* variant_ = nullptr;
+};
+
+}  // namespace testsupport
