@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <libyuv/scale.h>
 
+#include <cstdint>
 #include <cstring>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -19,14 +20,30 @@ namespace bench {
 
 namespace {
 
+constexpr int kPage = 4096;
+
+// A plane starting on a page, in memory that block owns. With every plane so placed, each
+// contender sees the same placement of target against source (0 modulo 4096), where the heap
+// would give each its own; the placement sweep measures the others.
+cv::Mat pageAlignedPlane(cv::Size size, cv::Mat& block) {
+    block.create(1, size.area() + kPage, CV_8UC1);
+    const auto address = reinterpret_cast<std::uintptr_t>(block.data);
+    const auto skip = static_cast<std::size_t>((kPage - address % kPage) % kPage);
+    return cv::Mat(size, CV_8UC1, block.data + skip);
+}
+
 struct PlaneCase {
-    cv::Mat source;
-    cv::Mat target;
+    cv::Mat sourceBlock, targetBlock;  // the memory source and target lie in
+    cv::Mat source, target;
 };
 
 PlaneCase planeCase(const SweepPoint& point) {
-    const cv::Size size = computeTargetSize(point.width, point.height, point.percent);
-    return {testImage(point.width, point.height, 1), cv::Mat(size, CV_8UC1)};
+    PlaneCase c;
+    c.source = pageAlignedPlane({point.width, point.height}, c.sourceBlock);
+    testImage(point.width, point.height, 1).copyTo(c.source);
+    c.target = pageAlignedPlane(computeTargetSize(point.width, point.height, point.percent),
+                                c.targetBlock);
+    return c;
 }
 
 void reportBytes(benchmark::State& state, const cv::Mat& target) {
@@ -74,7 +91,9 @@ void libyuvWith(benchmark::State& state, libyuv::FilterMode filter, SweepPoint p
 // The floor: copying a plane of the output's size from another buffer.
 void memcpyOutput(benchmark::State& state, SweepPoint point) {
     PlaneCase c = planeCase(point);
-    const cv::Mat from = testImage(c.target.cols, c.target.rows, 1);
+    cv::Mat fromBlock;
+    const cv::Mat from = pageAlignedPlane(c.target.size(), fromBlock);
+    testImage(c.target.cols, c.target.rows, 1).copyTo(from);
     for (auto _ : state) {
         std::memcpy(c.target.data, from.data, c.target.total());
         benchmark::DoNotOptimize(c.target.data);

@@ -1,6 +1,6 @@
 // One 3840 x 2160 plane scaled to 150 % on several threads: the project's scaler by bands of one
-// shared plan (each thread one run of target rows, threads started per call) against cv::resize
-// linear on OpenCV's own thread pool, at 1, 2, 4 and all hardware threads.
+// shared plan (one run of target rows per thread) against cv::resize linear, both on OpenCV's
+// thread pool so that both pay the same for their threads, at 1, 2, 4 and all hardware threads.
 // Names: threads/<contender>:<threads>/3840x2160/150.
 #include <benchmark/benchmark.h>
 
@@ -25,27 +25,26 @@ const cv::Size kTarget(kWidth* kPercent / 100, kHeight* kPercent / 100);
 
 void scaleInBands(const scaling::ScalePlan* plan, const cv::Mat& source, cv::Mat& target,
                   int threads) {
-    std::vector<std::thread> workers;
     const int rowsEach = (target.rows + threads - 1) / threads;
-    for (int w = 0; w < threads; ++w) {
-        const int first = w * rowsEach;
-        const int rows = std::min(rowsEach, target.rows - first);
-        if (rows < 1) {
-            break;
-        }
-        workers.emplace_back([=, &source, &target] {
-            scaling::scalePlaneRows(plan, target.ptr<std::uint8_t>(first),
-                                    source.ptr<std::uint8_t>(), 0, first, rows);
-        });
-    }
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
+    cv::parallel_for_(
+        cv::Range(0, threads),
+        [&](const cv::Range& bands) {
+            for (int band = bands.start; band < bands.end; ++band) {
+                const int first = band * rowsEach;
+                const int rows = std::min(rowsEach, target.rows - first);
+                if (rows > 0) {
+                    scaling::scalePlaneRows(plan, target.ptr<std::uint8_t>(first),
+                                            source.ptr<std::uint8_t>(), 0, first, rows);
+                }
+            }
+        },
+        threads);
 }
 
 void bandsOnThreads(benchmark::State& state, int threads) {
     const cv::Mat source = testImage(kWidth, kHeight, 1);
     cv::Mat target(kTarget, CV_8UC1);
+    cv::setNumThreads(threads);
     for (auto _ : state) {
         // The plan is part of the work, as cv::resize's tables are of its.
         scaling::ScalePlan* plan =
@@ -59,6 +58,7 @@ void bandsOnThreads(benchmark::State& state, int threads) {
         benchmark::DoNotOptimize(target.data);
         benchmark::ClobberMemory();
     }
+    cv::setNumThreads(1);  // every other case runs on one thread
 }
 
 void cvResizeOnThreads(benchmark::State& state, int threads) {
