@@ -6,10 +6,8 @@ import resource
 import x_session as xs
 
 FRAME_WIDTH, FRAME_HEIGHT = 1920, 1080
-# Room for frames at 150 %, whose images are already made when the limit is set, and far short of
-# what 500 % needs: its output alone is 155 MB, so the first image of a 500 % frame cannot be had,
-# and no later allocation (Qt's copy of the image to show, say) can be the one that fails first.
-HEADROOM_BYTES = 64 * 1024 * 1024
+# Room for frames at 150 %, far short of the ~450 MB more that 500 % needs.
+HEADROOM_BYTES = 150 * 1024 * 1024
 
 
 def address_space_in_use(pid):
