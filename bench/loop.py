@@ -7,33 +7,17 @@ import argparse
 import datetime
 import json
 import os
-import random
 import subprocess
 import sys
-import tempfile
+
+# The end-to-end tests' private X server, shared rather than started a second way.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from x_session import XSession  # noqa: E402
 
 SIZES = [(1920, 1080), (640, 480)]
 PERCENTS = [100, 150, 300, 500]
 CONTENDERS = ["scaleFrame", "nearest", "linear"]
 STAGES = ["read", "scale", "show", "release", "wait"]
-
-
-def start_xvfb(width, height):
-    """Xvfb on a display of its own; -displayfd says when it is ready."""
-    for _ in range(20):
-        number = random.randrange(1000, 60000)
-        read_end, write_end = os.pipe()
-        server = subprocess.Popen(
-            ["Xvfb", f":{number}", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
-             "-screen", "0", f"{width}x{height}x24"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as ready:
-            if ready.readline().strip() == str(number):
-                return server, f":{number}"
-        server.kill()
-        server.wait()
-    sys.exit("loop.py: Xvfb did not start")
 
 
 def run_case(args, env, clip, percent, contender):
@@ -102,26 +86,21 @@ def main():
     args = parser.parse_args()
 
     screen_width, screen_height = (int(side) for side in args.screen.split("x"))
-    server, display = start_xvfb(screen_width, screen_height)
-    try:
-        with tempfile.TemporaryDirectory(prefix="loop-bench-") as scratch:
-            env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=scratch)
-            results = {}
-            for width, height in SIZES:
-                clip = os.path.join(scratch, f"{width}x{height}.avi")
-                subprocess.run([os.path.join(args.build, "tools", "make_test_pattern"), "--width",
-                                str(width), "--height", str(height), "--frames", str(args.frames),
-                                "--codec", "MJPG", clip], check=True)
-                for percent in PERCENTS:
-                    for contender in CONTENDERS:
-                        result = run_case(args, env, clip, percent, contender)
-                        results[(width, height, percent, contender)] = result
-                        print(f"{width}x{height} {percent} % {contender}: frame "
-                              f"{result['frame_ms']:.2f} ms, scale {result['scale_ms']:.2f} ms, "
-                              f"{result['frame_faults']:.1f} faults/frame", flush=True)
-    finally:
-        server.kill()
-        server.wait()
+    with XSession(screen_width, screen_height) as session:
+        env = session.env()
+        results = {}
+        for width, height in SIZES:
+            clip = session.path(f"{width}x{height}.avi")
+            subprocess.run([os.path.join(args.build, "tools", "make_test_pattern"), "--width",
+                            str(width), "--height", str(height), "--frames", str(args.frames),
+                            "--codec", "MJPG", clip], check=True)
+            for percent in PERCENTS:
+                for contender in CONTENDERS:
+                    result = run_case(args, env, clip, percent, contender)
+                    results[(width, height, percent, contender)] = result
+                    print(f"{width}x{height} {percent} % {contender}: frame "
+                          f"{result['frame_ms']:.2f} ms, scale {result['scale_ms']:.2f} ms, "
+                          f"{result['frame_faults']:.1f} faults/frame", flush=True)
     os.makedirs(os.path.dirname(args.json) or ".", exist_ok=True)
     with open(args.json, "w") as out:
         json.dump([dict(r) for r in results.values()], out, indent=1)
