@@ -181,6 +181,15 @@ def chart(planes, path):
         subprocess.run(["gnuplot"], input="\n".join(script), text=True, check=True)
 
 
+def write_table(text, path):
+    """Writes text to path, or to standard output when no path is given."""
+    if path:
+        with open(path, "w") as f:
+            f.write(text)
+    else:
+        sys.stdout.write(text)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("run")
@@ -199,11 +208,7 @@ def main():
         f"{run['benchmarks'][0].get('repetitions', 1)} repetitions.",
         frame_table(frames), "One plane (times in ms):", plane_table(planes),
         goals(planes, frames)])) + "\n"
-    if args.table:
-        with open(args.table, "w") as f:
-            f.write(text)
-    else:
-        sys.stdout.write(text)
+    write_table(text, args.table)
     if args.chart:
         chart(planes, args.chart)
 

@@ -12,7 +12,7 @@ import sys
 import tempfile
 from collections import OrderedDict
 
-from report import medians, split_name
+from report import medians, split_name, write_table
 
 
 def collect_threads(times):
@@ -76,11 +76,7 @@ def main():
     if not series:
         sys.exit("no threads/ cases in the run")
     text = threads_table(series, case)
-    if args.table:
-        with open(args.table, "w") as f:
-            f.write(text)
-    else:
-        sys.stdout.write(text)
+    write_table(text, args.table)
     if args.chart:
         threads_chart(series, case, args.chart)
 
