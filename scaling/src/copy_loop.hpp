@@ -1,8 +1,11 @@
 // A copy of samples in vector loads and stores, for the row and plane copies of the fast variants.
 // The C library's memcpy can be many times slower when the target lies a few bytes past the source
-// modulo 4096 (glibc's "rep movsb" on processors with ERMS and FSRM); a plain vector loop does not
-// depend on the placement, and is faster than memcpy for rows of a few kilobytes. Internal linkage,
-// as in kernel_loop.hpp: each file using it builds it for its own instruction set.
+// modulo 4096 (glibc's "rep movsb" on processors with ERMS and FSRM); a plain forward vector loop
+// does not depend on the placement that much, and is faster than memcpy for rows of a few
+// kilobytes. Going backward where the target lies just past the source (against 4K aliasing) was
+// measured slower at every such placement on an AMD processor, so the loop always goes forward.
+// Internal linkage, as in kernel_loop.hpp: each file using it builds it for its own instruction
+// set.
 #pragma once
 
 #include <cstdint>
@@ -54,32 +57,6 @@ void copyWith(std::uint8_t* target, const std::uint8_t* source, std::int64_t cou
                                                         static_cast<std::uintptr_t>(kWidth));
     const std::int64_t start = misalignment == 0 ? 0 : kWidth - misalignment;
     const std::int64_t end = count - kWidth;
-    const auto distance =
-        (reinterpret_cast<std::uintptr_t>(target) - reinterpret_cast<std::uintptr_t>(source)) %
-        4096;
-    if (distance != 0 && distance < 2048) {
-        // A target just past the source modulo 4096 goes backward: going forward, each load
-        // would share its low address bits with a store just made (4K aliasing).
-        std::int64_t blocks = end > start ? (end - start + kWidth - 1) / kWidth : 0;
-        for (; blocks >= 4; blocks -= 4) {
-            const std::int64_t p = start + (blocks - 4) * kWidth;
-            const typename Isa::Vec d = Isa::load(source + p + 3 * kWidth);
-            const typename Isa::Vec c = Isa::load(source + p + 2 * kWidth);
-            const typename Isa::Vec b = Isa::load(source + p + kWidth);
-            const typename Isa::Vec a = Isa::load(source + p);
-            Isa::store(target + p + 3 * kWidth, d);
-            Isa::store(target + p + 2 * kWidth, c);
-            Isa::store(target + p + kWidth, b);
-            Isa::store(target + p, a);
-        }
-        for (; blocks > 0; --blocks) {
-            const std::int64_t p = start + (blocks - 1) * kWidth;
-            Isa::store(target + p, Isa::load(source + p));
-        }
-        Isa::store(target, first);
-        Isa::store(target + end, last);
-        return;
-    }
     std::int64_t i = start;
     for (; i + 4 * kWidth <= end; i += 4 * kWidth) {
         const typename Isa::Vec a = Isa::load(source + i);
