@@ -9,6 +9,7 @@
 
 #include "frame_memory.hpp"
 #include "scaling/plan.hpp"
+#include "scaling/scaling.hpp"
 
 namespace {
 
@@ -99,6 +100,13 @@ int bandRowsFor(const cv::Size& target) {
     return static_cast<int>(std::clamp<std::int64_t>(rows, 8, std::max(target.height, 8)));
 }
 
+// A target of the frame's own size, on a frame whose rows follow each other with no gap and whose
+// interleaved rows still fit the scaler's 32-bit lengths.
+bool copiesTheFrame(const cv::Mat& colour, const cv::Size& target) {
+    return target == colour.size() && colour.isContinuous() &&
+           std::int64_t{3} * colour.cols <= std::numeric_limits<std::int32_t>::max();
+}
+
 }  // namespace
 
 cv::Size computeTargetSize(int width, int height, int scalePercent) {
@@ -121,6 +129,16 @@ void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
           &images.targetPlanes[2]})
         image->allocator = frameMemory();  // released blocks are reused, not mapped anew
     const cv::Mat& colour = asEightBitColour(frame, images);
+    if (copiesTheFrame(colour, target)) {
+        // At its own size every plane's scale is a copy, so split, scale and merge would give the
+        // frame back byte for byte: the frame is scaled as one plane of interleaved samples
+        // instead, which is the same copy in one pass rather than three.
+        images.output.create(target, CV_8UC3);
+        scaling::scalePlane(images.output.ptr<std::uint8_t>(), colour.ptr<std::uint8_t>(),
+                            3 * colour.cols, colour.rows, 3 * colour.cols, colour.rows,
+                            midpointFraction);
+        return;
+    }
     // One plan for the frame: every band of every plane shares its column map.
     const std::unique_ptr<scaling::ScalePlan, void (*)(scaling::ScalePlan*)> plan(
         scaling::makeScalePlan(colour.cols, colour.rows, target.width, target.height,

@@ -20,24 +20,35 @@ CONTENDERS = ["scaleFrame", "nearest", "linear"]
 STAGES = ["read", "scale", "show", "release", "wait"]
 
 
-def run_case(args, env, clip, percent, contender):
+def run_once(args, env, clip, percent, contender):
     command = [*args.prefix.split(), os.path.join(args.build, "bench", "loop_bench"), clip,
                str(percent), contender, str(args.frames), str(args.warmup), str(args.threads)]
-    runs = []
+    out = subprocess.run(command, env=env, check=True, capture_output=True, text=True).stdout
+    return json.loads(out.strip().splitlines()[-1])
+
+
+def run_cases(args, env, clip, percent):
+    """Every contender once per round, round after round, so that a slow spell of a shared machine
+    falls on all of them alike; a contender's run of median frame time stands for it, its stages
+    consistent that way."""
+    runs = {contender: [] for contender in CONTENDERS}
     for _ in range(args.repeat):
-        out = subprocess.run(command, env=env, check=True, capture_output=True, text=True).stdout
-        runs.append(json.loads(out.strip().splitlines()[-1]))
-    # The run of median frame time stands for the case; its stages stay consistent that way.
-    runs.sort(key=lambda run: run["frame_ms"])
-    result = runs[len(runs) // 2]
-    result["frame_ms_runs"] = [run["frame_ms"] for run in runs]
-    return result
+        for contender in CONTENDERS:
+            runs[contender].append(run_once(args, env, clip, percent, contender))
+    results = {}
+    for contender, contender_runs in runs.items():
+        contender_runs.sort(key=lambda run: run["frame_ms"])
+        result = contender_runs[len(contender_runs) // 2]
+        result["frame_ms_runs"] = [run["frame_ms"] for run in contender_runs]
+        results[contender] = result
+    return results
 
 
 def table(results, machine, args):
     lines = [f"Measured {datetime.datetime.now(datetime.timezone.utc).isoformat(timespec='seconds')}"
              f" on {machine}; {args.frames} frames of an MJPG clip per run, the first "
-             f"{args.warmup} left out, median of {args.repeat} run(s); times are medians per frame "
+             f"{args.warmup} left out, median of {args.repeat} run(s) taken in turn with the other "
+             f"loops; times are medians per frame "
              f"in ms, faults are minor page faults per frame (getrusage); OpenCV threads: "
              f"{args.threads if args.threads > 0 else 'its default'}.", ""]
     for width, height in SIZES:
@@ -76,7 +87,7 @@ def main():
     parser.add_argument("--table", default="bench/results/loop.md")
     parser.add_argument("--frames", type=int, default=80)
     parser.add_argument("--warmup", type=int, default=10)
-    parser.add_argument("--repeat", type=int, default=1)
+    parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--screen", default="2560x1440", help="the Xvfb screen, WxH")
     parser.add_argument("--prefix", default="", help="a command to run each loop under, e.g. "
                         "'taskset -c 9-11'")
@@ -95,8 +106,7 @@ def main():
                             str(width), "--height", str(height), "--frames", str(args.frames),
                             "--codec", "MJPG", clip], check=True)
             for percent in PERCENTS:
-                for contender in CONTENDERS:
-                    result = run_case(args, env, clip, percent, contender)
+                for contender, result in run_cases(args, env, clip, percent).items():
                     results[(width, height, percent, contender)] = result
                     print(f"{width}x{height} {percent} % {contender}: frame "
                           f"{result['frame_ms']:.2f} ms, scale {result['scale_ms']:.2f} ms, "

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <random>
+#include <utility>
 
 #include <opencv2/core.hpp>
 
@@ -55,15 +56,19 @@ TEST(ScaleFrame, EachChannelMatchesThePlaneModelInItsOwnPlace) {
     }
 }
 
-// A frame whose rows are not back to back (a view into a larger image) scales like its copy.
+// A frame whose rows are not back to back (a view into a larger image) scales like its copy,
+// also at its own size, where a frame with no gaps is copied whole.
 TEST(ScaleFrame, AFrameWithGapsBetweenRowsScalesLikeItsCopy) {
     const cv::Mat larger = randomFrame(50, 30, CV_8UC3, 13);
-    const cv::Mat view = larger(cv::Rect(3, 2, 33, 17));
-    ASSERT_FALSE(view.isContinuous());
-    FrameImages fromView, fromCopy;
-    scaleFrame(view, 150, fromView);
-    scaleFrame(view.clone(), 150, fromCopy);
-    EXPECT_TRUE(sameImage(fromView.output, fromCopy.output));
+    for (const auto& [width, percent] : {std::pair{33, 150}, std::pair{32, 100}}) {
+        const cv::Mat view = larger(cv::Rect(3, 2, width, 17));
+        ASSERT_FALSE(view.isContinuous());
+        FrameImages fromView, fromCopy;
+        scaleFrame(view, percent, fromView);
+        scaleFrame(view.clone(), percent, fromCopy);
+        EXPECT_TRUE(sameImage(fromView.output, fromCopy.output)) << width << " at " << percent;
+        EXPECT_EQ(fromView.output.size(), computeTargetSize(width, 17, percent));
+    }
 }
 
 TEST(ScaleFrame, AtOneHundredPercentAWidthDivisibleByFourIsUnchanged) {
