@@ -85,9 +85,9 @@ def main():
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--json", default="bench/results/loop.json")
     parser.add_argument("--table", default="bench/results/loop.md")
-    parser.add_argument("--frames", type=int, default=80)
+    parser.add_argument("--frames", type=int, default=150)
     parser.add_argument("--warmup", type=int, default=10)
-    parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--repeat", type=int, default=7)
     parser.add_argument("--screen", default="2560x1440", help="the Xvfb screen, WxH")
     parser.add_argument("--prefix", default="", help="a command to run each loop under, e.g. "
                         "'taskset -c 9-11'")

@@ -12,6 +12,8 @@ import argparse
 import json
 from collections import OrderedDict
 
+from report import in_registration_order
+
 UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 NEIGHBOURS = (4136, 4160)
 
@@ -21,7 +23,7 @@ def medians(run):
     benchmarks = run["benchmarks"]
     has_aggregates = any(b.get("run_type") == "aggregate" for b in benchmarks)
     entries = OrderedDict()
-    for b in benchmarks:
+    for b in in_registration_order(benchmarks):
         if has_aggregates and (b.get("run_type") != "aggregate" or
                                b.get("aggregate_name") != "median"):
             continue

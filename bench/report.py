@@ -24,12 +24,19 @@ CONTENDERS = ["cv::resize:nearest", "cv::resize:linear", "cv::resize:area",
               "libyuv:none", "libyuv:bilinear", "libyuv:box", "memcpy"]
 
 
+def in_registration_order(benchmarks):
+    """The entries in the order the cases were registered (the variants in the library's own
+    order), however the run interleaved them."""
+    return sorted(benchmarks, key=lambda b: (b.get("family_index", 0),
+                                             b.get("per_family_instance_index", 0)))
+
+
 def medians(run):
     """{name: microseconds}, medians where there are aggregates."""
     benchmarks = run["benchmarks"]
     has_aggregates = any(b.get("run_type") == "aggregate" for b in benchmarks)
     times = OrderedDict()
-    for b in benchmarks:
+    for b in in_registration_order(benchmarks):
         if has_aggregates:
             if b.get("run_type") != "aggregate" or b.get("aggregate_name") != "median":
                 continue
