@@ -45,6 +45,9 @@ void scaleSmallPlane(std::uint8_t* target, const std::uint8_t* source, std::int3
     std::int32_t nextColumn[kSmallTargetWidth];
     walkAxis(steppingOf(sourceWidth, targetWidth, midpointFraction), sourceWidth, targetWidth,
              column, nextColumn);
+    bool columnsBlend = false;
+    for (std::int32_t x = 0; x < targetWidth; ++x)
+        columnsBlend = columnsBlend || nextColumn[x] != column[x];
     std::int64_t row[kSmallTargetSamples];
     std::int64_t nextRow[kSmallTargetSamples];
     walkAxis(steppingOf(sourceHeight, targetHeight, midpointFraction), sourceHeight, targetHeight,
@@ -52,7 +55,13 @@ void scaleSmallPlane(std::uint8_t* target, const std::uint8_t* source, std::int3
     for (std::int32_t t = 0; t < targetHeight; ++t, target += targetWidth) {
         const std::uint8_t* upper = source + row[t] * sourceWidth;
         const std::uint8_t* lower = source + nextRow[t] * sourceWidth;
-        // An unblended row (every row of an exact reduction) reads one source row, not two.
+        // An unblended row (every row of an exact reduction) reads one source row, not two; where
+        // no column blends either, each target sample is one source sample.
+        if (upper == lower && !columnsBlend) {
+            for (std::int32_t x = 0; x < targetWidth; ++x)
+                target[x] = upper[column[x]];
+            continue;
+        }
         if (upper == lower) {
             for (std::int32_t x = 0; x < targetWidth; ++x) {
                 target[x] =
