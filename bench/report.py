@@ -127,7 +127,8 @@ def goals(planes, frames):
         which = "scaleFrame" if "scaleFrame" in frames else "split+scalePlane+merge"
         out.append(f"- {which} 1920x1080 → 150 %: {frames['cv::resize:linear'] / frame:.2f}× "
                    f"faster than cv::resize linear on the frame (goal ≥ 3)")
-    slower = [f"{s} {p} %" for (s, p), row in planes.items()
+    slower = [f"{s} {p} % ({row[best_variant(row)] / row['cv::resize:nearest']:.2f}×)"
+              for (s, p), row in planes.items()
               if row[best_variant(row)] > row["cv::resize:nearest"]]
     out.append("- sweep cases slower than cv::resize nearest: " +
                (", ".join(slower) if slower else "none"))
