@@ -55,32 +55,25 @@ Samples contents(FencedTarget& target) {
 
 class MemoryOfVariant : public testsupport::VariantTest {};
 
+// Through the public entry, and through the variant table's own plane entry (the faster ones run
+// through a plan). Not the plain variant's entry: the reference, with no memory for its two rows,
+// writes nothing.
 TEST_P(MemoryOfVariant, ScalePlaneMakesTheExactPlaneWithoutAnyMemory) {
-    for (const Geometry& g : kGeometries) {
-        Plane plane(g);
-        FencedTarget target(plane.expected.size());
-        {
-            FailingAllocations noMemory(everyAllocation());
-            scaling::scalePlane(target.data(), plane.source.data(), g.SW, g.SH, g.TW, g.TH, 0.5f);
+    std::vector<scaling::detail::PlaneFn> entries = {&scaling::scalePlane};
+    if (variant().kernels != nullptr)
+        entries.push_back(variant().scalePlane);
+    for (const scaling::detail::PlaneFn entry : entries) {
+        for (const Geometry& g : kGeometries) {
+            Plane plane(g);
+            FencedTarget target(plane.expected.size());
+            {
+                FailingAllocations noMemory(everyAllocation());
+                entry(target.data(), plane.source.data(), g.SW, g.SH, g.TW, g.TH, 0.5f);
+            }
+            EXPECT_EQ(contents(target), plane.expected)
+                << variant().name << (entry == &scaling::scalePlane ? " public " : " table ")
+                << g.SW << "x" << g.SH << " -> " << g.TW << "x" << g.TH;
         }
-        EXPECT_EQ(contents(target), plane.expected)
-            << variant().name << " " << g.SW << "x" << g.SH << " -> " << g.TW << "x" << g.TH;
-    }
-}
-
-// The variant table's own plane entries (the faster ones run through a plan) behave alike.
-// Not the plain variant: the reference, with no memory for its two rows, writes nothing.
-class FastMemoryOfVariant : public testsupport::VariantTest {};
-
-TEST_P(FastMemoryOfVariant, ThePlaneEntryMakesTheExactPlaneWithoutAnyMemory) {
-    for (const Geometry& g : kGeometries) {
-        Plane plane(g);
-        FencedTarget target(plane.expected.size());
-        {
-            FailingAllocations noMemory(everyAllocation());
-            variant().scalePlane(target.data(), plane.source.data(), g.SW, g.SH, g.TW, g.TH, 0.5f);
-        }
-        EXPECT_EQ(contents(target), plane.expected) << variant().name;
     }
 }
 
@@ -158,11 +151,6 @@ TEST_P(MemoryOfVariant, BandsAskForNoMemory) {
 
 INSTANTIATE_TEST_SUITE_P(Available, MemoryOfVariant,
                          testing::ValuesIn(testsupport::variantNames(true)),
-                         testsupport::variantTestName);
-// A build with the plain scaler alone has no other variant, and so no instance of these tests.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FastMemoryOfVariant);
-INSTANTIATE_TEST_SUITE_P(Available, FastMemoryOfVariant,
-                         testing::ValuesIn(testsupport::variantNames(false)),
                          testsupport::variantTestName);
 
 }  // namespace
