@@ -9,55 +9,31 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
+#include "page_aligned.hpp"
 #include "scaling/scaling.hpp"
 #include "test_images.hpp"
+#include "variant_choice.hpp"
 #include "variants.hpp"
 
 namespace bench {
 
 namespace {
 
-constexpr std::int64_t kPage = 4096;
-
-using PageBuffer = std::unique_ptr<std::uint8_t, decltype(&std::free)>;
-
-// Whole pages, with a page to spare for an offset.
-PageBuffer pageBuffer(std::int64_t bytes) {
-    const auto size = static_cast<std::size_t>((bytes + 2 * kPage - 1) / kPage * kPage);
-    return {static_cast<std::uint8_t*>(std::aligned_alloc(kPage, size)), &std::free};
-}
-
-// The same samples as every other case; the source page-aligned, the target `offset` past a page.
+// The same samples as every other case; the source on a page, the target `offset` past one.
 struct Placed {
-    Placed(int width, int height, std::int64_t offset)
-        : bytes(std::int64_t{width} * height),
-          source(pageBuffer(bytes)),
-          target(pageBuffer(bytes)) {
-        const cv::Mat image = testImage(width, height, 1);
-        std::memcpy(source.get(), image.data, static_cast<std::size_t>(bytes));
-        to = target.get() + offset;
+    Placed(int width, int height, std::int64_t offset) : bytes(std::int64_t{width} * height) {
+        source = pageAlignedPlane({width, height}, sourceBlock);
+        testImage(width, height, 1).copyTo(source);
+        to = pageAlignedPlane({static_cast<int>(bytes + offset), 1}, targetBlock).data + offset;
     }
     std::int64_t bytes;
-    PageBuffer source;
-    PageBuffer target;
+    cv::Mat sourceBlock, targetBlock;  // the memory source and target lie in
+    cv::Mat source;
     std::uint8_t* to;
 };
-
-bool selectVariant(benchmark::State& state, const std::string& variant) {
-    if (scaling::detail::useVariant(variant))
-        return true;
-    state.SkipWithError("variant not available");
-    return false;
-}
-
-void restoreVariant() {
-    scaling::detail::useVariant(scaling::detail::availableVariants().front().name);
-}
 
 void placedPlane(benchmark::State& state, const std::string& variant, int width, int height,
                  std::int64_t offset) {
@@ -65,7 +41,7 @@ void placedPlane(benchmark::State& state, const std::string& variant, int width,
         return;
     Placed c(width, height, offset);
     for (auto _ : state) {
-        scaling::scalePlane(c.to, c.source.get(), width, height, width, height, 0.5f);
+        scaling::scalePlane(c.to, c.source.data, width, height, width, height, 0.5f);
         benchmark::DoNotOptimize(c.to);
         benchmark::ClobberMemory();
     }
@@ -76,7 +52,7 @@ void placedPlane(benchmark::State& state, const std::string& variant, int width,
 void placedMemcpy(benchmark::State& state, int width, int height, std::int64_t offset) {
     Placed c(width, height, offset);
     for (auto _ : state) {
-        std::memcpy(c.to, c.source.get(), static_cast<std::size_t>(c.bytes));
+        std::memcpy(c.to, c.source.data, static_cast<std::size_t>(c.bytes));
         benchmark::DoNotOptimize(c.to);
         benchmark::ClobberMemory();
     }

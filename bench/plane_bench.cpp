@@ -11,26 +11,16 @@
 #include <vector>
 
 #include "frame_pipeline.hpp"
+#include "page_aligned.hpp"
 #include "scaling/scaling.hpp"
 #include "sweep.hpp"
 #include "test_images.hpp"
+#include "variant_choice.hpp"
 #include "variants.hpp"
 
 namespace bench {
 
 namespace {
-
-constexpr int kPage = 4096;
-
-// A plane starting on a page, in memory that block owns. With every plane so placed, each
-// contender sees the same placement of target against source (0 modulo 4096), where the heap
-// would give each its own; the placement sweep measures the others.
-cv::Mat pageAlignedPlane(cv::Size size, cv::Mat& block) {
-    block.create(1, size.area() + kPage, CV_8UC1);
-    const auto address = reinterpret_cast<std::uintptr_t>(block.data);
-    const auto skip = static_cast<std::size_t>((kPage - address % kPage) % kPage);
-    return cv::Mat(size, CV_8UC1, block.data + skip);
-}
 
 struct PlaneCase {
     cv::Mat sourceBlock, targetBlock;  // the memory source and target lie in
@@ -52,8 +42,7 @@ void reportBytes(benchmark::State& state, const cv::Mat& target) {
 }
 
 void scalePlaneWith(benchmark::State& state, const std::string& variant, SweepPoint point) {
-    if (!scaling::detail::useVariant(variant)) {
-        state.SkipWithError("variant not available");
+    if (!selectVariant(state, variant)) {
         return;
     }
     PlaneCase c = planeCase(point);
@@ -64,7 +53,7 @@ void scalePlaneWith(benchmark::State& state, const std::string& variant, SweepPo
         benchmark::ClobberMemory();
     }
     reportBytes(state, c.target);
-    scaling::detail::useVariant(scaling::detail::availableVariants().front().name);
+    restoreVariant();
 }
 
 void cvResizeWith(benchmark::State& state, int interpolation, SweepPoint point) {
