@@ -40,15 +40,16 @@ int clampSide(std::int64_t side, std::int64_t largest) {
     return static_cast<int>(std::clamp<std::int64_t>(side, 0, largest));
 }
 
-// The colour channels of the frame as 8-bit colour: the high byte of each sample, flip moving
-// signed depths up by half their range. Only those three are read, and the pixels are walked by
-// pointer, so rows of any length and channel count work. The frame's channels that become colour
-// channels 0, 1 and 2: a grey channel repeated, channels past the third dropped.
+// The frame's channels that become colour channels 0, 1 and 2: a grey channel repeated, channels
+// past the third dropped.
 std::array<int, 3> colourChannelsOf(const cv::Mat& frame) {
     const int last = frame.channels() - 1;
     return {0, std::min(1, last), std::min(2, last)};
 }
 
+// The colour channels of the frame as 8-bit colour: the high byte of each sample, flip moving
+// signed depths up by half their range. Only those three channels are read, and the pixels are
+// walked by pointer, so rows of any length and channel count work.
 template <typename Sample, unsigned flip>
 void highBytesOf(const cv::Mat& frame, cv::Mat& colour) {
     constexpr int shift = 8 * (sizeof(Sample) - 1);
