@@ -129,7 +129,7 @@ TEST(FrameMemory, AFrameThatMakesNoImageStillGivesIdleBlocksBack) {
     const Case cases[] = {{"0 %", cv::Mat(240, 320, CV_8UC3, cv::Scalar::all(9)), 0},
                           {"a width brought down to 0", cv::Mat(10, 100, CV_8UC3), 2},
                           {"an empty frame", cv::Mat(), 150}};
-    const FrameMemory& pool = *static_cast<FrameMemory*>(frameMemory());
+    const FrameMemory& pool = *frameMemory();
     const cv::Mat large(240, 320, CV_8UC3, cv::Scalar::all(7));
     for (const Case& c : cases) {
         FrameImages images;
