@@ -1,5 +1,6 @@
 #include "frame_memory.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -63,16 +64,23 @@ void FrameMemory::deallocate(cv::UMatData* u) const {
     delete u;
 }
 
+void FrameMemory::endFrame() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (alive_ == 0) {
+        freeIdleLocked();
+    }
+}
+
 std::size_t FrameMemory::keptBlocks() const {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return kept_.size();
+    return keptCount_;
 }
 
 std::size_t FrameMemory::keptBytes() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     std::size_t bytes = 0;
-    for (const Block& block : kept_) {
-        bytes += block.size;
+    for (std::size_t i = 0; i < keptCount_; ++i) {
+        bytes += kept_[i].size;
     }
     return bytes;
 }
@@ -81,19 +89,20 @@ std::size_t FrameMemory::keptBytes() const {
 void* FrameMemory::take(std::size_t& bytes) const {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        auto best = kept_.end();
-        for (auto block = kept_.begin(); block != kept_.end(); ++block) {
+        std::size_t best = keptCount_;
+        for (std::size_t i = 0; i < keptCount_; ++i) {
             // A block more than twice the request is left to idle and be freed: a small frame
             // after a large one must not hold the large one's memory for good.
-            const bool fits = block->size >= bytes && block->size / 2 <= bytes;
-            if (fits && (best == kept_.end() || block->size < best->size)) {
-                best = block;
+            const Block& block = kept_[i];
+            const bool fits = block.size >= bytes && block.size / 2 <= bytes;
+            if (fits && (best == keptCount_ || block.size < kept_[best].size)) {
+                best = i;
             }
         }
-        if (best != kept_.end()) {
-            void* data = best->data;
-            bytes = best->size;
-            kept_.erase(best);
+        if (best != keptCount_) {
+            void* data = kept_[best].data;
+            bytes = kept_[best].size;
+            removeLocked(best);
             ++alive_;
             return data;
         }
@@ -116,19 +125,25 @@ void* FrameMemory::take(std::size_t& bytes) const {
 
 void FrameMemory::keep(void* data, std::size_t size) const {
     const std::lock_guard<std::mutex> lock(mutex_);
-    kept_.push_back({data, size, false});
-    if (kept_.size() > maxKeptBlocks) {
-        give_(kept_.front().data);  // the longest kept
-        kept_.erase(kept_.begin());
+    if (keptCount_ == maxKeptBlocks) {
+        give_(kept_[0].data);  // the longest kept
+        removeLocked(0);
     }
+    kept_[keptCount_++] = {data, size, false};
     if (--alive_ == 0) {
         freeIdleLocked();
     }
 }
 
+void FrameMemory::removeLocked(std::size_t index) const {
+    std::move(kept_ + index + 1, kept_ + keptCount_, kept_ + index);
+    --keptCount_;
+}
+
 void FrameMemory::freeIdleLocked() const {
     std::size_t stay = 0;
-    for (Block& block : kept_) {
+    for (std::size_t i = 0; i < keptCount_; ++i) {
+        Block& block = kept_[i];
         if (block.idle) {
             give_(block.data);
         } else {
@@ -136,18 +151,24 @@ void FrameMemory::freeIdleLocked() const {
             kept_[stay++] = block;
         }
     }
-    kept_.resize(stay);
+    keptCount_ = stay;
 }
 
 void FrameMemory::freeAll() const {
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (const Block& block : kept_) {
-        give_(block.data);
+    for (std::size_t i = 0; i < keptCount_; ++i) {
+        give_(kept_[i].data);
     }
-    kept_.clear();
+    keptCount_ = 0;
 }
 
-cv::MatAllocator* frameMemory() {
-    static FrameMemory memory;
-    return &memory;
+FrameMemory* frameMemory() {
+    // Made in static storage, which is never destroyed; making it needs no memory either.
+    union NeverDestroyed {
+        NeverDestroyed() : memory() {}
+        ~NeverDestroyed() {}
+        FrameMemory memory;
+    };
+    static NeverDestroyed pool;
+    return &pool.memory;
 }

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <mutex>
-#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -14,7 +13,8 @@
 // allocator is alive any more (the end of a frame), blocks that have not been taken since the
 // previous such moment are freed, and never more than maxKeptBlocks are kept. If memory cannot be
 // had, the kept blocks are freed and the request tried once more; if that fails too, it throws
-// OpenCV's out-of-memory error.
+// OpenCV's out-of-memory error. Giving a block back never needs memory, so releasing an image
+// cannot fail.
 class FrameMemory : public cv::MatAllocator {
   public:
     using Obtain = void* (*)(std::size_t bytes);  // null when there is no memory
@@ -35,6 +35,10 @@ class FrameMemory : public cv::MatAllocator {
                   cv::UMatUsageFlags usageFlags) const override;
     void deallocate(cv::UMatData* data) const override;
 
+    // What the end of a frame does, for a frame that made no image: when no image of this
+    // allocator is alive, blocks not taken since the previous end of a frame are freed.
+    void endFrame() const;
+
     std::size_t keptBlocks() const;
     std::size_t keptBytes() const;
 
@@ -47,15 +51,21 @@ class FrameMemory : public cv::MatAllocator {
 
     void* take(std::size_t& bytes) const;
     void keep(void* data, std::size_t size) const;
+    void removeLocked(std::size_t index) const;
     void freeIdleLocked() const;
     void freeAll() const;
 
     Obtain obtain_;
     Give give_;
     mutable std::mutex mutex_;
-    mutable std::vector<Block> kept_;
+    // Oldest first. Of fixed size, so that keeping a block, which releasing an image does from a
+    // noexcept destructor, never has to allocate.
+    mutable Block kept_[maxKeptBlocks] = {};
+    mutable std::size_t keptCount_ = 0;
     mutable std::size_t alive_ = 0;  // blocks handed out and not yet given back
 };
 
-// The allocator of every image scaleFrame makes.
-cv::MatAllocator* frameMemory();
+// The allocator of every image scaleFrame makes. It is never destroyed: images are
+// reference-counted, so one may be released after every static destructor has run (an image with
+// static storage, or one another thread holds when the program ends).
+FrameMemory* frameMemory();

@@ -1,6 +1,7 @@
 #include "frame_pipeline.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -39,54 +40,64 @@ int clampSide(std::int64_t side, std::int64_t largest) {
     return static_cast<int>(std::clamp<std::int64_t>(side, 0, largest));
 }
 
-// The high byte of every sample; flip moves signed depths up by half their range.
+// The frame's channels that become colour channels 0, 1 and 2: a grey channel repeated, channels
+// past the third dropped.
+std::array<int, 3> colourChannelsOf(const cv::Mat& frame) {
+    const int last = frame.channels() - 1;
+    return {0, std::min(1, last), std::min(2, last)};
+}
+
+// The colour channels of the frame as 8-bit colour: the high byte of each sample, flip moving
+// signed depths up by half their range. Only those three channels are read, and the pixels are
+// walked by pointer, so rows of any length and channel count work.
 template <typename Sample, unsigned flip>
-cv::Mat highBytesOf(const cv::Mat& frame) {
+void highBytesOf(const cv::Mat& frame, cv::Mat& colour) {
     constexpr int shift = 8 * (sizeof(Sample) - 1);
     using Bits = std::make_unsigned_t<Sample>;
-    cv::Mat eightBit(frame.size(), CV_8UC(frame.channels()));
-    const int samples = frame.cols * frame.channels();
+    const std::array<int, 3> channel = colourChannelsOf(frame);
+    const int channels = frame.channels();
     for (int y = 0; y < frame.rows; ++y) {
         const Sample* in = frame.ptr<Sample>(y);
-        std::uint8_t* out = eightBit.ptr<std::uint8_t>(y);
-        for (int i = 0; i < samples; ++i) {
-            out[i] = static_cast<std::uint8_t>((static_cast<Bits>(in[i]) >> shift) ^ flip);
-        }
-    }
-    return eightBit;
-}
-
-// Other depths mapped onto 0..255: integer depths keep their high byte (by shifts, not convertTo,
-// which takes 32-bit integers through single-precision floats and so rounds the high byte of
-// values near every multiple of 2^24); floating-point images are taken to hold 0..1.
-cv::Mat asEightBit(const cv::Mat& frame) {
-    switch (frame.depth()) {
-        case CV_8S:
-            return highBytesOf<std::int8_t, 0x80>(frame);
-        case CV_16U:
-            return highBytesOf<std::uint16_t, 0>(frame);
-        case CV_16S:
-            return highBytesOf<std::int16_t, 0x80>(frame);
-        case CV_32S:
-            return highBytesOf<std::int32_t, 0x80>(frame);
-        default: {
-            cv::Mat eightBit;
-            frame.convertTo(eightBit, CV_8U, 255.0);
-            return eightBit;
+        std::uint8_t* out = colour.ptr<std::uint8_t>(y);
+        for (int x = 0; x < frame.cols; ++x, in += channels, out += 3) {
+            for (int k = 0; k < 3; ++k) {
+                out[k] =
+                    static_cast<std::uint8_t>((static_cast<Bits>(in[channel[k]]) >> shift) ^ flip);
+            }
         }
     }
 }
 
-// Frames other than 8-bit, 3-channel are brought to that first: other depths mapped onto 0..255,
-// a grey channel repeated, channels past the third dropped.
+// Frames other than 8-bit, 3-channel are brought to that first: integer depths keep their high
+// byte (by shifts, not convertTo, which takes 32-bit integers through single-precision floats and
+// so rounds the high byte of values near every multiple of 2^24); floating-point images are taken
+// to hold 0..1; a grey channel is repeated, channels past the third dropped.
 const cv::Mat& asEightBitColour(const cv::Mat& frame, FrameImages& images) {
     if (frame.type() == CV_8UC3) {
         return frame;
     }
-    const cv::Mat eightBit = frame.depth() == CV_8U ? frame : asEightBit(frame);
-    const int last = eightBit.channels() - 1;
     images.convertedFrame.create(frame.size(), CV_8UC3);
-    const int fromTo[] = {0, 0, std::min(1, last), 1, std::min(2, last), 2};
+    switch (frame.depth()) {
+        case CV_8S:
+            highBytesOf<std::int8_t, 0x80>(frame, images.convertedFrame);
+            return images.convertedFrame;
+        case CV_16U:
+            highBytesOf<std::uint16_t, 0>(frame, images.convertedFrame);
+            return images.convertedFrame;
+        case CV_16S:
+            highBytesOf<std::int16_t, 0x80>(frame, images.convertedFrame);
+            return images.convertedFrame;
+        case CV_32S:
+            highBytesOf<std::int32_t, 0x80>(frame, images.convertedFrame);
+            return images.convertedFrame;
+        default:
+            break;
+    }
+    cv::Mat eightBit = frame;
+    if (frame.depth() != CV_8U)
+        frame.convertTo(eightBit, CV_8U, 255.0);
+    const std::array<int, 3> channel = colourChannelsOf(frame);
+    const int fromTo[] = {channel[0], 0, channel[1], 1, channel[2], 2};
     cv::mixChannels(&eightBit, 1, &images.convertedFrame, 1, fromTo, 3);
     return images.convertedFrame;
 }
@@ -107,6 +118,25 @@ bool copiesTheFrame(const cv::Mat& colour, const cv::Size& target) {
            std::int64_t{3} * colour.cols <= std::numeric_limits<std::int32_t>::max();
 }
 
+// Every image of the record, in the order they are released.
+std::array<cv::Mat*, 8> imagesOf(FrameImages& images) {
+    return {&images.output,          &images.targetPlanes[0], &images.targetPlanes[1],
+            &images.targetPlanes[2], &images.sourcePlanes[0], &images.sourcePlanes[1],
+            &images.sourcePlanes[2], &images.convertedFrame};
+}
+
+// True when the frame's samples lie in memory of an image of the record, which scaleFrame
+// remakes or writes while it reads the frame.
+bool sharesMemory(const cv::Mat& frame, FrameImages& images) {
+    for (const cv::Mat* image : imagesOf(images)) {
+        if (!frame.empty() && !image->empty() && frame.datastart < image->dataend &&
+            image->datastart < frame.dataend) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 cv::Size computeTargetSize(int width, int height, int scalePercent) {
@@ -118,15 +148,20 @@ cv::Size computeTargetSize(int width, int height, int scalePercent) {
 }
 
 void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
-    const cv::Size target = computeTargetSize(frame.cols, frame.rows, scalePercent);
-    if (frame.empty() || target.width == 0 || target.height == 0) {
-        images.output.release();
+    if (sharesMemory(frame, images)) {
+        // A frame that is (part of) the record's own image is read from a copy instead.
+        scaleFrame(frame.clone(), scalePercent, images);
         return;
     }
-    for (cv::Mat* image :
-         {&images.output, &images.convertedFrame, &images.sourcePlanes[0], &images.sourcePlanes[1],
-          &images.sourcePlanes[2], &images.targetPlanes[0], &images.targetPlanes[1],
-          &images.targetPlanes[2]})
+    const cv::Size target = computeTargetSize(frame.cols, frame.rows, scalePercent);
+    if (frame.empty() || target.width == 0 || target.height == 0) {
+        // No image is made, but the frame ends all the same: memory kept for larger frames goes
+        // back while the slider stays at 0.
+        releaseFrameImages(images);
+        frameMemory()->endFrame();
+        return;
+    }
+    for (cv::Mat* image : imagesOf(images))
         image->allocator = frameMemory();  // released blocks are reused, not mapped anew
     const cv::Mat& colour = asEightBitColour(frame, images);
     if (copiesTheFrame(colour, target)) {
@@ -167,10 +202,6 @@ void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
 }
 
 void releaseFrameImages(FrameImages& images) {
-    images.output.release();
-    for (cv::Mat& plane : images.targetPlanes)
-        plane.release();
-    for (cv::Mat& plane : images.sourcePlanes)
-        plane.release();
-    images.convertedFrame.release();
+    for (cv::Mat* image : imagesOf(images))
+        image->release();
 }

@@ -33,9 +33,11 @@ struct FrameImages {
 // The bytes are those of scaling::scalePlane on each whole channel plane; the work goes band by
 // band so that the planes in flight stay in the cache. At the frame's own size those bytes are
 // the frame's, and a frame with no gaps between its rows is copied whole instead.
-// When the target size has a side of 0, or the frame is empty, the scaler is not called and
-// output is left empty. When the scaler's plan cannot be had it throws std::bad_alloc; when an
-// image's memory cannot, OpenCV's out-of-memory error (frame_memory.hpp).
+// When the target size has a side of 0, or the frame is empty, the scaler is not called and every
+// image of the record is released, output too. The frame may be (or share memory with) an image
+// of images, the output of the previous call say: it is then read from a copy. When the scaler's
+// plan cannot be had it throws std::bad_alloc; when an image's memory cannot, OpenCV's
+// out-of-memory error (frame_memory.hpp).
 void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images);
 
 // Releases the output, then the target planes, then the source planes.

@@ -9,20 +9,20 @@ namespace {
 constexpr std::int32_t kSmallTargetWidth = 64;
 constexpr std::int64_t kSmallTargetSamples = 1024;
 
-// Position and blend of each target step along one axis, as the plain scaler's walk gives them:
-// the blend partner is the next position, or the position itself where the step does not blend;
-// the repeated steps at the end take the last position.
-template <typename Offset>
-void walkAxis(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength,
-              Offset* position, Offset* next) {
+// Source column and blend of each target column, as the plain scaler's walk gives them: the blend
+// partner is the next column, or the column itself where the step does not blend; the repeated
+// columns at the end take the last one.
+void walkColumns(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength,
+                 std::int32_t* position, std::int32_t* next) {
     Walk walk;
     for (; walk.t < step.count; advance(step, targetLength, walk)) {
-        position[walk.t] = static_cast<Offset>(walk.s);
-        next[walk.t] = static_cast<Offset>(blends(step, walk, sourceLength) ? walk.s + 1 : walk.s);
+        position[walk.t] = static_cast<std::int32_t>(walk.s);
+        next[walk.t] =
+            static_cast<std::int32_t>(blends(step, walk, sourceLength) ? walk.s + 1 : walk.s);
     }
     for (std::int64_t t = step.count; t < targetLength; ++t) {
-        position[t] = static_cast<Offset>(walk.s);
-        next[t] = static_cast<Offset>(walk.s);
+        position[t] = static_cast<std::int32_t>(walk.s);
+        next[t] = static_cast<std::int32_t>(walk.s);
     }
 }
 
@@ -43,18 +43,22 @@ void scaleSmallPlane(std::uint8_t* target, const std::uint8_t* source, std::int3
     }
     std::int32_t column[kSmallTargetWidth];
     std::int32_t nextColumn[kSmallTargetWidth];
-    walkAxis(steppingOf(sourceWidth, targetWidth, midpointFraction), sourceWidth, targetWidth,
-             column, nextColumn);
+    walkColumns(steppingOf(sourceWidth, targetWidth, midpointFraction), sourceWidth, targetWidth,
+                column, nextColumn);
     bool columnsBlend = false;
     for (std::int32_t x = 0; x < targetWidth; ++x)
         columnsBlend = columnsBlend || nextColumn[x] != column[x];
-    std::int64_t row[kSmallTargetSamples];
-    std::int64_t nextRow[kSmallTargetSamples];
-    walkAxis(steppingOf(sourceHeight, targetHeight, midpointFraction), sourceHeight, targetHeight,
-             row, nextRow);
+    // Rows are walked as they are written, not tabled: a table of up to kSmallTargetSamples rows
+    // would take 16 KiB of stack, far past what a band may take.
+    const Stepping rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
+    Walk walk;
     for (std::int32_t t = 0; t < targetHeight; ++t, target += targetWidth) {
-        const std::uint8_t* upper = source + row[t] * sourceWidth;
-        const std::uint8_t* lower = source + nextRow[t] * sourceWidth;
+        const bool walked = t < rows.count;
+        const std::uint8_t* upper = source + walk.s * sourceWidth;
+        const std::uint8_t* lower =
+            walked && blends(rows, walk, sourceHeight) ? upper + sourceWidth : upper;
+        if (walked)
+            advance(rows, targetHeight, walk);
         // An unblended row (every row of an exact reduction) reads one source row, not two; where
         // no column blends either, each target sample is one source sample.
         if (upper == lower && !columnsBlend) {

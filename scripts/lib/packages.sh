@@ -16,6 +16,8 @@ TEST_PACKAGES="$TEST_PACKAGES python3 xvfb xdotool imagemagick x11-utils gstream
 # test-pattern writer cannot (mkv, mp4/h264, webm/vp9, grey, 10-bit, alpha, tiny sizes); setpriv
 # (util-linux) drops root for the unreadable-file case.
 TEST_PACKAGES="$TEST_PACKAGES ffmpeg util-linux"
+# valgrind's memcheck runs the viewer, and a program whose image outlives the frame memory.
+TEST_PACKAGES="$TEST_PACKAGES valgrind"
 
 # The scaling benchmark and its report: contenders, Google Benchmark, the chart.
 BENCH_PACKAGES="libbenchmark-dev libopencv-dev libyuv-dev gnuplot-nox python3"

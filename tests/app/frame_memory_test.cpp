@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include "frame_memory.hpp"
+#include "frame_pipeline.hpp"
 
 namespace {
 
@@ -116,6 +117,29 @@ TEST(FrameMemory, KeptBlocksAreGivenUpBeforeARequestFails) {
     memory.deallocate(big);
     memory.deallocate(alive);
     EXPECT_EQ(obtained, static_cast<int>(memory.keptBlocks()));  // none lost, none freed twice
+}
+
+// The pool's blocks go back when the slider reaches 0, though such a frame makes no image.
+TEST(FrameMemory, AFrameThatMakesNoImageStillGivesIdleBlocksBack) {
+    struct Case {
+        const char* name;
+        cv::Mat frame;
+        int percent;
+    };
+    const Case cases[] = {{"0 %", cv::Mat(240, 320, CV_8UC3, cv::Scalar::all(9)), 0},
+                          {"a width brought down to 0", cv::Mat(10, 100, CV_8UC3), 2},
+                          {"an empty frame", cv::Mat(), 150}};
+    const FrameMemory& pool = *frameMemory();
+    const cv::Mat large(240, 320, CV_8UC3, cv::Scalar::all(7));
+    for (const Case& c : cases) {
+        FrameImages images;
+        scaleFrame(large, 500, images);
+        releaseFrameImages(images);
+        ASSERT_GE(pool.keptBytes(), 1600u * 1200u * 3u);
+        scaleFrame(c.frame, c.percent, images);
+        releaseFrameImages(images);
+        EXPECT_EQ(pool.keptBytes(), 0u) << c.name;
+    }
 }
 
 }  // namespace

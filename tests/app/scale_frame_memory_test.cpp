@@ -5,10 +5,12 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
 #include "../support/failing_allocator.hpp"
+#include "frame_memory.hpp"
 #include "frame_pipeline.hpp"
 
 namespace {
@@ -37,6 +39,31 @@ TEST(ScaleFrameMemory, WithoutMemoryForThePlanItThrowsAndWritesOnlyItsImages) {
     // With memory again, the same frame scales.
     scaleFrame(frame, 150, images);
     EXPECT_EQ(images.output.size(), cv::Size(1500, 1500));
+}
+
+// Releasing runs from ~Mat, which must not throw: giving blocks back asks for no memory, also
+// when the pool is full, and every release counts, so the end of the frame is seen and idle
+// blocks are freed later on.
+TEST(FrameMemoryWithoutHeap, ReleasingImagesNeedsNoMemory) {
+    FrameMemory memory;
+    std::vector<cv::Mat> images(FrameMemory::maxKeptBlocks + 3);
+    for (cv::Mat& image : images) {
+        image.allocator = &memory;
+        image.create(64, 64, CV_8UC1);
+    }
+    {
+        testsupport::FailingAllocations scope(testsupport::everyAllocation());
+        for (cv::Mat& image : images)
+            EXPECT_NO_THROW(image.release());
+        EXPECT_EQ(scope.requests(), 0u);
+    }
+    EXPECT_EQ(memory.keptBlocks(), FrameMemory::maxKeptBlocks);
+    for (int frame = 0; frame < 2; ++frame) {
+        cv::Mat larger;
+        larger.allocator = &memory;
+        larger.create(1000, 1000, CV_8UC1);
+    }
+    EXPECT_EQ(memory.keptBlocks(), 1u);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // scaleFrame against the independent plane model, its geometry rules, and frames of other kinds.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -163,6 +167,65 @@ TEST(ScaleFrame, HandlesUnusualDepthsWithoutFailing) {
         scaleFrame(frame, 150, images);
         EXPECT_EQ(images.output.size(), computeTargetSize(11, 9, 150)) << type;
         EXPECT_EQ(images.output.type(), CV_8UC3) << type;
+    }
+}
+
+// Rows of more than 2^31 samples in every integer depth past 8-bit unsigned: 512 channels of
+// 2^22 pixels, left unwritten (so untouched pages cost no memory) but for the two end pixels,
+// which hold the depth's extremes. Huge pages, where the system allows them, let the unwritten
+// gigabytes be read a few thousand faults at a time rather than millions.
+cv::Mat sparseFrame(int width, int type) {
+    cv::Mat frame(1, width, type);
+    const std::uintptr_t hugePage = std::uintptr_t{1} << 21;
+    const std::uintptr_t first =
+        (reinterpret_cast<std::uintptr_t>(frame.datastart) + hugePage - 1) / hugePage * hugePage;
+    const std::uintptr_t end =
+        reinterpret_cast<std::uintptr_t>(frame.dataend) / hugePage * hugePage;
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    return frame;
+}
+
+template <typename Sample>
+void setEnds(cv::Mat& frame) {
+    constexpr Sample low = std::numeric_limits<Sample>::min();
+    constexpr Sample high = std::numeric_limits<Sample>::max();
+    Sample* first = frame.ptr<Sample>(0);
+    Sample* last = first + static_cast<std::size_t>(frame.cols - 1) * frame.channels();
+    first[0] = low, first[1] = high, first[2] = low;
+    last[0] = high, last[1] = low, last[2] = high;
+}
+
+TEST(ScaleFrame, RowsOfMoreThanTwoToTheThirtyOneSamplesKeepTheirHighBytes) {
+    struct Case {
+        int depth;
+        void (*setEnds)(cv::Mat&);
+    };
+    const Case cases[] = {{CV_8S, setEnds<std::int8_t>},
+                          {CV_16U, setEnds<std::uint16_t>},
+                          {CV_16S, setEnds<std::int16_t>},
+                          {CV_32S, setEnds<std::int32_t>}};
+    constexpr int width = 1 << 22;
+    for (const Case& c : cases) {
+        cv::Mat frame = sparseFrame(width, CV_MAKETYPE(c.depth, CV_CN_MAX));
+        c.setEnds(frame);
+        FrameImages images;
+        scaleFrame(frame, 100, images);
+        ASSERT_EQ(images.output.size(), cv::Size(width, 1)) << c.depth;
+        EXPECT_EQ(images.output.at<cv::Vec3b>(0, 0), cv::Vec3b(0, 255, 0)) << c.depth;
+        EXPECT_EQ(images.output.at<cv::Vec3b>(0, width - 1), cv::Vec3b(255, 0, 255)) << c.depth;
+    }
+}
+
+// The record's own output as the frame: the output is remade while the frame is read, which must
+// not change what comes out.
+TEST(ScaleFrame, ItsOwnOutputAsTheFrameScalesLikeACopy) {
+    for (int percent : {200, 50, 100, 37}) {
+        FrameImages images, fromCopy;
+        scaleFrame(randomFrame(64, 48, CV_8UC3, 21), 100, images);
+        const cv::Mat copy = images.output.clone();
+        scaleFrame(copy, percent, fromCopy);
+        scaleFrame(images.output, percent, images);
+        EXPECT_TRUE(sameImage(images.output, fromCopy.output)) << percent;
     }
 }
 
