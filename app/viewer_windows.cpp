@@ -46,22 +46,24 @@ const cv::Mat& emptyOutputSquare() {
     return square;
 }
 
-// The image itself, or, when a side is below smallest, the image at the top left of a canvas of
-// at least smallest on the empty square's grey.
-const cv::Mat& atTrueSize(const cv::Mat& image, cv::Size smallest, cv::Mat& canvas) {
-    if (image.cols >= smallestWindowSide && image.rows >= smallestWindowSide)
-        return image;
-    canvas.create(std::max(image.rows, smallest.height), std::max(image.cols, smallest.width),
-                  image.type());
-    canvas.setTo(emptyOutputFill);
-    image.copyTo(canvas(cv::Rect(0, 0, image.cols, image.rows)));
-    return canvas;
-}
-
+// The size a window shows an image at: the image's own, or, when a side is below Qt's smallest,
+// at least smallest.
 cv::Size shownSize(cv::Size image, cv::Size smallest) {
     if (image.width >= smallestWindowSide && image.height >= smallestWindowSide)
         return image;
     return {std::max(image.width, smallest.width), std::max(image.height, smallest.height)};
+}
+
+// The image itself, or the image at the top left of a canvas of its shown size on the empty
+// square's grey.
+const cv::Mat& atTrueSize(const cv::Mat& image, cv::Size smallest, cv::Mat& canvas) {
+    const cv::Size shown = shownSize(image.size(), smallest);
+    if (shown == image.size())
+        return image;
+    canvas.create(shown, image.type());
+    canvas.setTo(emptyOutputFill);
+    image.copyTo(canvas(cv::Rect(0, 0, image.cols, image.rows)));
+    return canvas;
 }
 
 const cv::Size smallestOriginal(smallestOriginalWidth, smallestWindowSide);

@@ -6,7 +6,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include "quiet_stderr.hpp"
 
@@ -93,15 +92,11 @@ std::optional<WindowOnScreen> findOwnWindow(const char* title) {
     if (display == nullptr)
         return std::nullopt;
     std::optional<WindowOnScreen> result;
-    const Window root = DefaultRootWindow(display);
-    const Window window = findWindow(display, root, title, 2);
+    const Window window = findWindow(display, DefaultRootWindow(display), title, 2);
     XWindowAttributes attributes;
-    int x = 0, y = 0;
-    Window child = None;
-    if (window != None && XGetWindowAttributes(display, window, &attributes) != 0 &&
-        XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child) != 0) {
+    if (window != None && XGetWindowAttributes(display, window, &attributes) != 0) {
         WindowOnScreen found;
-        found.client = cv::Rect(x, y, attributes.width, attributes.height);
+        found.client = cv::Size(attributes.width, attributes.height);
         long extents[4] = {};
         if (readCardinals(display, window, "_NET_FRAME_EXTENTS", extents, 4)) {
             found.frameLeft = static_cast<int>(extents[0]);

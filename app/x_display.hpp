@@ -1,6 +1,6 @@
 // The X display the windows go to: asked before any window exists, since without one Qt aborts,
-// and asked again where the windows really are, since OpenCV tells neither their frames nor their
-// full sizes.
+// and asked again how large the windows really are, since OpenCV tells neither their full sizes
+// nor the window manager's frames around them.
 #pragma once
 
 #include <optional>
@@ -13,7 +13,7 @@ std::optional<cv::Size> reachableScreenSize();
 
 // A window of this process as the X server has it.
 struct WindowOnScreen {
-    cv::Rect client;  // the window's own area, on the root window
+    cv::Size client;  // the window's own area
     // The window manager's frame around it (title bar and borders), as the window manager
     // reports it; all 0 without one or before it has framed the window.
     int frameLeft = 0, frameRight = 0, frameTop = 0, frameBottom = 0;
