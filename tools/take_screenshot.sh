@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshot: what scripts/run shows, the viewer playing the test pattern, on
 # a 1366 x 768 screen (a common laptop's) in a private Xvfb with openbox framing the windows.
-# Each step that waits has a time limit, so the script ends within about 3 minutes. Usage: tools/take_screenshot.sh BUILD_DIR OUTPUT.png
+# Each step that waits has a time limit, so the script ends within about 3 minutes.
+# Usage: tools/take_screenshot.sh BUILD_DIR OUTPUT.png
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
@@ -14,7 +15,8 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-timeout 120 "$root/tools/make_demo_pattern.sh" "$build/tools/make_test_pattern" "$scratch/pattern.mkv"
+timeout 120 "$root/tools/make_demo_pattern.sh" "$build/tools/make_test_pattern" \
+  "$scratch/pattern.mkv"
 Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1366x768x24 3>"$scratch/display" \
   >/dev/null 2>&1 &
 pids+=($!)
