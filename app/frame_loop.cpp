@@ -18,6 +18,8 @@ constexpr int keyWaitMilliseconds = 10;
 constexpr int escapeKey = 27;
 constexpr int fallbackFrameWidth = 640;
 constexpr int fallbackFrameHeight = 480;
+// How many frames to wait for the windows to be mapped, before leaving them where they are.
+constexpr int placementFrames = 50;
 constexpr const char* noDisplayMessage =
     "bresenham-viewer: no X display: DISPLAY must name a running X server that lets this user in";
 
@@ -30,10 +32,10 @@ cv::Size reportedFrameSize(const cv::VideoCapture& capture) {
     return {static_cast<int>(width), static_cast<int>(height)};
 }
 
-void showFrames(cv::VideoCapture& capture, int screenWidth) {
+void showFrames(cv::VideoCapture& capture, cv::Size screen) {
     cv::Mat frame;
     FrameImages images;
-    bool firstFrame = true;
+    int placementTries = placementFrames;
     // Checked before showing too: a window closed before the first frame would otherwise be
     // re-created by the show.
     while (viewerWindowsOpen() && capture.read(frame) && !frame.empty()) {
@@ -41,10 +43,9 @@ void showFrames(cv::VideoCapture& capture, int screenWidth) {
         showFrameAndOutput(frame, images.output);
         releaseFrameImages(images);
         const int key = cv::waitKey(keyWaitMilliseconds);
-        if (firstFrame) {
-            placeScaledWindow(screenWidth);
-            firstFrame = false;
-        }
+        // Once the windows are mapped, with their real sizes and the window manager's frames.
+        if (placementTries > 0)
+            placementTries = placeViewerWindows(screen) ? 0 : placementTries - 1;
         if ((key & 0xFF) == escapeKey || !viewerWindowsOpen())
             break;
     }
@@ -59,8 +60,8 @@ std::string firstLine(const char* message) {
 }  // namespace
 
 int runViewer(cv::VideoCapture& capture) {
-    const std::optional<int> screenWidth = reachableScreenWidth();
-    if (!screenWidth) {
+    const std::optional<cv::Size> screen = reachableScreenSize();
+    if (!screen) {
         std::cerr << noDisplayMessage << '\n';
         capture.release();
         return 1;
@@ -68,8 +69,8 @@ int runViewer(cv::VideoCapture& capture) {
     keepQtWarningsOff();
     int status = 0;
     try {
-        createViewerWindows(reportedFrameSize(capture), *screenWidth);
-        showFrames(capture, *screenWidth);
+        createViewerWindows(reportedFrameSize(capture), *screen);
+        showFrames(capture, *screen);
     } catch (const std::exception& error) {
         std::cerr << "bresenham-viewer: " << firstLine(error.what()) << '\n';
         status = 1;

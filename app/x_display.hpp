@@ -1,8 +1,24 @@
-// The X display the windows go to, asked before any window exists: without one Qt aborts.
+// The X display the windows go to: asked before any window exists, since without one Qt aborts,
+// and asked again how large the windows really are, since OpenCV tells neither their full sizes
+// nor the window manager's frames around them.
 #pragma once
 
 #include <optional>
 
-// The width in pixels of the default screen of the display DISPLAY names, or nothing when that
+#include <opencv2/core/types.hpp>
+
+// The size in pixels of the default screen of the display DISPLAY names, or nothing when that
 // display cannot be reached (DISPLAY unset, no server there, or one that refuses this user).
-std::optional<int> reachableScreenWidth();
+std::optional<cv::Size> reachableScreenSize();
+
+// A window of this process as the X server has it.
+struct WindowOnScreen {
+    cv::Size client;  // the window's own area
+    // The window manager's frame around it (title bar and borders), as the window manager
+    // reports it; all 0 without one or before it has framed the window.
+    int frameLeft = 0, frameRight = 0, frameTop = 0, frameBottom = 0;
+};
+
+// The mapped top-level window of this process with exactly this title, or nothing when there is
+// none (not mapped yet, or the display is gone).
+std::optional<WindowOnScreen> findOwnWindow(const char* title);

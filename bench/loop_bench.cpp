@@ -90,14 +90,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "loop_bench: cannot open %s\n", clip.c_str());
         return 1;
     }
-    const std::optional<int> screenWidth = reachableScreenWidth();
-    if (!screenWidth) {
+    const std::optional<cv::Size> screen = reachableScreenSize();
+    if (!screen) {
         std::fprintf(stderr, "loop_bench: no X display\n");
         return 1;
     }
     createViewerWindows({static_cast<int>(capture.get(cv::CAP_PROP_FRAME_WIDTH)),
                          static_cast<int>(capture.get(cv::CAP_PROP_FRAME_HEIGHT))},
-                        *screenWidth);
+                        *screen);
 
     cv::Mat frame;
     FrameImages images;

@@ -21,12 +21,17 @@ struct PatternOptions {
     std::string codec = "FFV1";
 };
 
+constexpr int smallestSide = 16;  // room for the bars, the lines and the square
+
 void printUsage() {
     std::cerr << "usage: make_test_pattern [--width W] [--height H] [--frames N] [--fps F] "
-                 "[--still] [--codec FFV1|MJPG] OUTPUT.avi\n";
+                 "[--still] [--codec FOURCC] OUTPUT\n"
+                 "  FOURCC is any four-character code FFmpeg writes: FFV1 (the default, "
+                 "lossless), MJPG, H264, ...\n";
 }
 
-bool parseOptions(int argc, char* argv[], PatternOptions& options) {
+// Why the options cannot be used, or an empty string when they can.
+std::string parseOptions(int argc, char* argv[], PatternOptions& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -45,11 +50,22 @@ bool parseOptions(int argc, char* argv[], PatternOptions& options) {
         } else if (argument.rfind("--", 0) != 0 && options.outputPath.empty()) {
             options.outputPath = argument;
         } else {
-            return false;
+            return "cannot make sense of " + argument;
         }
     }
-    return !options.outputPath.empty() && options.codec.size() == 4 && options.width >= 16 &&
-           options.height >= 16 && options.frameCount >= 1 && options.framesPerSecond > 0;
+    if (options.outputPath.empty())
+        return "no OUTPUT file";
+    if (options.codec.size() != 4)
+        return "the codec must be a four-character code, not \"" + options.codec + '"';
+    if (options.width < smallestSide || options.height < smallestSide)
+        return "the pattern needs at least " + std::to_string(smallestSide) + " x " +
+               std::to_string(smallestSide) + " pixels, not " + std::to_string(options.width) +
+               " x " + std::to_string(options.height);
+    if (options.frameCount < 1)
+        return "--frames must be at least 1";
+    if (!(options.framesPerSecond > 0))
+        return "--fps must be above 0";
+    return {};
 }
 
 void drawColourBars(cv::Mat& frame, cv::Rect area) {
@@ -103,38 +119,42 @@ void drawFrameCounter(cv::Mat& frame, int index, cv::Point topLeft) {
                 fontScale, {255, 255, 255}, thickness, cv::LINE_AA);
 }
 
-cv::Mat drawFrame(const PatternOptions& options, int index) {
+// Everything but the square and the counter, which are all that change from frame to frame.
+cv::Mat drawBackground(const PatternOptions& options) {
     cv::Mat frame(options.height, options.width, CV_8UC3, cv::Scalar(64, 64, 64));
     const int third = options.height / 3;
-    const cv::Rect bars(0, 0, options.width, third);
-    const cv::Rect plate(0, third, options.width / 2, options.height - third);
-    const cv::Rect lines(options.width / 2, third, options.width - options.width / 2,
-                         options.height - third);
-    drawColourBars(frame, bars);
-    drawZonePlate(frame, plate);
-    drawFineLines(frame, lines);
+    drawColourBars(frame, cv::Rect(0, 0, options.width, third));
+    drawZonePlate(frame, cv::Rect(0, third, options.width / 2, options.height - third));
+    drawFineLines(frame, cv::Rect(options.width / 2, third, options.width - options.width / 2,
+                                  options.height - third));
+    return frame;
+}
 
-    const int side = std::max(4, options.height / 12);
-    const int travel = std::max(1, options.width - side);
+void drawFrame(const cv::Mat& background, int index, cv::Mat& frame) {
+    background.copyTo(frame);
+    const int third = frame.rows / 3;
+    const int side = std::max(4, frame.rows / 12);
+    const int travel = std::max(1, frame.cols - side);
     const int x = (index * 4) % travel;
     cv::rectangle(frame, cv::Rect(x, third - side, side, side), {0, 128, 255}, cv::FILLED);
     drawFrameCounter(frame, index, {4, third + 4});
-    return frame;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     PatternOptions options;
-    if (!parseOptions(argc, argv, options)) {
+    const std::string refusal = parseOptions(argc, argv, options);
+    if (!refusal.empty()) {
+        std::cerr << "make_test_pattern: " << refusal << '\n';
         printUsage();
         return 2;
     }
     const cv::Size size(options.width, options.height);
     const std::string& c = options.codec;
     cv::VideoWriter writer;
-    // FFV1 (the default) is lossless, so a decoded frame equals the drawn one; MJPG is smaller and
-    // several times faster to write, for long clips.
+    // FFV1 (the default) is lossless, so a decoded frame equals the drawn one; MJPG is several
+    // times faster to write; H264 keeps a long clip small, as little but the square changes.
     if (!writer.open(options.outputPath, cv::CAP_FFMPEG,
                      cv::VideoWriter::fourcc(c[0], c[1], c[2], c[3]), options.framesPerSecond,
                      size)) {
@@ -142,8 +162,12 @@ int main(int argc, char* argv[]) {
                   << '\n';
         return 1;
     }
-    const cv::Mat stillFrame = options.still ? drawFrame(options, 0) : cv::Mat();
-    for (int i = 0; i < options.frameCount; ++i)
-        writer.write(options.still ? stillFrame : drawFrame(options, i));
+    const cv::Mat background = drawBackground(options);
+    cv::Mat frame;
+    for (int i = 0; i < options.frameCount; ++i) {
+        if (i == 0 || !options.still)
+            drawFrame(background, i, frame);
+        writer.write(frame);
+    }
     return 0;
 }

@@ -1,27 +1,33 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot: the viewer playing the test pattern in a private Xvfb, both
-# windows grabbed from the screen. Usage: tools/take_screenshot.sh BUILD_DIR OUTPUT.png
+# Takes the README's screenshot: what scripts/run shows, the viewer playing the test pattern, on
+# a 1366 x 768 screen (a common laptop's) in a private Xvfb with openbox framing the windows.
+# Each step that waits has a time limit, so the script ends within about 3 minutes.
+# Usage: tools/take_screenshot.sh BUILD_DIR OUTPUT.png
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 output=$2
 scratch=$(mktemp -d)
-viewer_pid=
-xvfb_pid=
+pids=()
 cleanup() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-
-"$build/tools/make_test_pattern" --width 320 --height 240 --frames 400 --codec MJPG \
-  "$scratch/pattern.avi"
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 808x360x24 3>"$scratch/display" >/dev/null 2>&1 &
-xvfb_pid=$!
+timeout 120 "$root/tools/make_demo_pattern.sh" "$build/tools/make_test_pattern" \
+  "$scratch/pattern.mkv"
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1366x768x24 3>"$scratch/display" \
+  >/dev/null 2>&1 &
+pids+=($!)
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$scratch/display")" XDG_RUNTIME_DIR="$scratch"
-"$build/app/bresenham-viewer" "$scratch/pattern.avi" &
-viewer_pid=$!
-xdotool search --sync --onlyvisible --name '^Bresenham$' >/dev/null
-sleep 1.5  # let the moving square and the counter get going
+export DISPLAY=":$(cat "$scratch/display")" XDG_RUNTIME_DIR="$scratch" HOME="$scratch"
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+timeout 10 bash -c "until xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; do
+  sleep 0.1; done"
+"$build/app/bresenham-viewer" "$scratch/pattern.mkv" &
+pids+=($!)
+timeout 20 xdotool search --sync --onlyvisible --name '^Bresenham$' >/dev/null
+sleep 2  # the windows placed after the first frame; the square and the counter under way
 import -window root "$output"

@@ -12,6 +12,8 @@ FUZZ_PACKAGES="clang-14 libclang-rt-14-dev"
 # never run as a pipeline has a pipeline that could run.
 BUILD_PACKAGES="$BUILD_PACKAGES libopencv-dev libx11-dev"
 TEST_PACKAGES="$TEST_PACKAGES python3 xvfb xdotool imagemagick x11-utils gstreamer1.0-plugins-base"
+# openbox: the window manager the placement tests frame the windows with.
+TEST_PACKAGES="$TEST_PACKAGES openbox"
 # The hardening tests: the FFmpeg command line writes containers, codecs and sample formats the
 # test-pattern writer cannot (mkv, mp4/h264, webm/vp9, grey, 10-bit, alpha, tiny sizes); setpriv
 # (util-linux) drops root for the unreadable-file case.

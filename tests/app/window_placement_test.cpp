@@ -1,5 +1,5 @@
-// Where "Bresenham" starts: beside "Original" while it fits on the screen, else pulled back onto
-// the screen over "Original", but never over all of it.
+// Where the windows go: side by side at the top while they fit, else "Original" down to the
+// screen's bottom edge and "Bresenham" over it, clear of the slider bar.
 #include <gtest/gtest.h>
 
 #include "viewer_windows.hpp"
@@ -7,25 +7,48 @@
 namespace {
 
 struct PlacementCase {
-    int originalWidth, scaledWidth, screenWidth;
-    int scaledX;
+    const char* name;
+    WindowSizes sizes;
+    cv::Size screen;
+    cv::Point original, scaled;
 };
 
-TEST(ScaledWindowX, BesideWhileItFitsElseOnTheScreenOverOriginal) {
+TEST(PlaceWindows, SliderBarOnTheScreenAndClearOfBresenham) {
+    // Sizes as openbox frames them (1-pixel borders, a 20-pixel title bar) unless told; the
+    // slider bar is 25 pixels high with the frame's bottom border.
     const PlacementCase cases[] = {
-        {320, 480, 1600, 328},  // room to spare: beside, 8 pixels apart
-        {320, 480, 808, 328},   // fits exactly
-        {320, 480, 807, 327},   // a pixel short: its right edge on the screen's
-        {640, 960, 1200, 240},  // fits on the screen over part of "Original"
-        {640, 960, 1024, 64},   // ... over all but the strip
-        {640, 960, 1000, 64},   // ... not even then: the strip still shows
-        {640, 960, 640, 64},    // wider than the screen
-        {3840, 5760, 1920, 64},
-        {40, 96, 100, 48},  // "Original" narrower than the strip: beside it, off the screen
+        {"room to spare", {{642, 526}, 26, {962, 741}}, {1920, 1080}, {0, 0}, {650, 0}},
+        {"fits exactly", {{640, 505}, 25, {960, 720}}, {1608, 768}, {0, 0}, {648, 0}},
+        // A pixel short: "Original" down to the bottom edge, "Bresenham" at the top right.
+        {"a pixel short", {{640, 505}, 25, {960, 720}}, {1607, 768}, {0, 263}, {647, 0}},
+        {"above the bar exactly", {{642, 526}, 26, {962, 741}}, {1024, 767}, {0, 241}, {62, 0}},
+        {"a pixel too tall for above the bar",
+         {{642, 526}, 26, {962, 741}},
+         {1024, 766},
+         {0, 240},
+         {62, -1}},
+        // An HD frame on a laptop screen: both windows moved up, the bar at the bottom edge.
+        {"both taller and wider than the screen",
+         {{1922, 1126}, 26, {2882, 1641}},
+         {1024, 768},
+         {0, -358},
+         {0, -899}},
+        {"side by side, Original taller than the screen",
+         {{218, 115}, 26, {71, 90}},
+         {400, 100},
+         {0, -15},
+         {226, 0}},
+        {"no window manager, an HD frame on an HD screen",
+         {{1920, 1105}, 25, {2880, 1620}},
+         {1920, 1080},
+         {0, -25},
+         {0, -565}},
     };
-    for (const PlacementCase& c : cases)
-        EXPECT_EQ(scaledWindowX(c.originalWidth, c.scaledWidth, c.screenWidth), c.scaledX)
-            << c.originalWidth << " + " << c.scaledWidth << " on " << c.screenWidth;
+    for (const PlacementCase& c : cases) {
+        const WindowPlacement placement = placeWindows(c.sizes, c.screen);
+        EXPECT_EQ(placement.original, c.original) << c.name;
+        EXPECT_EQ(placement.scaled, c.scaled) << c.name;
+    }
 }
 
 }  // namespace

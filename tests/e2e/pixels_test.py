@@ -1,8 +1,13 @@
-"""The pixels on screen are the frame in "Original" and scaleFrame's output in "Bresenham"."""
+"""The pixels on screen are the frame in "Original" and scaleFrame's output in "Bresenham". An
+image smaller than Qt's smallest window shows 1:1 at the window's top left, on the grey of the
+0 % square: no pixel stretched, no value drawn over it."""
 
 import subprocess
 
 import x_session as xs
+
+# The inside of the 0 % square, which tiny images lie on.
+BACKGROUND = "rgb(64,64,64)"
 
 
 def differing_pixels(session, first_png, second_png):
@@ -14,6 +19,14 @@ def differing_pixels(session, first_png, second_png):
         raise xs.Failure("compare failed: " + result.stderr)
 
 
+def on_background(session, image_png, width, height, name):
+    """image_png at the top left of a width x height canvas of the background grey."""
+    canvas = session.path(name + "-expected.png")
+    subprocess.run(["convert", "-size", f"{width}x{height}", "xc:" + BACKGROUND, image_png,
+                    "-geometry", "+0+0", "-composite", canvas], check=True)
+    return canvas
+
+
 def wait_for_match(session, window, crop, expected_png, name):
     """Grabs until the screen matches; the still clip shows the same frame every time."""
     grab = session.path(name + "-screen.png")
@@ -21,8 +34,7 @@ def wait_for_match(session, window, crop, expected_png, name):
 
     def matches():
         session.grab(window, grab)
-        if crop:
-            subprocess.run(["mogrify", "-crop", crop, "+repage", grab], check=True)
+        subprocess.run(["mogrify", "-crop", crop, "+repage", grab], check=True)
         last[:] = [differing_pixels(session, grab, expected_png)]
         return last[0] == 0
 
@@ -32,23 +44,46 @@ def wait_for_match(session, window, crop, expected_png, name):
         raise xs.Failure(f"{name}: {last[0]} pixels differ from the expected image")
 
 
+def check_pixels(session, tools, name, clip, frame_size):
+    frame_png, scaled_png = session.path(name + "-frame.png"), session.path(name + "-scaled.png")
+    subprocess.run([tools.expected, clip, "150", frame_png, scaled_png], check=True)
+    target = xs.target_size(tools, *frame_size, 150)
+
+    viewer = session.start_viewer(tools.viewer, clip)
+    original, scaled = session.wait_for_windows()
+    session.wait_for_size(scaled, *xs.shown_size(target))
+    tiny = min(frame_size) < xs.SMALLEST_WINDOW_SIDE
+    # "Original" holds the slider below the image; a tiny frame's canvas spans its width.
+    original_width = session.geometry(original)[2]
+    image_height = max(frame_size[1], xs.SMALLEST_WINDOW_SIDE)
+    if tiny:
+        frame_png = on_background(session, frame_png, original_width, image_height,
+                                  name + "-frame")
+    shown = xs.shown_size(target)
+    if min(target) < xs.SMALLEST_WINDOW_SIDE:
+        scaled_png = on_background(session, scaled_png, *shown, name + "-scaled")
+    wait_for_match(session, scaled, "{}x{}+0+0".format(*shown), scaled_png,
+                   f"{name}: {xs.SCALED}")
+    crop = f"{original_width if tiny else frame_size[0]}x{image_height}+0+0"
+    wait_for_match(session, original, crop, frame_png, f"{name}: {xs.ORIGINAL}")
+
+    session.key(original, "Escape")
+    status, stderr = xs.finish(viewer, timeout=10)
+    xs.check(status == 0 and stderr == "", f"{name}: status {status}, standard error {stderr!r}")
+
+
 def test(tools):
     with xs.XSession() as session:
-        clip = xs.make_clip(session, tools, "still.avi", "--width", "320", "--height", "240",
-                            "--frames", "600", "--still")
-        frame_png, scaled_png = session.path("frame.png"), session.path("scaled.png")
-        subprocess.run([tools.expected, clip, "150", frame_png, scaled_png], check=True)
-
-        viewer = session.start_viewer(tools.viewer, clip)
-        original, scaled = session.wait_for_windows()
-        session.wait_for_size(scaled, 480, 360)
-        wait_for_match(session, scaled, None, scaled_png, xs.SCALED)
-        # "Original" holds the slider below the image.
-        wait_for_match(session, original, "320x240+0+0", frame_png, xs.ORIGINAL)
-
-        session.key(original, "Escape")
-        status, stderr = xs.finish(viewer, timeout=10)
-        xs.check(status == 0 and stderr == "", f"status {status}, standard error {stderr!r}")
+        pattern = xs.make_clip(session, tools, "still.avi", "--width", "320", "--height", "240",
+                               "--frames", "600", "--still")
+        check_pixels(session, tools, "320x240", pattern, (320, 240))
+        # Still bars, lossless and full-colour: every decoded frame is the drawn one.
+        for width, height in ((2, 2), (5, 3)):
+            name = f"{width}x{height}"
+            clip = xs.make_ffmpeg_clip(session, name + ".mkv",
+                                       f"smptebars=size={name}:rate=25:duration=40", "-c:v", "ffv1",
+                                       "-pix_fmt", "bgr0")
+            check_pixels(session, tools, name, clip, (width, height))
 
 
 xs.main(test)

@@ -72,20 +72,40 @@ class XSession:
     """Starts Xvfb on a display of its own, drawn at random from a wide range so parallel tests
     rarely even try the same number; -displayfd reports when the server is ready. -noreset keeps
     the server from resetting, and refusing connections meanwhile, each time its last client (an
-    xdotool call, say) disconnects."""
+    xdotool call, say) disconnects. With window_manager, openbox runs on it, framing the windows
+    and placing them as a desktop does."""
 
-    def __init__(self, width=1600, height=1200):
+    def __init__(self, width=1600, height=1200, window_manager=False):
         self.scratch = tempfile.TemporaryDirectory(prefix="viewer-e2e-")
         self.runtime_dir = os.path.join(self.scratch.name, "runtime")
         os.mkdir(self.runtime_dir, 0o700)
         self.viewers = []
+        self.window_manager = None
         for _ in range(20):
             number = random.randrange(1000, 60000)
             if self._start_server(number, width, height):
                 self.display = f":{number}"
+                if window_manager:
+                    self._start_window_manager()
                 return
         self.scratch.cleanup()
         raise Failure("Xvfb did not start")
+
+    def _start_window_manager(self):
+        self.window_manager = subprocess.Popen(
+            ["openbox", "--sm-disable"], env=self.env({"HOME": self.scratch.name}),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def ready():
+            check(self.window_manager.poll() is None,
+                  f"openbox ended with {self.window_manager.returncode}")
+            return "window id" in self.run_tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+
+        try:
+            wait_until(ready, 10, "openbox to take the screen")
+        except Failure:
+            self.close()
+            raise
 
     def _start_server(self, number, width, height):
         read_end, write_end = os.pipe()
@@ -167,6 +187,13 @@ class XSession:
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
                 field("Height"))
 
+    def frame_extents(self, window):
+        """(left, right, top, bottom) of the window manager's frame around the window, all 0
+        without one."""
+        info = self.run_tool("xprop", "-id", window, "_NET_FRAME_EXTENTS")
+        values = re.findall(r"\d+", info.partition("=")[2])
+        return tuple(map(int, values)) if len(values) == 4 else (0, 0, 0, 0)
+
     def wait_for_size(self, window, width, height, timeout=20):
         return wait_until(lambda: self.geometry(window)[2:] == (width, height), timeout, "",
                           lambda: f"window {window} is not {width}x{height} within {timeout} s, "
@@ -227,6 +254,9 @@ class XSession:
             if process.poll() is None:
                 process.kill()
                 process.communicate()
+        if self.window_manager and self.window_manager.poll() is None:
+            self.window_manager.terminate()
+            self.window_manager.wait()
         if self.server.poll() is None:
             self.server.terminate()
             try:
