@@ -4,6 +4,7 @@
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -226,8 +227,14 @@ void expectScaledPlanes(const Catch& caught, const std::string& what) {
             const std::int32_t th = planeLength(out.height, format.planes[p].down);
             std::vector<std::uint8_t> expected(std::size_t(tw) * std::size_t(th));
             scaling::scalePlane(expected.data(), in.planes[p].data(), sw, sh, tw, th, 0.5f);
-            ASSERT_EQ(out.planes[p], expected) << what << ": frame " << i << ", plane " << p << ", "
-                                               << sw << "x" << sh << " to " << tw << "x" << th;
+            ASSERT_EQ(out.planes[p].size(), expected.size())
+                << what << ": frame " << i << ", plane " << p;
+            const auto [got, want] =
+                std::mismatch(out.planes[p].begin(), out.planes[p].end(), expected.begin());
+            ASSERT_TRUE(got == out.planes[p].end())
+                << what << ": frame " << i << ", plane " << p << ", " << sw << "x" << sh << " to "
+                << tw << "x" << th << ": sample " << (got - out.planes[p].begin()) << " is "
+                << int(*got) << ", not " << int(*want);
         }
     }
 }
