@@ -394,36 +394,41 @@ TEST(Caps, FixatedAsAScalerShould) {
     }
 }
 
-// Input the element cannot scale, or a format or rate change it is asked to make: the pipeline
-// cannot be linked, or ends with a negotiation error on the bus.
+// Input the element cannot scale, or a format or rate change it is asked to make, with the caps
+// set after linking: negotiation refuses it with an error on the bus, and nothing crashes.
+// (gst-launch-1.0 refuses such pipelines already when linking: plugin_tools_test.sh.)
 TEST(Refusal, UnsupportedFormatsFailWithAGStreamerError) {
-    const char* pipelines[] = {
-        "videotestsrc num-buffers=3 ! video/x-raw,format=RGB ! bresenhamscale ! fakesink",
-        "videotestsrc num-buffers=3 ! video/x-raw,format=NV12 ! bresenhamscale ! fakesink",
-        "videotestsrc num-buffers=3 ! video/x-raw,format=GRAY16_LE ! bresenhamscale ! fakesink",
-        "videotestsrc num-buffers=3 ! video/x-raw,format=I420,interlace-mode=interleaved ! "
-        "bresenhamscale ! fakesink",
-        "videotestsrc num-buffers=3 ! video/x-raw,format=I420 ! bresenhamscale ! "
-        "video/x-raw,format=Y444 ! fakesink",
-        "videotestsrc num-buffers=3 ! video/x-raw,format=I420,framerate=30/1 ! bresenhamscale ! "
-        "video/x-raw,framerate=25/1 ! fakesink",
-        // Linked through identity, which takes any caps, so that only negotiation can refuse it.
-        "videotestsrc num-buffers=3 ! video/x-raw,format=RGB ! identity ! bresenhamscale ! "
-        "fakesink",
+    struct {
+        const char* before;
+        const char* after;
+    } const cases[] = {
+        {"video/x-raw,format=RGB", "video/x-raw"},
+        {"video/x-raw,format=NV12", "video/x-raw"},
+        {"video/x-raw,format=GRAY16_LE", "video/x-raw"},
+        {"video/x-raw,format=I420,interlace-mode=interleaved", "video/x-raw"},
+        {"video/x-raw,format=I420", "video/x-raw,format=Y444"},
+        {"video/x-raw,format=I420,framerate=30/1", "video/x-raw,framerate=25/1"},
     };
-    for (const char* description : pipelines) {
-        GError* parseError = nullptr;
-        GstElement* pipeline = gst_parse_launch(description, &parseError);
-        ASSERT_NE(pipeline, nullptr) << description;
-        const bool unlinked = g_error_matches(parseError, GST_PARSE_ERROR, GST_PARSE_ERROR_LINK);
-        if (parseError)
-            g_error_free(parseError);
+    for (const auto& c : cases) {
+        GstElement* pipeline = parse(
+            "videotestsrc num-buffers=3 ! capsfilter name=before ! bresenhamscale ! capsfilter "
+            "name=after ! "
+            "fakesink");
+        ASSERT_NE(pipeline, nullptr);
+        for (const char* name : {"before", "after"}) {
+            GstElement* filter = gst_bin_get_by_name(GST_BIN(pipeline), name);
+            GstCaps* caps = gst_caps_from_string(name[0] == 'b' ? c.before : c.after);
+            g_object_set(filter, "caps", caps, nullptr);
+            gst_caps_unref(caps);
+            gst_object_unref(filter);
+        }
         Outcome outcome;
         play(pipeline, outcome);
         gst_object_unref(pipeline);
-        ASSERT_NE(outcome.error, nullptr) << description;
-        EXPECT_TRUE(unlinked || outcome.debug.find("not-negotiated") != std::string::npos)
-            << description << ": " << outcome.error->message << " " << outcome.debug;
+        ASSERT_NE(outcome.error, nullptr) << c.before << " to " << c.after;
+        EXPECT_NE(outcome.debug.find("not-negotiated"), std::string::npos)
+            << c.before << " to " << c.after << ": " << outcome.error->message << " "
+            << outcome.debug;
     }
 }
 

@@ -25,9 +25,11 @@ listed=$(grep -o '(string)[A-Za-z0-9_]*' <<<"$inspect" | sort -u | wc -l)
 
 gst-launch-1.0 -q videotestsrc num-buffers=5 ! bresenhamscale n-threads=2 ! \
   video/x-raw,width=1280,height=720 ! fakesink || fail "a pipeline through bresenhamscale failed"
+# Refused when the pipeline is linked (element_test.cpp has caps refused in negotiation).
 if out=$(gst-launch-1.0 videotestsrc num-buffers=5 ! video/x-raw,format=RGB ! bresenhamscale ! \
   fakesink 2>&1); then
   fail "RGB into bresenhamscale ran"
 fi
-grep -q 'not-negotiated' <<<"$out" || fail "RGB into bresenhamscale: $out"
+grep -q "bresenhamscale0 can't handle caps video/x-raw, format=(string)RGB" <<<"$out" ||
+  fail "RGB into bresenhamscale: $out"
 echo "gst-inspect-1.0 and gst-launch-1.0: all checks passed"
