@@ -3,11 +3,20 @@
 namespace gstreamer_scale {
 
 BandPool::BandPool(unsigned threads) {
-    for (unsigned i = 1; i < threads; ++i)
-        workers_.emplace_back([this] { work(); });
+    try {
+        for (unsigned i = 1; i < threads; ++i)
+            workers_.emplace_back([this] { work(); });
+    } catch (...) {
+        stop();  // the workers already started, which would otherwise end the process
+        throw;
+    }
 }
 
 BandPool::~BandPool() {
+    stop();
+}
+
+void BandPool::stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;

@@ -33,6 +33,7 @@ class BandPool {
     void runJobs(unsigned count, JobFunction function, void* context);
     void takeJobs();
     void work();
+    void stop();
 
     std::mutex mutex_;
     std::condition_variable start_;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <scaling/plan.hpp>
@@ -48,6 +49,14 @@ struct PlaneScaling {
     std::ptrdiff_t targetStride = 0;
     const std::uint8_t* source = nullptr;  // frameSource or packedSource
     std::uint8_t* target = nullptr;        // frameTarget or packedTarget
+
+    // Memory for rows without padding where the strides pad them; kept while the caps last.
+    void fitStrides(std::ptrdiff_t sourceStride, std::ptrdiff_t targetStride) {
+        if (sourceStride != sourceWidth && packedSource.empty())
+            packedSource.resize(std::size_t(sourceWidth) * std::size_t(sourceHeight));
+        if (targetStride != targetWidth && packedTarget.empty())
+            packedTarget.resize(std::size_t(targetWidth) * std::size_t(targetHeight));
+    }
 
     PlaneScaling() = default;
     PlaneScaling(const PlaneScaling&) = delete;
@@ -163,7 +172,14 @@ void finalize(GObject* object) {
 // The threads exist from start to stop, so frames never start one.
 gboolean start(GstBaseTransform* trans) {
     GstBresenhamScale* self = GST_BRESENHAM_SCALE(trans);
-    self->priv->pool = std::make_unique<gstreamer_scale::BandPool>(threadsOf(self));
+    const guint threads = threadsOf(self);
+    try {
+        self->priv->pool = std::make_unique<gstreamer_scale::BandPool>(threads);
+    } catch (const std::exception& e) {  // a thread that cannot start, or no memory
+        GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("Could not start %u threads", threads),
+                          ("%s", e.what()));
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -308,19 +324,10 @@ GstCaps* fixateCaps(GstBaseTransform* trans, GstPadDirection, GstCaps* caps, Gst
     return gst_caps_fixate(othercaps);
 }
 
-gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* inInfo, GstCaps*,
-                 GstVideoInfo* outInfo) {
-    GstBresenhamScale* self = GST_BRESENHAM_SCALE(filter);
-    Private* priv = self->priv;
-    priv->scaler.reset();
-    const bool sameSize = GST_VIDEO_INFO_WIDTH(inInfo) == GST_VIDEO_INFO_WIDTH(outInfo) &&
-                          GST_VIDEO_INFO_HEIGHT(inInfo) == GST_VIDEO_INFO_HEIGHT(outInfo);
-    gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(filter), sameSize);
-    if (sameSize)
-        return TRUE;
-
+// The plans and bands for one pair of caps; std::bad_alloc where memory cannot be had.
+std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInfo* outInfo,
+                                   unsigned threads) {
     auto scaler = std::make_unique<Scaler>();
-    const unsigned threads = priv->pool ? priv->pool->threads() : 1;
     for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(inInfo); ++p) {
         const gint c = componentOfPlane(inInfo->finfo, p);
         auto plane = std::make_unique<PlaneScaling>();
@@ -331,28 +338,45 @@ gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* inInfo, GstCaps
         plane->plan =
             scaling::makeScalePlan(plane->sourceWidth, plane->sourceHeight, plane->targetWidth,
                                    plane->targetHeight, kMidpointFraction);
-        if (!plane->plan) {
-            GST_ELEMENT_ERROR(self, RESOURCE, FAILED,
-                              ("Not enough memory to scale %dx%d to %dx%d",
-                               GST_VIDEO_INFO_WIDTH(inInfo), GST_VIDEO_INFO_HEIGHT(inInfo),
-                               GST_VIDEO_INFO_WIDTH(outInfo), GST_VIDEO_INFO_HEIGHT(outInfo)),
-                              (nullptr));
-            return FALSE;
-        }
-        // The pools' buffers have the caps' strides; memory for a gap is taken here, not per frame.
-        if (GST_VIDEO_INFO_PLANE_STRIDE(inInfo, p) != plane->sourceWidth)
-            plane->packedSource.resize(std::size_t(plane->sourceWidth) *
-                                       std::size_t(plane->sourceHeight));
-        if (GST_VIDEO_INFO_PLANE_STRIDE(outInfo, p) != plane->targetWidth)
-            plane->packedTarget.resize(std::size_t(plane->targetWidth) *
-                                       std::size_t(plane->targetHeight));
+        if (!plane->plan)
+            throw std::bad_alloc();
+        // The pools' buffers have the caps' strides: memory for their padding is taken here.
+        plane->fitStrides(GST_VIDEO_INFO_PLANE_STRIDE(inInfo, p),
+                          GST_VIDEO_INFO_PLANE_STRIDE(outInfo, p));
         cutIntoBands(scaler->targetBands, p, plane->targetHeight, threads);
         cutIntoBands(scaler->sourceBands, p, plane->sourceHeight, threads);
         scaler->planes.push_back(std::move(plane));
     }
-    GST_DEBUG_OBJECT(self, "%u planes in %zu bands on %u threads", GST_VIDEO_INFO_N_PLANES(inInfo),
-                     scaler->targetBands.size(), threads);
-    priv->scaler = std::move(scaler);
+    return scaler;
+}
+
+void postNoMemory(GstBresenhamScale* self, const GstVideoInfo* inInfo,
+                  const GstVideoInfo* outInfo) {
+    GST_ELEMENT_ERROR(self, RESOURCE, FAILED,
+                      ("Not enough memory to scale %dx%d to %dx%d", GST_VIDEO_INFO_WIDTH(inInfo),
+                       GST_VIDEO_INFO_HEIGHT(inInfo), GST_VIDEO_INFO_WIDTH(outInfo),
+                       GST_VIDEO_INFO_HEIGHT(outInfo)),
+                      (nullptr));
+}
+
+gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* inInfo, GstCaps*,
+                 GstVideoInfo* outInfo) {
+    GstBresenhamScale* self = GST_BRESENHAM_SCALE(filter);
+    Private* priv = self->priv;
+    priv->scaler.reset();
+    const bool sameSize = GST_VIDEO_INFO_WIDTH(inInfo) == GST_VIDEO_INFO_WIDTH(outInfo) &&
+                          GST_VIDEO_INFO_HEIGHT(inInfo) == GST_VIDEO_INFO_HEIGHT(outInfo);
+    gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(filter), sameSize);
+    if (sameSize)
+        return TRUE;
+    try {
+        priv->scaler = makeScaler(inInfo, outInfo, priv->pool ? priv->pool->threads() : 1);
+    } catch (const std::bad_alloc&) {
+        postNoMemory(self, inInfo, outInfo);
+        return FALSE;
+    }
+    GST_DEBUG_OBJECT(self, "%u planes in %zu bands", GST_VIDEO_INFO_N_PLANES(inInfo),
+                     priv->scaler->targetBands.size());
     return TRUE;
 }
 
@@ -368,14 +392,13 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
         plane.sourceStride = GST_VIDEO_FRAME_PLANE_STRIDE(in, p);
         plane.frameTarget = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(out, p));
         plane.targetStride = GST_VIDEO_FRAME_PLANE_STRIDE(out, p);
-        // A buffer's own video meta can pad where the caps do not: then once per caps, not per
-        // frame.
-        if (plane.sourceStride != plane.sourceWidth && plane.packedSource.empty())
-            plane.packedSource.resize(std::size_t(plane.sourceWidth) *
-                                      std::size_t(plane.sourceHeight));
-        if (plane.targetStride != plane.targetWidth && plane.packedTarget.empty())
-            plane.packedTarget.resize(std::size_t(plane.targetWidth) *
-                                      std::size_t(plane.targetHeight));
+        // A buffer's own video meta can pad where the caps do not: memory once per caps then.
+        try {
+            plane.fitStrides(plane.sourceStride, plane.targetStride);
+        } catch (const std::bad_alloc&) {
+            postNoMemory(GST_BRESENHAM_SCALE(filter), &in->info, &out->info);
+            return GST_FLOW_ERROR;
+        }
         const bool sourcePadded = plane.sourceStride != plane.sourceWidth;
         plane.source = sourcePadded ? plane.packedSource.data() : plane.frameSource;
         plane.target =
@@ -410,6 +433,26 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
     };
     priv->pool->run(static_cast<unsigned>(scaler.targetBands.size()), scale);
     return GST_FLOW_OK;
+}
+
+// Pointer positions from downstream are in output pixels: upstream wants them in its own.
+gboolean srcEvent(GstBaseTransform* trans, GstEvent* event) {
+    GstVideoFilter* filter = GST_VIDEO_FILTER(trans);
+    const gint inW = GST_VIDEO_INFO_WIDTH(&filter->in_info);
+    const gint inH = GST_VIDEO_INFO_HEIGHT(&filter->in_info);
+    const gint outW = GST_VIDEO_INFO_WIDTH(&filter->out_info);
+    const gint outH = GST_VIDEO_INFO_HEIGHT(&filter->out_info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_NAVIGATION && outW > 0 && outH > 0 &&
+        (inW != outW || inH != outH)) {
+        event = GST_EVENT(gst_mini_object_make_writable(GST_MINI_OBJECT_CAST(event)));
+        GstStructure* s = gst_event_writable_structure(event);
+        gdouble x = 0, y = 0;
+        if (gst_structure_get_double(s, "pointer_x", &x))
+            gst_structure_set(s, "pointer_x", G_TYPE_DOUBLE, x * inW / outW, nullptr);
+        if (gst_structure_get_double(s, "pointer_y", &y))
+            gst_structure_set(s, "pointer_y", G_TYPE_DOUBLE, y * inH / outH, nullptr);
+    }
+    return GST_BASE_TRANSFORM_CLASS(gst_bresenham_scale_parent_class)->src_event(trans, event);
 }
 
 }  // namespace
@@ -451,6 +494,7 @@ static void gst_bresenham_scale_class_init(GstBresenhamScaleClass* klass) {
     transformClass->stop = stop;
     transformClass->transform_caps = transformCaps;
     transformClass->fixate_caps = fixateCaps;
+    transformClass->src_event = srcEvent;
     filterClass->set_info = setInfo;
     filterClass->transform_frame = transformFrame;
 }

@@ -432,6 +432,61 @@ TEST(Refusal, UnsupportedFormatsFailWithAGStreamerError) {
     }
 }
 
+// A pointer position sent upstream from the element's output arrives in input pixels.
+TEST(Navigation, PointerPositionsReachUpstreamInItsPixels) {
+    const struct {
+        const char* output;
+        double x, y;  // upstream, for a pointer at 100, 50 of the output
+    } cases[] = {
+        {"width=200,height=200", 50, 25},
+        {"width=50,height=400", 200, 12.5},
+        {"width=100,height=100", 100, 50},
+    };
+    for (const auto& c : cases) {
+        const std::string description =
+            std::string(
+                "videotestsrc name=source ! video/x-raw,format=I420,width=100,height=100 ! "
+                "bresenhamscale name=scale ! video/x-raw,") +
+            c.output + " ! fakesink";
+        GstElement* pipeline = parse(description);
+        ASSERT_NE(pipeline, nullptr);
+        gst_element_set_state(pipeline, GST_STATE_PAUSED);
+        ASSERT_EQ(gst_element_get_state(pipeline, nullptr, nullptr, 10 * GST_SECOND),
+                  GST_STATE_CHANGE_SUCCESS);
+        GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+        GstElement* scale = gst_bin_get_by_name(GST_BIN(pipeline), "scale");
+        GstPad* sourcePad = gst_element_get_static_pad(source, "src");
+        GstPad* scalePad = gst_element_get_static_pad(scale, "src");
+        struct Seen {
+            double x = -1, y = -1;
+        } seen;
+        gst_pad_add_probe(
+            sourcePad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+                if (GST_EVENT_TYPE(event) == GST_EVENT_NAVIGATION) {
+                    auto* s = static_cast<Seen*>(data);
+                    gst_structure_get_double(gst_event_get_structure(event), "pointer_x", &s->x);
+                    gst_structure_get_double(gst_event_get_structure(event), "pointer_y", &s->y);
+                }
+                return GST_PAD_PROBE_OK;
+            },
+            &seen, nullptr);
+        gst_pad_send_event(scalePad, gst_event_new_navigation(gst_structure_new(
+                                         "application/x-gst-navigation", "event", G_TYPE_STRING,
+                                         "mouse-move", "pointer_x", G_TYPE_DOUBLE, 100.0,
+                                         "pointer_y", G_TYPE_DOUBLE, 50.0, nullptr)));
+        EXPECT_DOUBLE_EQ(seen.x, c.x) << description;
+        EXPECT_DOUBLE_EQ(seen.y, c.y) << description;
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(scalePad);
+        gst_object_unref(sourcePad);
+        gst_object_unref(scale);
+        gst_object_unref(source);
+        gst_object_unref(pipeline);
+    }
+}
+
 long residentKiB() {
     long pages = 0, resident = 0;
     FILE* f = std::fopen("/proc/self/statm", "r");
