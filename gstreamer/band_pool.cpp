@@ -24,8 +24,11 @@ void BandPool::stop() {
     start_.notify_all();
     for (std::thread& worker : workers_)
         worker.join();
+    workers_.clear();
 }
 
+// The caller waits for the jobs, not for the workers: one that wakes late finds nothing left and
+// sleeps again, so a batch small enough for the caller alone costs no worker's wake-up.
 void BandPool::runJobs(unsigned count, JobFunction function, void* context) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -33,26 +36,38 @@ void BandPool::runJobs(unsigned count, JobFunction function, void* context) {
         context_ = context;
         count_ = count;
         next_ = 0;
-        busy_ = static_cast<unsigned>(workers_.size());
+        done_ = 0;
         ++batch_;
     }
-    start_.notify_all();
+    if (count > 1)
+        start_.notify_all();
     takeJobs();
     std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [this] { return busy_ == 0; });
+    finished_.wait(lock, [this] { return done_ == count_; });
 }
 
 // Jobs are taken one at a time, so a thread that got a small band takes the next one.
 void BandPool::takeJobs() {
     for (;;) {
         unsigned job;
+        JobFunction function;
+        void* context;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (next_ == count_)
                 return;
             job = next_++;
+            function = function_;
+            context = context_;
         }
-        function_(context_, job);
+        function(context, job);
+        bool last;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            last = ++done_ == count_;
+        }
+        if (last)
+            finished_.notify_one();
     }
 }
 
@@ -67,13 +82,6 @@ void BandPool::work() {
             seen = batch_;
         }
         takeJobs();
-        bool last;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            last = --busy_ == 0;
-        }
-        if (last)
-            finished_.notify_one();
     }
 }
 

@@ -39,13 +39,14 @@ class BandPool {
     std::condition_variable start_;
     std::condition_variable finished_;
     std::vector<std::thread> workers_;
+    // All under mutex_.
     std::uint64_t batch_ = 0;  // counts the batches handed out; a worker waits for the next one
-    unsigned busy_ = 0;        // workers still in the current batch
     bool stopping_ = false;
     JobFunction function_ = nullptr;
     void* context_ = nullptr;
     unsigned count_ = 0;
-    unsigned next_ = 0;  // the next job to take, under mutex_
+    unsigned next_ = 0;  // the next job to take
+    unsigned done_ = 0;  // jobs finished
 };
 
 }  // namespace gstreamer_scale
