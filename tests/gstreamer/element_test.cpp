@@ -114,24 +114,15 @@ struct Catch {
     std::mutex mutex;
     std::vector<Frame> in;
     std::vector<Frame> out;
-    GstPad* sinkPad = nullptr;
+
+    // Adds the buffer passing pad to frames; how many frames there are now.
+    std::size_t keep(std::vector<Frame>& frames, GstPad* pad, GstPadProbeInfo* info) {
+        Frame f = copyFrame(pad, GST_PAD_PROBE_INFO_BUFFER(info));
+        std::lock_guard<std::mutex> lock(mutex);
+        frames.push_back(std::move(f));
+        return frames.size();
+    }
 };
-
-GstPadProbeReturn catchIn(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
-    auto* c = static_cast<Catch*>(data);
-    Frame f = copyFrame(pad, GST_PAD_PROBE_INFO_BUFFER(info));
-    std::lock_guard<std::mutex> lock(c->mutex);
-    c->in.push_back(std::move(f));
-    return GST_PAD_PROBE_OK;
-}
-
-GstPadProbeReturn catchOut(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
-    auto* c = static_cast<Catch*>(data);
-    Frame f = copyFrame(pad, GST_PAD_PROBE_INFO_BUFFER(info));
-    std::lock_guard<std::mutex> lock(c->mutex);
-    c->out.push_back(std::move(f));
-    return GST_PAD_PROBE_OK;
-}
 
 struct Outcome {
     bool eos = false;
@@ -143,8 +134,7 @@ struct Outcome {
     }
 };
 
-// Plays pipeline to its end (or its first error), with hook called on each buffer leaving the
-// element named "scale" when there is one.
+// Plays pipeline to its end or to its first error, for a minute at most.
 void play(GstElement* pipeline, Outcome& outcome) {
     GstBus* bus = gst_element_get_bus(pipeline);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
@@ -184,7 +174,14 @@ void playCaught(const std::string& description, Catch& caught,
     ASSERT_NE(scale, nullptr);
     GstPad* sink = gst_element_get_static_pad(scale, "sink");
     GstPad* src = gst_element_get_static_pad(scale, "src");
-    gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, catchIn, &caught, nullptr);
+    gst_pad_add_probe(
+        sink, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+            auto* c = static_cast<Catch*>(data);
+            c->keep(c->in, pad, info);
+            return GST_PAD_PROBE_OK;
+        },
+        &caught, nullptr);
     struct Hook {
         Catch* caught;
         GstElement* pipeline;
@@ -194,9 +191,9 @@ void playCaught(const std::string& description, Catch& caught,
         src, GST_PAD_PROBE_TYPE_BUFFER,
         [](GstPad* pad, GstPadProbeInfo* info, gpointer data) {
             auto* h = static_cast<Hook*>(data);
-            catchOut(pad, info, h->caught);
+            const std::size_t frames = h->caught->keep(h->caught->out, pad, info);
             if (h->onOutput)
-                h->onOutput(h->pipeline, *h->caught, h->caught->out.size());
+                h->onOutput(h->pipeline, *h->caught, frames);
             return GST_PAD_PROBE_OK;
         },
         &hook, nullptr);
@@ -255,6 +252,10 @@ struct ExactCase {
     const char* format;
     unsigned threads;
 };
+
+void PrintTo(const ExactCase& c, std::ostream* os) {
+    *os << c.format << " on " << c.threads << " threads";
+}
 
 class EveryFormat : public testing::TestWithParam<ExactCase> {};
 
