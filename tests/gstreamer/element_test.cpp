@@ -254,7 +254,7 @@ struct ExactCase {
 };
 
 void PrintTo(const ExactCase& c, std::ostream* os) {
-    *os << c.format << " on " << c.threads << " threads";
+    *os << c.format << ", n-threads=" << c.threads;
 }
 
 class EveryFormat : public testing::TestWithParam<ExactCase> {};
