@@ -236,6 +236,18 @@ void expectScaledPlanes(const Catch& caught, const std::string& what) {
     }
 }
 
+// Plays description and expects frames output frames of width x height, each one exact.
+void expectScaled(const std::string& description, Catch& caught, std::size_t frames,
+                  std::int32_t width, std::int32_t height) {
+    playCaught(description, caught);
+    ASSERT_EQ(caught.out.size(), frames) << description;
+    for (const Frame& frame : caught.out) {
+        EXPECT_EQ(frame.width, width) << description;
+        EXPECT_EQ(frame.height, height) << description;
+    }
+    expectScaledPlanes(caught, description);
+}
+
 struct SizeCase {
     std::int32_t fromWidth, fromHeight, toWidth, toHeight;
 };
@@ -272,11 +284,7 @@ TEST_P(EveryFormat, EachPlaneEqualsScalePlaneOfTheInputPlane) {
                           pattern, c.format, s.fromWidth, s.fromHeight, c.threads, s.toWidth,
                           s.toHeight);
             Catch caught;
-            playCaught(description, caught);
-            ASSERT_EQ(caught.out.size(), 2u) << description;
-            EXPECT_EQ(caught.out[0].width, s.toWidth) << description;
-            EXPECT_EQ(caught.out[0].height, s.toHeight) << description;
-            expectScaledPlanes(caught, description);
+            ASSERT_NO_FATAL_FAILURE(expectScaled(description, caught, 2, s.toWidth, s.toHeight));
         }
     }
 }
@@ -375,11 +383,7 @@ TEST(Caps, FixatedAsAScalerShould) {
             c.upstream + " ! bresenhamscale name=scale ! video/x-raw," + c.downstream +
             " ! fakesink";
         Catch caught;
-        playCaught(description, caught);
-        ASSERT_EQ(caught.out.size(), 1u) << description;
-        EXPECT_EQ(caught.out[0].width, c.width) << description;
-        EXPECT_EQ(caught.out[0].height, c.height) << description;
-        expectScaledPlanes(caught, description);
+        ASSERT_NO_FATAL_FAILURE(expectScaled(description, caught, 1, c.width, c.height));
 
         GstCaps* caps = gst_caps_from_string(caught.out[0].caps.c_str());
         ASSERT_NE(caps, nullptr) << description;
