@@ -67,6 +67,7 @@ struct Frame {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::string caps;
+    const void* memory = nullptr;  // where its first plane was
     std::vector<std::vector<std::uint8_t>> planes;
 };
 
@@ -93,6 +94,7 @@ Frame copyFrame(GstPad* pad, GstBuffer* buffer) {
         ADD_FAILURE() << "a buffer that cannot be mapped";
         return frame;
     }
+    frame.memory = GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0);
     const Format& format = formatNamed(frame.format);
     for (std::size_t p = 0; p < format.planes.size(); ++p) {
         const std::int32_t w = planeLength(frame.width, format.planes[p].across);
@@ -302,6 +304,24 @@ INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, testing::ValuesIn(exactCases()),
                              return std::string(info.param.format) + "_threads" +
                                     std::to_string(info.param.threads);
                          });
+
+// At the input's own size the element hands on the input buffers themselves; at another it writes
+// buffers of its own.
+TEST(Passthrough, OnlyAtTheInputSize) {
+    for (const char* output : {"width=64,height=48", "width=64,height=47"}) {
+        const bool same = std::string(output) == "width=64,height=48";
+        Catch caught;
+        playCaught(std::string("videotestsrc num-buffers=3 ! "
+                               "video/x-raw,format=I420,width=64,height=48 ! "
+                               "bresenhamscale name=scale ! video/x-raw,") +
+                       output + " ! fakesink",
+                   caught);
+        ASSERT_EQ(caught.out.size(), 3u) << output;
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(caught.in[i].memory == caught.out[i].memory, same)
+                << output << ", frame " << i;
+    }
+}
 
 // Bands on several threads make the same bytes as one thread, on a frame big enough for every
 // thread to get rows of its own in every plane.
