@@ -167,7 +167,8 @@ GstElement* parse(const std::string& description) {
     return pipeline;
 }
 
-// Plays description, whose element "scale" is bresenhamscale, catching what passes it.
+// Plays description, whose element "scale" is bresenhamscale, catching what passes it; onOutput,
+// where given, is called in the streaming thread after each output frame with the count so far.
 void playCaught(const std::string& description, Catch& caught,
                 void (*onOutput)(GstElement*, Catch&, std::size_t) = nullptr) {
     GstElement* pipeline = parse(description);
