@@ -26,6 +26,10 @@ BENCH_PACKAGES="libbenchmark-dev libopencv-dev libyuv-dev gnuplot-nox python3"
 # The AArch64 cross build of the scaling tests and the emulator that runs them.
 CROSS_PACKAGES="g++-aarch64-linux-gnu qemu-user"
 
+# The GStreamer element: its headers (video and base libraries among them), and gst-inspect-1.0 and
+# gst-launch-1.0 for its tests and its benchmark (videotestsrc and videoscale are in the base plugins).
+TEST_PACKAGES="$TEST_PACKAGES libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools"
+
 # ensure_packages PKG...: installs with apt-get whatever of PKG is not installed yet, as root or
 # through sudo.
 ensure_packages() {

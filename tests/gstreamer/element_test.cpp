@@ -1,0 +1,581 @@
+// bresenhamscale in real pipelines: frames from videotestsrc through the element, caught on both
+// of its pads, and every output plane compared byte for byte with scalePlane of the input plane.
+#include <gst/gst.h>
+#include <gst/video/video.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+#include <scaling/scaling.hpp>
+
+#include "bresenham_scale.hpp"
+
+namespace {
+
+// Each plane's subsampling as a power of two across and down, written out here rather than taken
+// from GStreamer, so that a plane scaled at the wrong size shows.
+struct Subsampling {
+    int across;
+    int down;
+};
+
+struct Format {
+    const char* name;
+    std::vector<Subsampling> planes;
+};
+
+const std::vector<Format>& formats() {
+    static const std::vector<Format> all = {
+        {"GRAY8", {{0, 0}}},
+        {"I420", {{0, 0}, {1, 1}, {1, 1}}},
+        {"YV12", {{0, 0}, {1, 1}, {1, 1}}},
+        {"Y41B", {{0, 0}, {2, 0}, {2, 0}}},
+        {"Y42B", {{0, 0}, {1, 0}, {1, 0}}},
+        {"Y444", {{0, 0}, {0, 0}, {0, 0}}},
+        {"YUV9", {{0, 0}, {2, 2}, {2, 2}}},
+        {"YVU9", {{0, 0}, {2, 2}, {2, 2}}},
+        {"A420", {{0, 0}, {1, 1}, {1, 1}, {0, 0}}},
+        {"GBR", {{0, 0}, {0, 0}, {0, 0}}},
+        {"GBRA", {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+        {"RGBP", {{0, 0}, {0, 0}, {0, 0}}},
+        {"BGRP", {{0, 0}, {0, 0}, {0, 0}}},
+    };
+    return all;
+}
+
+const Format& formatNamed(const std::string& name) {
+    for (const Format& f : formats())
+        if (name == f.name)
+            return f;
+    ADD_FAILURE() << "no such format in the table: " << name;
+    return formats().front();
+}
+
+std::int32_t planeLength(std::int32_t length, int shift) {
+    return (length + (1 << shift) - 1) >> shift;
+}
+
+// One frame as it passed a pad: its size and its planes without row padding.
+struct Frame {
+    std::string format;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::string caps;
+    const void* memory = nullptr;  // where its first plane was
+    std::vector<std::vector<std::uint8_t>> planes;
+};
+
+Frame copyFrame(GstPad* pad, GstBuffer* buffer) {
+    Frame frame;
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    GstVideoInfo info;
+    const bool known = caps && gst_video_info_from_caps(&info, caps);
+    if (caps) {
+        gchar* text = gst_caps_to_string(caps);
+        frame.caps = text;
+        g_free(text);
+        gst_caps_unref(caps);
+    }
+    if (!known) {
+        ADD_FAILURE() << "a buffer without video caps";
+        return frame;
+    }
+    frame.format = GST_VIDEO_INFO_NAME(&info);
+    frame.width = GST_VIDEO_INFO_WIDTH(&info);
+    frame.height = GST_VIDEO_INFO_HEIGHT(&info);
+    GstVideoFrame mapped;
+    if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ)) {
+        ADD_FAILURE() << "a buffer that cannot be mapped";
+        return frame;
+    }
+    frame.memory = GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0);
+    const Format& format = formatNamed(frame.format);
+    for (std::size_t p = 0; p < format.planes.size(); ++p) {
+        const std::int32_t w = planeLength(frame.width, format.planes[p].across);
+        const std::int32_t h = planeLength(frame.height, format.planes[p].down);
+        const auto* data = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, p));
+        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, p);
+        std::vector<std::uint8_t> plane;
+        plane.reserve(std::size_t(w) * std::size_t(h));
+        for (std::int32_t r = 0; r < h; ++r)
+            plane.insert(plane.end(), data + r * stride, data + r * stride + w);
+        frame.planes.push_back(std::move(plane));
+    }
+    gst_video_frame_unmap(&mapped);
+    return frame;
+}
+
+// Frames caught on the element's two pads, in order.
+struct Catch {
+    std::mutex mutex;
+    std::vector<Frame> in;
+    std::vector<Frame> out;
+
+    // Adds the buffer passing pad to frames; how many frames there are now.
+    std::size_t keep(std::vector<Frame>& frames, GstPad* pad, GstPadProbeInfo* info) {
+        Frame f = copyFrame(pad, GST_PAD_PROBE_INFO_BUFFER(info));
+        std::lock_guard<std::mutex> lock(mutex);
+        frames.push_back(std::move(f));
+        return frames.size();
+    }
+};
+
+struct Outcome {
+    bool eos = false;
+    GError* error = nullptr;  // the first error on the bus
+    std::string debug;        // its details
+    ~Outcome() {
+        if (error)
+            g_error_free(error);
+    }
+};
+
+// Plays pipeline to its end or to its first error, for a minute at most.
+void play(GstElement* pipeline, Outcome& outcome) {
+    GstBus* bus = gst_element_get_bus(pipeline);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus, 60 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    if (message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        gchar* debug = nullptr;
+        gst_message_parse_error(message, &outcome.error, &debug);
+        if (debug)
+            outcome.debug = debug;
+        g_free(debug);
+    } else if (message) {
+        outcome.eos = true;
+    }
+    if (message)
+        gst_message_unref(message);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(bus);
+}
+
+GstElement* parse(const std::string& description) {
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
+    if (error) {
+        ADD_FAILURE() << description << ": " << error->message;
+        g_error_free(error);
+    }
+    return pipeline;
+}
+
+// Plays description, whose element "scale" is bresenhamscale, catching what passes it; onOutput,
+// where given, is called in the streaming thread after each output frame with the count so far.
+void playCaught(const std::string& description, Catch& caught,
+                void (*onOutput)(GstElement*, Catch&, std::size_t) = nullptr) {
+    GstElement* pipeline = parse(description);
+    ASSERT_NE(pipeline, nullptr);
+    GstElement* scale = gst_bin_get_by_name(GST_BIN(pipeline), "scale");
+    ASSERT_NE(scale, nullptr);
+    GstPad* sink = gst_element_get_static_pad(scale, "sink");
+    GstPad* src = gst_element_get_static_pad(scale, "src");
+    gst_pad_add_probe(
+        sink, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+            auto* c = static_cast<Catch*>(data);
+            c->keep(c->in, pad, info);
+            return GST_PAD_PROBE_OK;
+        },
+        &caught, nullptr);
+    struct Hook {
+        Catch* caught;
+        GstElement* pipeline;
+        void (*onOutput)(GstElement*, Catch&, std::size_t);
+    } hook{&caught, pipeline, onOutput};
+    gst_pad_add_probe(
+        src, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+            auto* h = static_cast<Hook*>(data);
+            const std::size_t frames = h->caught->keep(h->caught->out, pad, info);
+            if (h->onOutput)
+                h->onOutput(h->pipeline, *h->caught, frames);
+            return GST_PAD_PROBE_OK;
+        },
+        &hook, nullptr);
+    Outcome outcome;
+    play(pipeline, outcome);
+    EXPECT_TRUE(outcome.eos) << description << ": "
+                             << (outcome.error ? outcome.error->message : "no end");
+    gst_object_unref(sink);
+    gst_object_unref(src);
+    gst_object_unref(scale);
+    gst_object_unref(pipeline);
+}
+
+// Every output frame against scalePlane of the input frame it came from, plane by plane.
+void expectScaledPlanes(const Catch& caught, const std::string& what) {
+    ASSERT_EQ(caught.in.size(), caught.out.size()) << what;
+    for (std::size_t i = 0; i < caught.in.size(); ++i) {
+        const Frame& in = caught.in[i];
+        const Frame& out = caught.out[i];
+        ASSERT_EQ(in.format, out.format) << what;
+        const Format& format = formatNamed(in.format);
+        ASSERT_EQ(in.planes.size(), format.planes.size());
+        ASSERT_EQ(out.planes.size(), format.planes.size());
+        for (std::size_t p = 0; p < format.planes.size(); ++p) {
+            const std::int32_t sw = planeLength(in.width, format.planes[p].across);
+            const std::int32_t sh = planeLength(in.height, format.planes[p].down);
+            const std::int32_t tw = planeLength(out.width, format.planes[p].across);
+            const std::int32_t th = planeLength(out.height, format.planes[p].down);
+            std::vector<std::uint8_t> expected(std::size_t(tw) * std::size_t(th));
+            scaling::scalePlane(expected.data(), in.planes[p].data(), sw, sh, tw, th, 0.5f);
+            ASSERT_EQ(out.planes[p].size(), expected.size())
+                << what << ": frame " << i << ", plane " << p;
+            const auto [got, want] =
+                std::mismatch(out.planes[p].begin(), out.planes[p].end(), expected.begin());
+            ASSERT_TRUE(got == out.planes[p].end())
+                << what << ": frame " << i << ", plane " << p << ", " << sw << "x" << sh << " to "
+                << tw << "x" << th << ": sample " << (got - out.planes[p].begin()) << " is "
+                << int(*got) << ", not " << int(*want);
+        }
+    }
+}
+
+// Plays description and expects frames output frames of width x height, each one exact.
+void expectScaled(const std::string& description, Catch& caught, std::size_t frames,
+                  std::int32_t width, std::int32_t height) {
+    playCaught(description, caught);
+    ASSERT_EQ(caught.out.size(), frames) << description;
+    for (const Frame& frame : caught.out) {
+        EXPECT_EQ(frame.width, width) << description;
+        EXPECT_EQ(frame.height, height) << description;
+    }
+    expectScaledPlanes(caught, description);
+}
+
+struct SizeCase {
+    std::int32_t fromWidth, fromHeight, toWidth, toHeight;
+};
+
+// Up and down, odd sizes, sides of 1 and 2, widths that are not a multiple of 4 (so the frames'
+// rows are padded on both sides), and the input's own size (passthrough).
+const SizeCase kSizes[] = {
+    {64, 48, 96, 72},  {64, 48, 32, 24}, {64, 48, 63, 17}, {64, 48, 1, 1},   {64, 48, 2, 3},
+    {64, 48, 130, 49}, {64, 48, 64, 48}, {37, 23, 55, 35}, {37, 23, 18, 11}, {37, 23, 1, 1},
+    {37, 23, 2, 3},    {1, 1, 5, 3},     {2, 3, 1, 1},     {2, 3, 37, 29},   {101, 7, 13, 61},
+};
+
+struct ExactCase {
+    const char* format;
+    unsigned threads;
+};
+
+void PrintTo(const ExactCase& c, std::ostream* os) {
+    *os << c.format << ", n-threads=" << c.threads;
+}
+
+class EveryFormat : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(EveryFormat, EachPlaneEqualsScalePlaneOfTheInputPlane) {
+    const ExactCase& c = GetParam();
+    for (const char* pattern : {"snow", "smpte", "ball", "circular"}) {
+        for (const SizeCase& s : kSizes) {
+            char description[512];
+            std::snprintf(description, sizeof description,
+                          "videotestsrc pattern=%s num-buffers=2 ! "
+                          "video/x-raw,format=%s,width=%d,height=%d ! "
+                          "bresenhamscale name=scale n-threads=%u ! video/x-raw,width=%d,height=%d "
+                          "! fakesink",
+                          pattern, c.format, s.fromWidth, s.fromHeight, c.threads, s.toWidth,
+                          s.toHeight);
+            Catch caught;
+            ASSERT_NO_FATAL_FAILURE(expectScaled(description, caught, 2, s.toWidth, s.toHeight));
+        }
+    }
+}
+
+std::vector<ExactCase> exactCases() {
+    std::vector<ExactCase> cases;
+    for (const Format& f : formats())
+        for (unsigned threads : {1u, 4u})
+            cases.push_back({f.name, threads});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, testing::ValuesIn(exactCases()),
+                         [](const testing::TestParamInfo<ExactCase>& info) {
+                             return std::string(info.param.format) + "_threads" +
+                                    std::to_string(info.param.threads);
+                         });
+
+// At the input's own size the element hands on the input buffers themselves; at another it writes
+// buffers of its own.
+TEST(Passthrough, OnlyAtTheInputSize) {
+    for (const char* output : {"width=64,height=48", "width=64,height=47"}) {
+        const bool same = std::string(output) == "width=64,height=48";
+        Catch caught;
+        playCaught(std::string("videotestsrc num-buffers=3 ! "
+                               "video/x-raw,format=I420,width=64,height=48 ! "
+                               "bresenhamscale name=scale ! video/x-raw,") +
+                       output + " ! fakesink",
+                   caught);
+        ASSERT_EQ(caught.out.size(), 3u) << output;
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(caught.in[i].memory == caught.out[i].memory, same)
+                << output << ", frame " << i;
+    }
+}
+
+// Bands on several threads make the same bytes as one thread, on a frame big enough for every
+// thread to get rows of its own in every plane.
+TEST(Threads, SeveralThreadsMakeTheBytesOfOne) {
+    std::vector<Frame> outputs[2];
+    const unsigned threads[2] = {1, 6};
+    for (int i = 0; i < 2; ++i) {
+        char description[512];
+        std::snprintf(
+            description, sizeof description,
+            "videotestsrc pattern=snow num-buffers=3 ! "
+            "video/x-raw,format=I420,width=641,height=363 ! "
+            "bresenhamscale name=scale n-threads=%u ! video/x-raw,width=1003,height=541 ! fakesink",
+            threads[i]);
+        Catch caught;
+        playCaught(description, caught);
+        expectScaledPlanes(caught, description);
+        outputs[i] = std::move(caught.out);
+    }
+    ASSERT_EQ(outputs[0].size(), 3u);
+    ASSERT_EQ(outputs[1].size(), 3u);
+    // snow is the same sequence in every run, so the outputs themselves must agree.
+    for (std::size_t f = 0; f < 3; ++f)
+        EXPECT_EQ(outputs[0][f].planes, outputs[1][f].planes) << "frame " << f;
+}
+
+// The output size changes after the 4th frame, the input size after the 8th: the element takes
+// new caps mid-stream and every frame is still exact at its own sizes.
+TEST(Renegotiation, SizesChangeMidStream) {
+    Catch caught;
+    playCaught(
+        "videotestsrc pattern=snow num-buffers=12 ! capsfilter name=before "
+        "caps=video/x-raw,format=Y42B,width=64,height=48 ! bresenhamscale name=scale n-threads=2 ! "
+        "capsfilter name=after caps=video/x-raw,width=96,height=72 ! fakesink",
+        caught, [](GstElement* pipeline, Catch&, std::size_t frames) {
+            const char* name = frames == 4 ? "after" : frames == 8 ? "before" : nullptr;
+            if (!name)
+                return;
+            GstElement* filter = gst_bin_get_by_name(GST_BIN(pipeline), name);
+            GstCaps* caps =
+                gst_caps_from_string(frames == 4 ? "video/x-raw,width=33,height=101"
+                                                 : "video/x-raw,format=Y42B,width=50,height=21");
+            g_object_set(filter, "caps", caps, nullptr);
+            gst_caps_unref(caps);
+            gst_object_unref(filter);
+        });
+    ASSERT_EQ(caught.out.size(), 12u);
+    expectScaledPlanes(caught, "renegotiation");
+    EXPECT_EQ(caught.out.front().width, 96);
+    EXPECT_EQ(caught.in.front().width, 64);
+    EXPECT_EQ(caught.out.back().width, 33);
+    EXPECT_EQ(caught.out.back().height, 101);
+    EXPECT_EQ(caught.in.back().width, 50);
+    EXPECT_EQ(caught.in.back().height, 21);
+}
+
+struct CapsCase {
+    const char* upstream;    // caps into the element
+    const char* downstream;  // caps asked for after it
+    std::int32_t width, height;
+    const char* par;  // the pixel aspect ratio expected
+};
+
+// The size downstream leaves open keeps the display aspect ratio; framerate and colorimetry pass.
+TEST(Caps, FixatedAsAScalerShould) {
+    const CapsCase cases[] = {
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=160", 160, 120, "1/1"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "height=60", 80, 60, "1/1"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=640,height=240", 640, 240, "1/2"},
+        {"width=320,height=240,pixel-aspect-ratio=4/3", "height=480", 640, 480, "4/3"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "pixel-aspect-ratio=2/1", 160, 240, "2/1"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "pixel-aspect-ratio=1/1", 320, 240, "1/1"},
+    };
+    for (const CapsCase& c : cases) {
+        const std::string description =
+            std::string(
+                "videotestsrc num-buffers=1 ! "
+                "video/x-raw,format=I420,framerate=15/1,colorimetry=bt709,") +
+            c.upstream + " ! bresenhamscale name=scale ! video/x-raw," + c.downstream +
+            " ! fakesink";
+        Catch caught;
+        ASSERT_NO_FATAL_FAILURE(expectScaled(description, caught, 1, c.width, c.height));
+
+        GstCaps* caps = gst_caps_from_string(caught.out[0].caps.c_str());
+        ASSERT_NE(caps, nullptr) << description;
+        const GstStructure* s = gst_caps_get_structure(caps, 0);
+        gint n = 0, d = 0;
+        EXPECT_TRUE(gst_structure_get_fraction(s, "framerate", &n, &d) && n == 15 && d == 1)
+            << caught.out[0].caps;
+        EXPECT_STREQ(gst_structure_get_string(s, "colorimetry"), "bt709") << caught.out[0].caps;
+        ASSERT_TRUE(gst_structure_get_fraction(s, "pixel-aspect-ratio", &n, &d))
+            << caught.out[0].caps;
+        EXPECT_EQ(std::to_string(n) + "/" + std::to_string(d), c.par) << caught.out[0].caps;
+        gst_caps_unref(caps);
+    }
+}
+
+// Input the element cannot scale, or a format or rate change it is asked to make, with the caps
+// set after linking: negotiation refuses it with an error on the bus, and nothing crashes.
+// (gst-launch-1.0 refuses such pipelines already when linking: plugin_tools_test.sh.)
+TEST(Refusal, UnsupportedFormatsFailWithAGStreamerError) {
+    struct {
+        const char* before;
+        const char* after;
+    } const cases[] = {
+        {"video/x-raw,format=RGB", "video/x-raw"},
+        {"video/x-raw,format=NV12", "video/x-raw"},
+        {"video/x-raw,format=GRAY16_LE", "video/x-raw"},
+        {"video/x-raw,format=I420,interlace-mode=interleaved", "video/x-raw"},
+        {"video/x-raw,format=I420", "video/x-raw,format=Y444"},
+        {"video/x-raw,format=I420,framerate=30/1", "video/x-raw,framerate=25/1"},
+    };
+    for (const auto& c : cases) {
+        GstElement* pipeline = parse(
+            "videotestsrc num-buffers=3 ! capsfilter name=before ! bresenhamscale ! capsfilter "
+            "name=after ! "
+            "fakesink");
+        ASSERT_NE(pipeline, nullptr);
+        for (const char* name : {"before", "after"}) {
+            GstElement* filter = gst_bin_get_by_name(GST_BIN(pipeline), name);
+            GstCaps* caps = gst_caps_from_string(name[0] == 'b' ? c.before : c.after);
+            g_object_set(filter, "caps", caps, nullptr);
+            gst_caps_unref(caps);
+            gst_object_unref(filter);
+        }
+        Outcome outcome;
+        play(pipeline, outcome);
+        gst_object_unref(pipeline);
+        ASSERT_NE(outcome.error, nullptr) << c.before << " to " << c.after;
+        EXPECT_NE(outcome.debug.find("not-negotiated"), std::string::npos)
+            << c.before << " to " << c.after << ": " << outcome.error->message << " "
+            << outcome.debug;
+    }
+}
+
+// A pointer position sent upstream from the element's output arrives in input pixels.
+TEST(Navigation, PointerPositionsReachUpstreamInItsPixels) {
+    const struct {
+        const char* output;
+        double x, y;  // upstream, for a pointer at 100, 50 of the output
+    } cases[] = {
+        {"width=200,height=200", 50, 25},
+        {"width=50,height=400", 200, 12.5},
+        {"width=100,height=100", 100, 50},
+    };
+    for (const auto& c : cases) {
+        const std::string description =
+            std::string(
+                "videotestsrc name=source ! video/x-raw,format=I420,width=100,height=100 ! "
+                "bresenhamscale name=scale ! video/x-raw,") +
+            c.output + " ! fakesink";
+        GstElement* pipeline = parse(description);
+        ASSERT_NE(pipeline, nullptr);
+        gst_element_set_state(pipeline, GST_STATE_PAUSED);
+        ASSERT_EQ(gst_element_get_state(pipeline, nullptr, nullptr, 10 * GST_SECOND),
+                  GST_STATE_CHANGE_SUCCESS);
+        GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+        GstElement* scale = gst_bin_get_by_name(GST_BIN(pipeline), "scale");
+        GstPad* sourcePad = gst_element_get_static_pad(source, "src");
+        GstPad* scalePad = gst_element_get_static_pad(scale, "src");
+        struct Seen {
+            double x = -1, y = -1;
+        } seen;
+        gst_pad_add_probe(
+            sourcePad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+                if (GST_EVENT_TYPE(event) == GST_EVENT_NAVIGATION) {
+                    auto* s = static_cast<Seen*>(data);
+                    gst_structure_get_double(gst_event_get_structure(event), "pointer_x", &s->x);
+                    gst_structure_get_double(gst_event_get_structure(event), "pointer_y", &s->y);
+                }
+                return GST_PAD_PROBE_OK;
+            },
+            &seen, nullptr);
+        gst_pad_send_event(scalePad, gst_event_new_navigation(gst_structure_new(
+                                         "application/x-gst-navigation", "event", G_TYPE_STRING,
+                                         "mouse-move", "pointer_x", G_TYPE_DOUBLE, 100.0,
+                                         "pointer_y", G_TYPE_DOUBLE, 50.0, nullptr)));
+        EXPECT_DOUBLE_EQ(seen.x, c.x) << description;
+        EXPECT_DOUBLE_EQ(seen.y, c.y) << description;
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(scalePad);
+        gst_object_unref(sourcePad);
+        gst_object_unref(scale);
+        gst_object_unref(source);
+        gst_object_unref(pipeline);
+    }
+}
+
+long residentKiB() {
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return -1;
+    const bool read = std::fscanf(f, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(f);
+    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Memory after 200 frames and after 2000: a frame's worth of memory kept per frame would grow it
+// by half a gigabyte.
+TEST(Memory, ALongRunStaysFlat) {
+    struct Marks {
+        long at200 = 0;
+        long at2000 = 0;
+        int frames = 0;
+    } marks;
+    GstElement* pipeline = parse(
+        "videotestsrc pattern=ball num-buffers=2000 ! video/x-raw,format=I420,width=320,height=240 "
+        "! "
+        "bresenhamscale name=scale n-threads=3 ! video/x-raw,width=481,height=361 ! fakesink "
+        "name=sink");
+    ASSERT_NE(pipeline, nullptr);
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo*, gpointer data) {
+            auto* m = static_cast<Marks*>(data);
+            ++m->frames;
+            if (m->frames == 200)
+                m->at200 = residentKiB();
+            if (m->frames == 2000)
+                m->at2000 = residentKiB();
+            return GST_PAD_PROBE_OK;
+        },
+        &marks, nullptr);
+    Outcome outcome;
+    play(pipeline, outcome);
+    EXPECT_TRUE(outcome.eos);
+    ASSERT_EQ(marks.frames, 2000);
+    ASSERT_GT(marks.at200, 0);
+    EXPECT_LT(marks.at2000 - marks.at200, 2048)
+        << "KiB resident after 200 frames: " << marks.at200 << ", after 2000: " << marks.at2000;
+    gst_object_unref(pad);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    gst_init(&argc, &argv);
+    // Registered from this program, so the sanitizer build tests the element it built.
+    if (!gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, "bresenhamscale",
+                                    "bresenhamscale", bresenhamScaleRegister, "0",
+                                    GST_LICENSE_UNKNOWN, "tests", "tests", "tests")) {
+        std::fprintf(stderr, "the element could not be registered\n");
+        return 1;
+    }
+    const int status = RUN_ALL_TESTS();
+    gst_deinit();
+    return status;
+}
