@@ -5,6 +5,7 @@
 // and none can stand in for another's at link time.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -33,6 +34,31 @@ inline void averageSamplesFrom(std::uint8_t* target, const std::uint8_t* a, cons
     }
 }
 
+// target[i] = row[i * stride] for first <= i < end; with kBlending also blended[i], as in
+// resampleBlending (upper read before blended is written). Eight samples gathered into one
+// 64-bit store: a store per sample measured 3 to 4 times slower on an AMD processor.
+template <bool kBlending>
+inline void decimateSamples(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                            std::int64_t first, std::int64_t end, const std::uint8_t* upper,
+                            std::uint8_t* blended) {
+    std::int64_t i = first;
+    // The first sample in the lowest byte: the word's bytes in memory order on little-endian.
+    for (; std::endian::native == std::endian::little && i + 8 <= end; i += 8) {
+        const std::uint8_t* p = row + i * stride;
+        std::uint64_t word = 0;
+        for (int k = 7; k >= 0; --k) {
+            word = word << 8 | p[k * stride];
+        }
+        std::memcpy(target + i, &word, sizeof word);
+    }
+    for (; i < end; ++i) {
+        target[i] = row[i * stride];
+    }
+    if (kBlending) {
+        averageSamplesFrom(blended, upper, target, first, end);
+    }
+}
+
 // Isa, the vector operations of one instruction set, provides kWidth (target samples per block of
 // the column map), kWindowWidth, a vector type Vec holding kWidth samples, load(p) and store(p, v),
 // average(a, b) (truncating), and
@@ -40,7 +66,8 @@ inline void averageSamplesFrom(std::uint8_t* target, const std::uint8_t* a, cons
 //   window starts at source + block.base[g] - shift, reading block.windows windows and masks;
 //   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
 //   row itself, loading nothing at or past row + length; and loadPart(p, count) and
-//   storePart(p, v, count), touching only the first count bytes at p.
+//   storePart(p, v, count), touching only the first count bytes at p; and
+//   decimate<k>(p) for k = 2, 3, 4: the samples p[0], p[k], ... p[(kWidth - 1) * k].
 // With kBlending, blended[i] = averageSamples(upper[i], target[i]) is written as well, while the
 // resampled block is still in a register.
 template <typename Isa, bool kBlending>
@@ -160,6 +187,59 @@ void resampleBlendingWith(std::uint8_t* target, const std::uint8_t* row, const C
     resampleBlocks<Isa, true>(target, row, map, upper, blended);
 }
 
+// An exact reduction by kStride: kWidth samples at a time from kStride * kWidth source samples
+// by Isa::decimate<kStride>, whose indices are constants and stay in registers; no window ever
+// reaches past the row, which holds exactly stride * length samples. The last samples one by one.
+template <typename Isa, int kStride, bool kBlending>
+void decimateBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t length,
+                const std::uint8_t* upper, std::uint8_t* blended) {
+    std::int64_t i = 0;
+    for (; i + Isa::kWidth <= length; i += Isa::kWidth) {
+        const auto samples = Isa::template decimate<kStride>(row + i * kStride);
+        if (kBlending) {
+            const auto above = Isa::load(upper + i);
+            Isa::store(target + i, samples);
+            Isa::store(blended + i, Isa::average(above, samples));
+        } else {
+            Isa::store(target + i, samples);
+        }
+    }
+    decimateSamples<kBlending>(target, row, kStride, i, length, upper, blended);
+}
+
+// The stride is the plan's, the same for every row: one switch per row picks the loop. Strides
+// with no vector form (past 4, where a vector would hold few samples of its window) take one load
+// per sample.
+template <typename Isa, bool kBlending>
+void decimateRow(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                 std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended) {
+    switch (stride) {
+        case 2:
+            decimateBy<Isa, 2, kBlending>(target, row, length, upper, blended);
+            return;
+        case 3:
+            decimateBy<Isa, 3, kBlending>(target, row, length, upper, blended);
+            return;
+        case 4:
+            decimateBy<Isa, 4, kBlending>(target, row, length, upper, blended);
+            return;
+        default:
+            decimateSamples<kBlending>(target, row, stride, 0, length, upper, blended);
+    }
+}
+
+template <typename Isa>
+void decimateWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                  std::int64_t length) {
+    decimateRow<Isa, false>(target, row, stride, length, nullptr, nullptr);
+}
+
+template <typename Isa>
+void decimateBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                          std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended) {
+    decimateRow<Isa, true>(target, row, stride, length, upper, blended);
+}
+
 template <typename Isa>
 void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                  std::int64_t length) {
@@ -172,7 +252,13 @@ void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
 
 template <typename Isa>
 RowKernels vectorKernels(const BlockShape& shape) {
-    return {shape,         true, &resampleWith<Isa>, &resampleBlendingWith<Isa>, &averageWith<Isa>,
+    return {shape,
+            true,
+            &resampleWith<Isa>,
+            &resampleBlendingWith<Isa>,
+            &decimateWith<Isa>,
+            &decimateBlendingWith<Isa>,
+            &averageWith<Isa>,
             &copyWith<Isa>};
 }
 

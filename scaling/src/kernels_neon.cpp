@@ -20,6 +20,14 @@ struct Isa {
     // vhaddq truncates, as averageSamples does.
     static Vec average(Vec a, Vec b) { return vhaddq_u8(a, b); }
 
+    // Every k-th sample: the first of the k rows a structured load splits the samples into.
+    template <int kStride>
+    requires(kStride == 2) static Vec decimate(const std::uint8_t* p) { return vld2q_u8(p).val[0]; }
+    template <int kStride>
+    requires(kStride == 3) static Vec decimate(const std::uint8_t* p) { return vld3q_u8(p).val[0]; }
+    template <int kStride>
+    requires(kStride == 4) static Vec decimate(const std::uint8_t* p) { return vld4q_u8(p).val[0]; }
+
     static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
                         const std::uint8_t* masks) {
         const std::uint8_t* window = source + (block.base[0] - shift);

@@ -17,6 +17,16 @@ void resampleBlendingScalar(std::uint8_t* target, const std::uint8_t* row, const
     averageSamplesFrom(blended, upper, target, 0, map.length);
 }
 
+void decimateScalar(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                    std::int64_t length) {
+    decimateSamples<false>(target, row, stride, 0, length, nullptr, nullptr);
+}
+
+void decimateBlendingScalar(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                            std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended) {
+    decimateSamples<true>(target, row, stride, 0, length, upper, blended);
+}
+
 void averageScalar(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                    std::int64_t length) {
     averageSamplesFrom(target, a, b, 0, length);
@@ -25,8 +35,10 @@ void averageScalar(std::uint8_t* target, const std::uint8_t* a, const std::uint8
 }  // namespace
 
 const RowKernels& scalarKernels() {
-    static const RowKernels kernels{{16, 1, 16, false},      false,          &resampleScalar,
-                                    &resampleBlendingScalar, &averageScalar, &copySamplesPortable};
+    static const RowKernels kernels{{16, 1, 16, false}, false,
+                                    &resampleScalar,    &resampleBlendingScalar,
+                                    &decimateScalar,    &decimateBlendingScalar,
+                                    &averageScalar,     &copySamplesPortable};
     return kernels;
 }
 

@@ -63,6 +63,10 @@ SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t ro
 // The row operations of a plan: its kernels over its column map, or the plain row walk.
 void resample(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row) {
 #if !defined(SCALING_PLAIN_ONLY)
+    if (plan.decimation != 0) {
+        plan.kernels->decimate(into, row, plan.decimation, plan.targetWidth);
+        return;
+    }
     if (plan.kernels != nullptr) {
         plan.kernels->resample(into, row, plan.map);
         return;
@@ -89,6 +93,11 @@ void average(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* a,
 void resampleBlending(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row,
                       const std::uint8_t* upper, std::uint8_t* blended) {
 #if !defined(SCALING_PLAIN_ONLY)
+    if (plan.decimation != 0) {
+        plan.kernels->decimateBlending(into, row, plan.decimation, plan.targetWidth, upper,
+                                       blended);
+        return;
+    }
     if (plan.kernels != nullptr) {
         plan.kernels->resampleBlending(into, row, plan.map, upper, blended);
         return;
@@ -258,15 +267,23 @@ bool preparePlan(ScalePlan& plan, const RowKernels* kernels, std::int32_t source
     plan.midpointFraction = midpointFraction;
     plan.rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
     plan.copiesRows = copiesRow(plan.rows, sourceHeight, targetHeight);
-    plan.copiesColumns =
-        copiesRow(steppingOf(sourceWidth, targetWidth, midpointFraction), sourceWidth, targetWidth);
+    const Stepping columns = steppingOf(sourceWidth, targetWidth, midpointFraction);
+    plan.copiesColumns = copiesRow(columns, sourceWidth, targetWidth);
     plan.kernels = nullptr;
+    plan.decimation = 0;
     plan.copy = copyWithMemcpy;
 #if !defined(SCALING_PLAIN_ONLY)
-    if (kernels != nullptr) {
-        plan.copy = kernels->copy;
+    if (kernels == nullptr) {
+        return true;
     }
-    if (kernels == nullptr || plan.copiesColumns) {
+    plan.copy = kernels->copy;
+    if (plan.copiesColumns) {
+        plan.kernels = kernels;  // to average rows; nothing is resampled
+        return true;
+    }
+    if (decimates(columns)) {
+        plan.kernels = kernels;
+        plan.decimation = columns.intPart;
         return true;
     }
     const RowKernels& chosen = kernelsFor(*kernels, sourceWidth, targetWidth);

@@ -73,6 +73,12 @@ inline void advance(const Stepping& step, std::int64_t targetLength, Walk& walk)
     ++walk.t;
 }
 
+// An exact reduction by intPart: target sample t is source sample t * intPart, and the error
+// term, always 0, stays below the midpoint, so nothing blends.
+inline bool decimates(const Stepping& step) {
+    return step.intPart >= 2 && step.fractPart == 0 && step.midpoint > 0;
+}
+
 // Equal lengths copy the row unless every sample blends (a midpoint of 0).
 inline bool copiesRow(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength) {
     return sourceLength == targetLength && (step.midpoint > 0 || step.count == 0);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "../support/fractions.hpp"
@@ -130,6 +131,45 @@ TEST_P(FastVariant, WidthsAroundVectorSizes) {
                     expectPlaneMatches(v, source.data(), SW, 5, TW, TH, 0.5f);
                 }
             }
+        }
+    }
+}
+
+// Exact reductions, where no column blends and rows are decimated: strides with a vector form
+// (2, 3, 4) and without, target widths around the vector widths, rows taken one by one (height
+// divided too) and blended with the row below (height not divided), sources flush against an
+// inaccessible page at either end.
+TEST_P(FastVariant, ExactReductionsAcross) {
+    const std::int32_t strides[] = {2, 3, 4, 5, 8, 10, 96};
+    const std::int32_t widths[] = {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 129, 200};
+    std::mt19937 rng(17);
+    const Variant& v = variant();
+    for (Guard guard : {Guard::After, Guard::Before}) {
+        for (std::int32_t stride : strides) {
+            for (std::int32_t TW : widths) {
+                // Heights past what the closed form for small targets takes.
+                for (const auto& [SH, TH] :
+                     {std::pair{140, 70}, std::pair{73, 70}, std::pair{3, 20}}) {
+                    const std::int32_t SW = stride * TW;
+                    GuardedBuffer source(static_cast<std::size_t>(SW) * SH, guard);
+                    fillRandom(source.data(), source.size(), rng);
+                    expectPlaneMatches(v, source.data(), SW, SH, TW, TH, 0.5f);
+                }
+            }
+        }
+    }
+}
+
+// Equal widths, the height alone scaled: rows copied and averaged, none resampled.
+TEST_P(FastVariant, HeightOnly) {
+    std::mt19937 rng(18);
+    const Variant& v = variant();
+    for (std::int32_t W : {1, 15, 16, 17, 33, 64, 65, 100, 1920}) {
+        for (const auto& [SH, TH] : {std::pair{12, 18}, std::pair{9, 31}, std::pair{18, 12},
+                                     std::pair{7, 2}, std::pair{40, 41}}) {
+            GuardedBuffer source(static_cast<std::size_t>(W) * SH);
+            fillRandom(source.data(), source.size(), rng);
+            expectPlaneMatches(v, source.data(), W, SH, W, TH, 0.5f);
         }
     }
 }
