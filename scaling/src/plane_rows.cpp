@@ -60,7 +60,8 @@ SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t ro
     return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last - first + 1)};
 }
 
-// The row operations of a plan: its kernels over its column map, or the plain row walk.
+// The row operations of a plan: its kernels over its column map (or decimating, for an exact
+// reduction), or the plain row walk.
 void resample(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row) {
 #if !defined(SCALING_PLAIN_ONLY)
     if (plan.decimation != 0) {
