@@ -59,6 +59,24 @@ inline void decimateSamples(std::uint8_t* target, const std::uint8_t* row, std::
     }
 }
 
+// Target samples 2 * first .. 2 * sourceLength - 1 of an exact doubling: 2i from source i, 2i + 1
+// the average of i and i + 1, the last two the last source sample; blended as in decimateSamples.
+template <bool kBlending>
+inline void doubleSamples(std::uint8_t* target, const std::uint8_t* row, std::int64_t first,
+                          std::int64_t sourceLength, const std::uint8_t* upper,
+                          std::uint8_t* blended) {
+    for (std::int64_t i = first; i + 1 < sourceLength; ++i) {
+        target[2 * i] = row[i];
+        target[2 * i + 1] =
+            static_cast<std::uint8_t>((static_cast<unsigned>(row[i]) + row[i + 1]) >> 1);
+    }
+    target[2 * sourceLength - 2] = row[sourceLength - 1];
+    target[2 * sourceLength - 1] = row[sourceLength - 1];
+    if (kBlending) {
+        averageSamplesFrom(blended, upper, target, 2 * first, 2 * sourceLength);
+    }
+}
+
 // Isa, the vector operations of one instruction set, provides kWidth (target samples per block of
 // the column map), kWindowWidth, a vector type Vec holding kWidth samples, load(p) and store(p, v),
 // average(a, b) (truncating), and
@@ -67,7 +85,9 @@ inline void decimateSamples(std::uint8_t* target, const std::uint8_t* row, std::
 //   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
 //   row itself, loading nothing at or past row + length; and loadPart(p, count) and
 //   storePart(p, v, count), touching only the first count bytes at p; and
-//   decimate<k>(p) for k = 2, 3, 4: the samples p[0], p[k], ... p[(kWidth - 1) * k].
+//   decimate<k>(p) for k = 2, 3, 4: the samples p[0], p[k], ... p[(kWidth - 1) * k]; and
+//   interleaveLow(a, b) and interleaveHigh(a, b): the first and second kWidth samples of
+//   a[0], b[0], a[1], b[1] ...
 // With kBlending, blended[i] = averageSamples(upper[i], target[i]) is written as well, while the
 // resampled block is still in a register.
 template <typename Isa, bool kBlending>
@@ -240,6 +260,42 @@ void decimateBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::in
     decimateRow<Isa, true>(target, row, stride, length, upper, blended);
 }
 
+// An exact doubling: kWidth source samples and their averages with the sample after each,
+// interleaved into 2 * kWidth target samples, while the loads stay inside the row.
+template <typename Isa, bool kBlending>
+void doubleRowBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength,
+                 const std::uint8_t* upper, std::uint8_t* blended) {
+    std::int64_t i = 0;
+    for (; i + Isa::kWidth < sourceLength; i += Isa::kWidth) {
+        const auto samples = Isa::load(row + i);
+        const auto averaged = Isa::average(samples, Isa::load(row + i + 1));
+        const typename Isa::Vec made[2] = {Isa::interleaveLow(samples, averaged),
+                                           Isa::interleaveHigh(samples, averaged)};
+        for (int half = 0; half < 2; ++half) {
+            const std::int64_t at = 2 * i + half * Isa::kWidth;
+            if (kBlending) {
+                const auto above = Isa::load(upper + at);
+                Isa::store(target + at, made[half]);
+                Isa::store(blended + at, Isa::average(above, made[half]));
+            } else {
+                Isa::store(target + at, made[half]);
+            }
+        }
+    }
+    doubleSamples<kBlending>(target, row, i, sourceLength, upper, blended);
+}
+
+template <typename Isa>
+void doubleRowWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength) {
+    doubleRowBy<Isa, false>(target, row, sourceLength, nullptr, nullptr);
+}
+
+template <typename Isa>
+void doubleRowBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength,
+                           const std::uint8_t* upper, std::uint8_t* blended) {
+    doubleRowBy<Isa, true>(target, row, sourceLength, upper, blended);
+}
+
 template <typename Isa>
 void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                  std::int64_t length) {
@@ -258,6 +314,8 @@ RowKernels vectorKernels(const BlockShape& shape) {
             &resampleBlendingWith<Isa>,
             &decimateWith<Isa>,
             &decimateBlendingWith<Isa>,
+            &doubleRowWith<Isa>,
+            &doubleRowBlendingWith<Isa>,
             &averageWith<Isa>,
             &copyWith<Isa>};
 }

@@ -78,6 +78,16 @@ struct Isa {
                                            _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
     }
 
+    // The unpacks work per 128-bit lane: the halves are put back in order across lanes.
+    static Vec interleaveLow(Vec a, Vec b) {
+        return _mm256_permute2x128_si256(_mm256_unpacklo_epi8(a, b), _mm256_unpackhi_epi8(a, b),
+                                         0x20);
+    }
+    static Vec interleaveHigh(Vec a, Vec b) {
+        return _mm256_permute2x128_si256(_mm256_unpacklo_epi8(a, b), _mm256_unpackhi_epi8(a, b),
+                                         0x31);
+    }
+
     static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
                         const std::uint8_t* masks) {
         const std::uint8_t* low = source + (block.base[0] - shift);

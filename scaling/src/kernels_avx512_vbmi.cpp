@@ -99,6 +99,23 @@ struct Isa {
         return load(kPlaces<kStride, kStart>.data());
     }
 
+    // Lane 2j of the low half is a[j], lane 2j + 1 b[j]; the high half goes on from a[32].
+    template <int kFrom>
+    static constexpr std::array<std::uint8_t, kWidth> kInterleaved = [] {
+        std::array<std::uint8_t, kWidth> places{};
+        for (int i = 0; i < kWidth; ++i) {
+            places[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(kFrom + i / 2 + (i % 2 != 0 ? kWidth : 0));
+        }
+        return places;
+    }();
+    static Vec interleaveLow(Vec a, Vec b) {
+        return _mm512_permutex2var_epi8(a, load(kInterleaved<0>.data()), b);
+    }
+    static Vec interleaveHigh(Vec a, Vec b) {
+        return _mm512_permutex2var_epi8(a, load(kInterleaved<kWidth / 2>.data()), b);
+    }
+
     // Every second sample: one vpermi2b over the 128 samples.
     template <int kStride>
     requires(kStride == 2) static Vec decimate(const std::uint8_t* p) {

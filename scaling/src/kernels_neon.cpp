@@ -28,6 +28,9 @@ struct Isa {
     template <int kStride>
     requires(kStride == 4) static Vec decimate(const std::uint8_t* p) { return vld4q_u8(p).val[0]; }
 
+    static Vec interleaveLow(Vec a, Vec b) { return vzip1q_u8(a, b); }
+    static Vec interleaveHigh(Vec a, Vec b) { return vzip2q_u8(a, b); }
+
     static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
                         const std::uint8_t* masks) {
         const std::uint8_t* window = source + (block.base[0] - shift);

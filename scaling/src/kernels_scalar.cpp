@@ -27,6 +27,16 @@ void decimateBlendingScalar(std::uint8_t* target, const std::uint8_t* row, std::
     decimateSamples<true>(target, row, stride, 0, length, upper, blended);
 }
 
+void doubleRowScalar(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength) {
+    doubleSamples<false>(target, row, 0, sourceLength, nullptr, nullptr);
+}
+
+void doubleRowBlendingScalar(std::uint8_t* target, const std::uint8_t* row,
+                             std::int64_t sourceLength, const std::uint8_t* upper,
+                             std::uint8_t* blended) {
+    doubleSamples<true>(target, row, 0, sourceLength, upper, blended);
+}
+
 void averageScalar(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                    std::int64_t length) {
     averageSamplesFrom(target, a, b, 0, length);
@@ -38,6 +48,7 @@ const RowKernels& scalarKernels() {
     static const RowKernels kernels{{16, 1, 16, false}, false,
                                     &resampleScalar,    &resampleBlendingScalar,
                                     &decimateScalar,    &decimateBlendingScalar,
+                                    &doubleRowScalar,   &doubleRowBlendingScalar,
                                     &averageScalar,     &copySamplesPortable};
     return kernels;
 }

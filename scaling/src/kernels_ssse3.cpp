@@ -58,6 +58,9 @@ struct Isa {
         return _mm_packus_epi16(first, second);
     }
 
+    static Vec interleaveLow(Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); }
+    static Vec interleaveHigh(Vec a, Vec b) { return _mm_unpackhi_epi8(a, b); }
+
     static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
                         const std::uint8_t* masks) {
         const std::uint8_t* window = source + (block.base[0] - shift);

@@ -60,12 +60,16 @@ SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t ro
     return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last - first + 1)};
 }
 
-// The row operations of a plan: its kernels over its column map (or decimating, for an exact
-// reduction), or the plain row walk.
+// The row operations of a plan: its kernels over its column map (or decimating or doubling, for
+// an exact reduction or doubling), or the plain row walk.
 void resample(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row) {
 #if !defined(SCALING_PLAIN_ONLY)
     if (plan.decimation != 0) {
         plan.kernels->decimate(into, row, plan.decimation, plan.targetWidth);
+        return;
+    }
+    if (plan.doublesColumns) {
+        plan.kernels->doubleRow(into, row, plan.sourceWidth);
         return;
     }
     if (plan.kernels != nullptr) {
@@ -97,6 +101,10 @@ void resampleBlending(const ScalePlan& plan, std::uint8_t* into, const std::uint
     if (plan.decimation != 0) {
         plan.kernels->decimateBlending(into, row, plan.decimation, plan.targetWidth, upper,
                                        blended);
+        return;
+    }
+    if (plan.doublesColumns) {
+        plan.kernels->doubleRowBlending(into, row, plan.sourceWidth, upper, blended);
         return;
     }
     if (plan.kernels != nullptr) {
@@ -272,6 +280,7 @@ bool preparePlan(ScalePlan& plan, const RowKernels* kernels, std::int32_t source
     plan.copiesColumns = copiesRow(columns, sourceWidth, targetWidth);
     plan.kernels = nullptr;
     plan.decimation = 0;
+    plan.doublesColumns = false;
     plan.copy = copyWithMemcpy;
 #if !defined(SCALING_PLAIN_ONLY)
     if (kernels == nullptr) {
@@ -285,6 +294,11 @@ bool preparePlan(ScalePlan& plan, const RowKernels* kernels, std::int32_t source
     if (decimates(columns)) {
         plan.kernels = kernels;
         plan.decimation = columns.intPart;
+        return true;
+    }
+    if (doubles(columns, sourceWidth, targetWidth)) {
+        plan.kernels = kernels;
+        plan.doublesColumns = true;
         return true;
     }
     const RowKernels& chosen = kernelsFor(*kernels, sourceWidth, targetWidth);

@@ -34,6 +34,9 @@ struct ScalePlan {
     // Columns of an exact reduction (every target sample source sample i * decimation, none
     // blended): rows are decimated, with no column map; 0 otherwise.
     std::int64_t decimation = 0;
+    // Columns of an exact doubling (doubles() in stepping.hpp): rows are doubled, with no column
+    // map.
+    bool doublesColumns = false;
     // Row and plane copies: the variant's own, whose speed does not depend on where the target
     // lies against the source; the C library's for the plain row walk.
     void (*copy)(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) = nullptr;

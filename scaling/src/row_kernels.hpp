@@ -25,6 +25,12 @@ struct RowKernels {
                      std::int64_t length);
     void (*decimateBlending)(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                              std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended);
+    // An exact doubling (doubles() in stepping.hpp): the 2 * sourceLength samples from row, no
+    // column map read; the blending form as above.
+    void (*doubleRow)(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength);
+    void (*doubleRowBlending)(std::uint8_t* target, const std::uint8_t* row,
+                              std::int64_t sourceLength, const std::uint8_t* upper,
+                              std::uint8_t* blended);
     // target[i] = averageSamples(a[i], b[i]) for i < length.
     void (*average)(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                     std::int64_t length);

@@ -135,26 +135,31 @@ TEST_P(FastVariant, WidthsAroundVectorSizes) {
     }
 }
 
-// Exact reductions, where no column blends and rows are decimated: strides with a vector form
-// (2, 3, 4) and without, target widths around the vector widths, rows taken one by one (height
-// divided too) and blended with the row below (height not divided), sources flush against an
-// inaccessible page at either end.
-TEST_P(FastVariant, ExactReductionsAcross) {
+// Exact ratios across, which take no column map: reductions by a whole stride (no column blends;
+// strides with a vector form, 2 to 4, and without) and doublings (every odd column blends), over
+// widths around the vector widths; rows taken one by one, blended with the row below, and
+// doubled; sources flush against an inaccessible page at either end.
+TEST_P(FastVariant, ExactRatiosAcross) {
     const std::int32_t strides[] = {2, 3, 4, 5, 8, 10, 96};
-    const std::int32_t widths[] = {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 129, 200};
+    const std::int32_t widths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 129, 200};
+    // Heights past what the closed form for small targets takes.
+    const std::pair<std::int32_t, std::int32_t> heights[] = {
+        {140, 70}, {73, 70}, {3, 20}, {35, 70}};
+    std::vector<std::pair<std::int32_t, std::int32_t>> rowWidths;
+    for (std::int32_t TW : widths) {
+        for (std::int32_t stride : strides) {
+            rowWidths.push_back({stride * TW, TW});
+        }
+        rowWidths.push_back({TW, 2 * TW});
+    }
     std::mt19937 rng(17);
     const Variant& v = variant();
     for (Guard guard : {Guard::After, Guard::Before}) {
-        for (std::int32_t stride : strides) {
-            for (std::int32_t TW : widths) {
-                // Heights past what the closed form for small targets takes.
-                for (const auto& [SH, TH] :
-                     {std::pair{140, 70}, std::pair{73, 70}, std::pair{3, 20}}) {
-                    const std::int32_t SW = stride * TW;
-                    GuardedBuffer source(static_cast<std::size_t>(SW) * SH, guard);
-                    fillRandom(source.data(), source.size(), rng);
-                    expectPlaneMatches(v, source.data(), SW, SH, TW, TH, 0.5f);
-                }
+        for (const auto& [SW, TW] : rowWidths) {
+            for (const auto& [SH, TH] : heights) {
+                GuardedBuffer source(static_cast<std::size_t>(SW) * SH, guard);
+                fillRandom(source.data(), source.size(), rng);
+                expectPlaneMatches(v, source.data(), SW, SH, TW, TH, 0.5f);
             }
         }
     }
