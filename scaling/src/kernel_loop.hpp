@@ -181,10 +181,58 @@ void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnM
     }
 }
 
+template <typename Isa>
+void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
+                 std::int64_t length) {
+    std::int64_t i = 0;
+    for (; i + Isa::kWidth <= length; i += Isa::kWidth) {
+        Isa::store(target + i, Isa::average(Isa::load(a + i), Isa::load(b + i)));
+    }
+    averageSamplesFrom(target, a, b, i, length);
+}
+
+// A row whose pattern repeats within 16 source samples (map.periodic): Isa::kGroups groups of
+// 16 lanes at a time, group g read from the 16 samples at row + p + g * sources and stored at
+// target + t + g * outputs, the masks in registers; each group's lanes past `outputs` are
+// garbage that the next group's store overwrites. Isa provides, with kPeriodic, kGroups,
+// loadGroups(p, stride), lookUp(samples, masks), groupMasks(16 bytes) and
+// storeGroups(target, v, stride). The samples left over, one by one.
+template <typename Isa>
+void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+    const std::int64_t outputs = map.periodic.outputs;
+    const std::int64_t sources = map.periodic.sources;
+    const auto take = Isa::groupMasks(map.periodic.take);
+    const auto takeNeighbour = Isa::groupMasks(map.periodic.takeNeighbour);
+    // The last group's window stays inside the row, and its 16-lane store inside the target.
+    const std::int64_t readReach = (Isa::kGroups - 1) * sources + 16;
+    const std::int64_t writeReach = (Isa::kGroups - 1) * outputs + 16;
+    std::int64_t t = 0;
+    std::int64_t p = 0;
+    for (; p + readReach <= map.sourceLength && t + writeReach <= map.length;
+         t += Isa::kGroups * outputs, p += Isa::kGroups * sources) {
+        const auto samples = Isa::loadGroups(row + p, sources);
+        Isa::storeGroups(
+            target + t,
+            Isa::average(Isa::lookUp(samples, take), Isa::lookUp(samples, takeNeighbour)), outputs);
+    }
+    resampleSamples(target + t, row, map.offset + t, map.blend + t, map.length - t);
+}
+
 // A whole row, block by block (Isa as for resampleBlock).
 template <typename Isa, bool kBlending>
 void resampleBlocks(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                     const std::uint8_t* upper, std::uint8_t* blended) {
+    if constexpr (Isa::kPeriodic) {
+        if (map.periodic.outputs != 0) {
+            // The blend in a second pass: a group's store reaches past its samples, which could
+            // overwrite samples of upper not yet read where blended is upper.
+            resamplePeriods<Isa>(target, row, map);
+            if (kBlending) {
+                averageWith<Isa>(blended, upper, target, map.length);
+            }
+            return;
+        }
+    }
     const std::int64_t wholeBlocks = map.length / Isa::kWidth;
     const std::int64_t mainBlocks = wholeBlocks < map.safeBlocks ? wholeBlocks : map.safeBlocks;
     const std::uint8_t* masks = map.masks;
@@ -294,16 +342,6 @@ template <typename Isa>
 void doubleRowBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength,
                            const std::uint8_t* upper, std::uint8_t* blended) {
     doubleRowBy<Isa, true>(target, row, sourceLength, upper, blended);
-}
-
-template <typename Isa>
-void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
-                 std::int64_t length) {
-    std::int64_t i = 0;
-    for (; i + Isa::kWidth <= length; i += Isa::kWidth) {
-        Isa::store(target + i, Isa::average(Isa::load(a + i), Isa::load(b + i)));
-    }
-    averageSamplesFrom(target, a, b, i, length);
 }
 
 template <typename Isa>

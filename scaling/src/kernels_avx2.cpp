@@ -78,6 +78,22 @@ struct Isa {
                                            _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
     }
 
+    // A group per 128-bit lane; the second group's 16 bytes go `stride` bytes after the first's.
+    static constexpr bool kPeriodic = true;
+    static constexpr std::int64_t kGroups = 2;
+    static Vec loadGroups(const std::uint8_t* p, std::int64_t stride) {
+        return loadPair(p, p + stride);
+    }
+    static Vec groupMasks(const std::uint8_t* masks) {
+        return _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks)));
+    }
+    static Vec lookUp(Vec samples, Vec masks) { return _mm256_shuffle_epi8(samples, masks); }
+    static void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + stride), _mm256_extracti128_si256(v, 1));
+    }
+
     // The unpacks work per 128-bit lane: the halves are put back in order across lanes.
     static Vec interleaveLow(Vec a, Vec b) {
         return _mm256_permute2x128_si256(_mm256_unpacklo_epi8(a, b), _mm256_unpackhi_epi8(a, b),

@@ -15,6 +15,8 @@ namespace {
 
 struct Isa {
     static constexpr bool kLoadsWithinLength = true;
+    // Its 128-byte windows already make most reductions one lookup per window.
+    static constexpr bool kPeriodic = false;
     static constexpr std::int64_t kWidth = 64;
     static constexpr std::int64_t kWindowWidth = 128;
     using Vec = __m512i;

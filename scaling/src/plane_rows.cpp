@@ -327,6 +327,7 @@ bool preparePlan(ScalePlan& plan, const RowKernels* kernels, std::int32_t source
     Walk walk;
     fillColumnMap(map, steppingOf(sourceWidth, targetWidth, midpointFraction), sourceWidth,
                   targetWidth, walk);
+    findPeriod(map, targetWidth);
     plan.kernels = &chosen;
 #else
     static_cast<void>(kernels);

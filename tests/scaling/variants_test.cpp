@@ -165,6 +165,30 @@ TEST_P(FastVariant, ExactRatiosAcross) {
     }
 }
 
+// Reductions whose pattern repeats within 16 source samples (4 to 3, 3 to 2 and so on), made a
+// group of periods at a time: row lengths from a few periods to many, so the row's end falls at
+// every place of a group; fractions that move which lanes blend.
+TEST_P(FastVariant, RepeatingPatternsAcross) {
+    const std::pair<std::int32_t, std::int32_t> ratios[] = {{4, 3},  {3, 2}, {5, 4}, {16, 15},
+                                                            {16, 9}, {7, 2}, {5, 3}, {11, 7}};
+    std::mt19937 rng(19);
+    const Variant& v = variant();
+    for (Guard guard : {Guard::After, Guard::Before}) {
+        for (const auto& [sources, outputs] : ratios) {
+            for (std::int32_t periods = 1; periods <= 40; ++periods) {
+                const std::int32_t SW = sources * periods;
+                const std::int32_t TW = outputs * periods;
+                GuardedBuffer source(static_cast<std::size_t>(SW) * 40, guard);
+                fillRandom(source.data(), source.size(), rng);
+                for (float fraction : {0.5f, 0.3f, 0.8f}) {
+                    expectPlaneMatches(v, source.data(), SW, 40, TW, 70, fraction);
+                    expectPlaneMatches(v, source.data(), SW, 40, TW, 30, fraction);
+                }
+            }
+        }
+    }
+}
+
 // Equal widths, the height alone scaled: rows copied and averaged, none resampled.
 TEST_P(FastVariant, HeightOnly) {
     std::mt19937 rng(18);
