@@ -206,9 +206,12 @@ void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const Column
     // The last group's window stays inside the row, and its 16-lane store inside the target.
     const std::int64_t readReach = (Isa::kGroups - 1) * sources + 16;
     const std::int64_t writeReach = (Isa::kGroups - 1) * outputs + 16;
+    // In locals: the stores through target could otherwise alias the map's fields.
+    const std::int64_t readEnd = map.sourceLength - readReach;
+    const std::int64_t writeEnd = map.length - writeReach;
     std::int64_t t = 0;
     std::int64_t p = 0;
-    for (; p + readReach <= map.sourceLength && t + writeReach <= map.length;
+    for (; p <= readEnd && t <= writeEnd;
          t += Isa::kGroups * outputs, p += Isa::kGroups * sources) {
         const auto samples = Isa::loadGroups(row + p, sources);
         Isa::storeGroups(
