@@ -63,6 +63,10 @@ SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t ro
 // The row operations of a plan: its kernels over its column map (or decimating or doubling, for
 // an exact reduction or doubling), or the plain row walk.
 void resample(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row) {
+    if (plan.copiesColumns) {
+        plan.copy(into, row, plan.targetWidth);
+        return;
+    }
 #if !defined(SCALING_PLAIN_ONLY)
     if (plan.decimation != 0) {
         plan.kernels->decimate(into, row, plan.decimation, plan.targetWidth);
@@ -241,6 +245,14 @@ void scaleBand(const ScalePlan& plan, std::uint8_t* target, const std::uint8_t* 
     if (plan.copiesColumns && plan.copiesRows) {
         plan.copy(target, source + (firstRow - sourceFirstRow) * plan.sourceWidth,
                   (endRow - firstRow) * plan.targetWidth);
+        return;
+    }
+    if (decimates(plan.rows)) {
+        // An exact reduction down the plane: every target row is one source row, made once.
+        for (std::int64_t t = firstRow; t < endRow; ++t) {
+            resample(plan, target + (t - firstRow) * plan.targetWidth,
+                     source + (t * plan.rows.intPart - sourceFirstRow) * plan.sourceWidth);
+        }
         return;
     }
     const Band band{plan, target, firstRow, endRow};

@@ -189,13 +189,15 @@ TEST_P(FastVariant, RepeatingPatternsAcross) {
     }
 }
 
-// Equal widths, the height alone scaled: rows copied and averaged, none resampled.
+// Equal widths, the height alone scaled: rows copied and averaged, none resampled; every k-th row
+// of an exact reduction.
 TEST_P(FastVariant, HeightOnly) {
     std::mt19937 rng(18);
     const Variant& v = variant();
     for (std::int32_t W : {1, 15, 16, 17, 33, 64, 65, 100, 1920}) {
-        for (const auto& [SH, TH] : {std::pair{12, 18}, std::pair{9, 31}, std::pair{18, 12},
-                                     std::pair{7, 2}, std::pair{40, 41}}) {
+        for (const auto& [SH, TH] :
+             {std::pair{12, 18}, std::pair{9, 31}, std::pair{18, 12}, std::pair{7, 2},
+              std::pair{40, 41}, std::pair{18, 9}, std::pair{20, 5}}) {
             GuardedBuffer source(static_cast<std::size_t>(W) * SH);
             fillRandom(source.data(), source.size(), rng);
             expectPlaneMatches(v, source.data(), W, SH, W, TH, 0.5f);
