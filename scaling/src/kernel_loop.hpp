@@ -191,18 +191,46 @@ void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
     averageSamplesFrom(target, a, b, i, length);
 }
 
+// The groups of resamplePeriods; one group is a plain vector load and store.
+template <typename Isa>
+auto loadGroups(const std::uint8_t* p, std::int64_t stride) {
+    if constexpr (Isa::kGroups == 1) {
+        return Isa::load(p);
+    } else {
+        return Isa::loadGroups(p, stride);
+    }
+}
+
+template <typename Isa>
+auto groupMasks(const std::uint8_t* masks) {
+    if constexpr (Isa::kGroups == 1) {
+        return Isa::load(masks);
+    } else {
+        return Isa::groupMasks(masks);
+    }
+}
+
+template <typename Isa, typename Vec>
+void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
+    if constexpr (Isa::kGroups == 1) {
+        Isa::store(p, v);
+    } else {
+        Isa::storeGroups(p, v, stride);
+    }
+}
+
 // A row whose pattern repeats within 16 source samples (map.periodic): Isa::kGroups groups of
 // 16 lanes at a time, group g read from the 16 samples at row + p + g * sources and stored at
 // target + t + g * outputs, the masks in registers; each group's lanes past `outputs` are
-// garbage that the next group's store overwrites. Isa provides, with kPeriodic, kGroups,
-// loadGroups(p, stride), lookUp(samples, masks), groupMasks(16 bytes) and
-// storeGroups(target, v, stride). The samples left over, one by one.
+// garbage that the next group's store overwrites. Isa provides, with kPeriodic, kGroups and
+// lookUp(samples, masks), and with more than one group loadGroups(p, stride), groupMasks(16
+// bytes) and storeGroups(target, v, stride). The samples left over, one by one.
 template <typename Isa>
 void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
     const std::int64_t outputs = map.periodic.outputs;
     const std::int64_t sources = map.periodic.sources;
-    const auto take = Isa::groupMasks(map.periodic.take);
-    const auto takeNeighbour = Isa::groupMasks(map.periodic.takeNeighbour);
+    const auto take = groupMasks<Isa>(map.periodic.take);
+    const auto takeNeighbour = groupMasks<Isa>(map.periodic.takeNeighbour);
     // The last group's window stays inside the row, and its 16-lane store inside the target.
     const std::int64_t readReach = (Isa::kGroups - 1) * sources + 16;
     const std::int64_t writeReach = (Isa::kGroups - 1) * outputs + 16;
@@ -213,8 +241,8 @@ void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const Column
     std::int64_t p = 0;
     for (; p <= readEnd && t <= writeEnd;
          t += Isa::kGroups * outputs, p += Isa::kGroups * sources) {
-        const auto samples = Isa::loadGroups(row + p, sources);
-        Isa::storeGroups(
+        const auto samples = loadGroups<Isa>(row + p, sources);
+        storeGroups<Isa>(
             target + t,
             Isa::average(Isa::lookUp(samples, take), Isa::lookUp(samples, takeNeighbour)), outputs);
     }

@@ -29,11 +29,8 @@ struct Isa {
     requires(kStride == 4) static Vec decimate(const std::uint8_t* p) { return vld4q_u8(p).val[0]; }
 
     static constexpr bool kPeriodic = true;
-    static constexpr std::int64_t kGroups = 1;
-    static Vec loadGroups(const std::uint8_t* p, std::int64_t) { return load(p); }
-    static Vec groupMasks(const std::uint8_t* masks) { return load(masks); }
+    static constexpr std::int64_t kGroups = 1;  // loaded and stored as any vector
     static Vec lookUp(Vec samples, Vec masks) { return vqtbl1q_u8(samples, masks); }
-    static void storeGroups(std::uint8_t* p, Vec v, std::int64_t) { store(p, v); }
 
     static Vec interleaveLow(Vec a, Vec b) { return vzip1q_u8(a, b); }
     static Vec interleaveHigh(Vec a, Vec b) { return vzip2q_u8(a, b); }

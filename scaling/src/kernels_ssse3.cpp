@@ -59,11 +59,8 @@ struct Isa {
     }
 
     static constexpr bool kPeriodic = true;
-    static constexpr std::int64_t kGroups = 1;
-    static Vec loadGroups(const std::uint8_t* p, std::int64_t) { return load(p); }
-    static Vec groupMasks(const std::uint8_t* masks) { return load(masks); }
+    static constexpr std::int64_t kGroups = 1;  // loaded and stored as any vector
     static Vec lookUp(Vec samples, Vec masks) { return _mm_shuffle_epi8(samples, masks); }
-    static void storeGroups(std::uint8_t* p, Vec v, std::int64_t) { store(p, v); }
 
     static Vec interleaveLow(Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); }
     static Vec interleaveHigh(Vec a, Vec b) { return _mm_unpackhi_epi8(a, b); }

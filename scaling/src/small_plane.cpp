@@ -1,5 +1,8 @@
 #include "small_plane.hpp"
 
+#include <bit>
+#include <cstring>
+
 #include "stepping.hpp"
 
 namespace scaling::detail {
@@ -58,7 +61,16 @@ void scaleSmallPlane(std::uint8_t* target, const std::uint8_t* source, std::int3
         // An unblended row (every row of an exact reduction) reads one source row, not two; where
         // no column blends either, each target sample is one source sample.
         if (upper == lower && !columnsBlend) {
-            for (std::int32_t x = 0; x < targetWidth; ++x)
+            std::int32_t x = 0;
+            // Eight samples gathered into one 64-bit store, the first in the lowest byte: a store
+            // per sample measured several times slower on an AMD processor.
+            for (; std::endian::native == std::endian::little && x + 8 <= targetWidth; x += 8) {
+                std::uint64_t word = 0;
+                for (int k = 7; k >= 0; --k)
+                    word = word << 8 | upper[column[x + k]];
+                std::memcpy(target + x, &word, sizeof word);
+            }
+            for (; x < targetWidth; ++x)
                 target[x] = upper[column[x]];
             continue;
         }
