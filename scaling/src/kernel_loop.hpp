@@ -5,13 +5,13 @@
 // and none can stand in for another's at link time.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "column_map.hpp"
 #include "copy_loop.hpp"
 #include "row_kernels.hpp"
+#include "sample_words.hpp"
 
 namespace scaling::detail {
 namespace {
@@ -35,25 +35,12 @@ inline void averageSamplesFrom(std::uint8_t* target, const std::uint8_t* a, cons
 }
 
 // target[i] = row[i * stride] for first <= i < end; with kBlending also blended[i], as in
-// resampleBlending (upper read before blended is written). Eight samples gathered into one
-// 64-bit store: a store per sample measured 3 to 4 times slower on an AMD processor.
+// resampleBlending (upper read before blended is written).
 template <bool kBlending>
 inline void decimateSamples(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                             std::int64_t first, std::int64_t end, const std::uint8_t* upper,
                             std::uint8_t* blended) {
-    std::int64_t i = first;
-    // The first sample in the lowest byte: the word's bytes in memory order on little-endian.
-    for (; std::endian::native == std::endian::little && i + 8 <= end; i += 8) {
-        const std::uint8_t* p = row + i * stride;
-        std::uint64_t word = 0;
-        for (int k = 7; k >= 0; --k) {
-            word = word << 8 | p[k * stride];
-        }
-        std::memcpy(target + i, &word, sizeof word);
-    }
-    for (; i < end; ++i) {
-        target[i] = row[i * stride];
-    }
+    writeSamples(target, first, end, [&](std::int64_t i) { return row[i * stride]; });
     if (kBlending) {
         averageSamplesFrom(blended, upper, target, first, end);
     }
