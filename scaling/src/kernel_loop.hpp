@@ -212,8 +212,10 @@ void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
 // garbage that the next group's store overwrites. Isa provides, with kPeriodic, kGroups and
 // lookUp(samples, masks), and with more than one group loadGroups(p, stride), groupMasks(16
 // bytes) and storeGroups(target, v, stride). The samples left over, one by one.
+// With below, the average of row and below, each resampled, in the same pass.
 template <typename Isa>
-void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                     const std::uint8_t* below = nullptr) {
     const std::int64_t outputs = map.periodic.outputs;
     const std::int64_t sources = map.periodic.sources;
     const auto take = groupMasks<Isa>(map.periodic.take);
@@ -229,11 +231,30 @@ void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const Column
     for (; p <= readEnd && t <= writeEnd;
          t += Isa::kGroups * outputs, p += Isa::kGroups * sources) {
         const auto samples = loadGroups<Isa>(row + p, sources);
-        storeGroups<Isa>(
-            target + t,
-            Isa::average(Isa::lookUp(samples, take), Isa::lookUp(samples, takeNeighbour)), outputs);
+        auto made = Isa::average(Isa::lookUp(samples, take), Isa::lookUp(samples, takeNeighbour));
+        if (below != nullptr) {
+            const auto under = loadGroups<Isa>(below + p, sources);
+            made = Isa::average(
+                made, Isa::average(Isa::lookUp(under, take), Isa::lookUp(under, takeNeighbour)));
+        }
+        storeGroups<Isa>(target + t, made, outputs);
     }
     resampleSamples(target + t, row, map.offset + t, map.blend + t, map.length - t);
+    if (below != nullptr) {
+        for (std::int64_t i = t; i < map.length; ++i) {
+            const unsigned under = (static_cast<unsigned>(below[map.offset[i]]) +
+                                    below[map.offset[i] + map.blend[i]]) >>
+                                   1;
+            target[i] = static_cast<std::uint8_t>((target[i] + under) >> 1);
+        }
+    }
+}
+
+// RowKernels::resampleAveraged for an Isa with kPeriodic.
+template <typename Isa>
+void resampleAveragedWith(std::uint8_t* target, const std::uint8_t* upper,
+                          const std::uint8_t* lower, const ColumnMap& map) {
+    resamplePeriods<Isa>(target, upper, map, lower);
 }
 
 // A whole row, block by block (Isa as for resampleBlock).
@@ -363,6 +384,15 @@ void doubleRowBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::i
 }
 
 template <typename Isa>
+auto resampleAveragedOf() -> decltype(RowKernels::resampleAveraged) {
+    if constexpr (Isa::kPeriodic) {
+        return &resampleAveragedWith<Isa>;
+    } else {
+        return nullptr;
+    }
+}
+
+template <typename Isa>
 RowKernels vectorKernels(const BlockShape& shape) {
     return {shape,
             true,
@@ -372,6 +402,7 @@ RowKernels vectorKernels(const BlockShape& shape) {
             &decimateBlendingWith<Isa>,
             &doubleRowWith<Isa>,
             &doubleRowBlendingWith<Isa>,
+            resampleAveragedOf<Isa>(),
             &averageWith<Isa>,
             &copyWith<Isa>};
 }

@@ -55,11 +55,17 @@ void averageScalar(std::uint8_t* target, const std::uint8_t* a, const std::uint8
 }  // namespace
 
 const RowKernels& scalarKernels() {
-    static const RowKernels kernels{{16, 1, 16, false}, false,
-                                    &resampleScalar,    &resampleBlendingScalar,
-                                    &decimateScalar,    &decimateBlendingScalar,
-                                    &doubleRowScalar,   &doubleRowBlendingScalar,
-                                    &averageScalar,     &copySamplesPortable};
+    static const RowKernels kernels{{16, 1, 16, false},
+                                    false,
+                                    &resampleScalar,
+                                    &resampleBlendingScalar,
+                                    &decimateScalar,
+                                    &decimateBlendingScalar,
+                                    &doubleRowScalar,
+                                    &doubleRowBlendingScalar,
+                                    nullptr,
+                                    &averageScalar,
+                                    &copySamplesPortable};
     return kernels;
 }
 

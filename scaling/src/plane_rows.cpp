@@ -205,6 +205,23 @@ void makeRow(const ScalePlan& plan, HeldRows& held, std::uint8_t* out, std::int6
     held.hold(r, out);
 }
 
+// Whether the plan's kernels resample two rows and average them in one pass.
+bool averagesInOnePass(const ScalePlan& plan) {
+#if !defined(SCALING_PLAIN_ONLY)
+    return plan.kernels != nullptr && plan.kernels->resampleAveraged != nullptr &&
+           !plan.copiesColumns && plan.decimation == 0 && !plan.doublesColumns &&
+           plan.map.periodic.outputs != 0;
+#else
+    static_cast<void>(plan);
+    return false;
+#endif
+}
+
+// Whether the band's next target row after the one walk has just passed comes from source row r.
+bool nextRowFrom(const Band& band, const Walk& walk, std::int64_t r) {
+    return walk.t < band.endRow && (walk.t >= band.plan.rows.count || walk.s == r);
+}
+
 // The average of rows r and r + 1 resampled into out, each resampled at most once, in as few
 // passes as the rows at hand allow. walk stands just past out's row.
 void makeBlendedRow(const Band& band, HeldRows& held, const Walk& walk, std::uint8_t* out,
@@ -219,6 +236,10 @@ void makeBlendedRow(const Band& band, HeldRows& held, const Walk& walk, std::uin
     } else if (upper == nullptr && lower != nullptr) {
         plain::blendLine(out, held.sourceRow(r), plan.sourceWidth, plan.targetWidth,
                          plan.midpointFraction);
+    } else if (upper == nullptr && averagesInOnePass(plan) && !nextRowFrom(band, walk, r + 1)) {
+        // Neither row is at hand and row r + 1 is not wanted on its own next: both resampled and
+        // averaged in one pass, nothing made ahead.
+        plan.kernels->resampleAveraged(out, held.sourceRow(r), held.sourceRow(r + 1), plan.map);
     } else {
         if (upper == nullptr) {
             resample(plan, out, held.sourceRow(r));
