@@ -27,9 +27,10 @@ struct ScalePlan {
     // Equal widths that never blend across: a resampled row is the source row itself.
     bool copiesColumns = false;
     bool copiesRows = false;
-    // The variant's row operations: resampling through the column map, averaging rows and the
-    // exact reductions. Kept with equal widths too, where rows are copied or averaged but never
-    // resampled. Null: the plain row walk and a sample-by-sample average; no column map.
+    // The variant's row operations: resampling through the column map, averaging rows, and the
+    // exact reductions and doublings across. Kept with equal widths too, where rows are copied or
+    // averaged but never resampled. Null: the plain row walk and a sample-by-sample average; no
+    // column map.
     const detail::RowKernels* kernels = nullptr;
     // Columns of an exact reduction (every target sample source sample i * decimation, none
     // blended): rows are decimated, with no column map; 0 otherwise.
