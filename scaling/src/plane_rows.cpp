@@ -217,6 +217,19 @@ bool averagesInOnePass(const ScalePlan& plan) {
 #endif
 }
 
+// Rows upper and lower, each resampled, averaged into out; only where averagesInOnePass.
+void resampleAveraged(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* upper,
+                      const std::uint8_t* lower) {
+#if !defined(SCALING_PLAIN_ONLY)
+    plan.kernels->resampleAveraged(out, upper, lower, plan.map);
+#else
+    static_cast<void>(plan);
+    static_cast<void>(out);
+    static_cast<void>(upper);
+    static_cast<void>(lower);
+#endif
+}
+
 // Whether the band's next target row after the one walk has just passed comes from source row r.
 bool nextRowFrom(const Band& band, const Walk& walk, std::int64_t r) {
     return walk.t < band.endRow && (walk.t >= band.plan.rows.count || walk.s == r);
@@ -239,7 +252,7 @@ void makeBlendedRow(const Band& band, HeldRows& held, const Walk& walk, std::uin
     } else if (upper == nullptr && averagesInOnePass(plan) && !nextRowFrom(band, walk, r + 1)) {
         // Neither row is at hand and row r + 1 is not wanted on its own next: both resampled and
         // averaged in one pass, nothing made ahead.
-        plan.kernels->resampleAveraged(out, held.sourceRow(r), held.sourceRow(r + 1), plan.map);
+        resampleAveraged(plan, out, held.sourceRow(r), held.sourceRow(r + 1));
     } else {
         if (upper == nullptr) {
             resample(plan, out, held.sourceRow(r));
