@@ -110,6 +110,40 @@ void fillMasks(ColumnMap& map) {
 
 }  // namespace
 
+void findPeriod(ColumnMap& map, std::int64_t targetLength) {
+    map.periodic = {};
+    constexpr std::int64_t kWindow = 16;
+    if (!map.usesMasks || map.shape.groupWidth != kWindow || map.shape.windowWidth != kWindow ||
+        map.sourceLength <= targetLength) {
+        return;
+    }
+    std::int64_t a = map.sourceLength;
+    std::int64_t b = targetLength;
+    while (b != 0) {
+        const std::int64_t rest = a % b;
+        a = b;
+        b = rest;
+    }
+    // Of a reduction every period's blends stay inside it, so whole periods fill a window.
+    const std::int64_t sources = map.sourceLength / a;
+    if (sources > kWindow) {
+        return;
+    }
+    const std::int64_t periods = kWindow / sources;
+    const std::int64_t outputs = periods * (targetLength / a);
+    if (outputs > map.length) {
+        return;
+    }
+    map.periodic.outputs = outputs;
+    map.periodic.sources = periods * sources;
+    for (std::int64_t lane = 0; lane < kWindow; ++lane) {
+        const bool inside = lane < outputs;
+        map.periodic.take[lane] = inside ? static_cast<std::uint8_t>(map.offset[lane]) : 0x80;
+        map.periodic.takeNeighbour[lane] =
+            inside ? static_cast<std::uint8_t>(map.offset[lane] + map.blend[lane]) : 0x80;
+    }
+}
+
 void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
                    std::int64_t targetLength, Walk& walk) {
     map.sourceLength = sourceLength;

@@ -57,6 +57,16 @@ struct ColumnMap {
     // 0x80 when that sample lies in another window. A block is then the truncating average of
     // what the two masks pick.
     std::uint8_t* masks = nullptr;
+    // A reduction whose pattern repeats within a 16-sample window (3 of every 4 samples, say):
+    // each group of `outputs` target samples comes from the next `sources` source samples, picked
+    // by the same two masks, so the kernels of 16-sample groups keep them in registers. 0 when the
+    // pattern does not repeat so soon, or for a kernel that does not use it.
+    struct Periodic {
+        std::int64_t outputs = 0;
+        std::int64_t sources = 0;
+        std::uint8_t take[16] = {};
+        std::uint8_t takeNeighbour[16] = {};
+    } periodic;
 };
 
 // Array sizes for a map of `length` target samples.
@@ -69,6 +79,10 @@ inline std::int64_t paddedLengthFor(std::int64_t length, const BlockShape& shape
 inline std::int64_t maskBytesFor(std::int64_t length, const BlockShape& shape) {
     return paddedLengthFor(length, shape) * kMaxWindows * 2;
 }
+
+// Fills map.periodic from the first target samples of a whole row's map (map.offset and
+// map.blend filled from target sample 0), where the pattern allows.
+void findPeriod(ColumnMap& map, std::int64_t targetLength);
 
 // Fills map (map.length, shape and arrays set, arrays sized as above) with the next map.length
 // target samples of the walk, stepping exactly as the plain row walk does, and advances the walk.

@@ -11,6 +11,7 @@
 #include "column_map.hpp"
 #include "copy_loop.hpp"
 #include "row_kernels.hpp"
+#include "sample_words.hpp"
 
 namespace scaling::detail {
 namespace {
@@ -33,6 +34,36 @@ inline void averageSamplesFrom(std::uint8_t* target, const std::uint8_t* a, cons
     }
 }
 
+// target[i] = row[i * stride] for first <= i < end; with kBlending also blended[i], as in
+// resampleBlending (upper read before blended is written).
+template <bool kBlending>
+inline void decimateSamples(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                            std::int64_t first, std::int64_t end, const std::uint8_t* upper,
+                            std::uint8_t* blended) {
+    writeSamples(target, first, end, [&](std::int64_t i) { return row[i * stride]; });
+    if (kBlending) {
+        averageSamplesFrom(blended, upper, target, first, end);
+    }
+}
+
+// Target samples 2 * first .. 2 * sourceLength - 1 of an exact doubling: 2i from source i, 2i + 1
+// the average of i and i + 1, the last two the last source sample; blended as in decimateSamples.
+template <bool kBlending>
+inline void doubleSamples(std::uint8_t* target, const std::uint8_t* row, std::int64_t first,
+                          std::int64_t sourceLength, const std::uint8_t* upper,
+                          std::uint8_t* blended) {
+    for (std::int64_t i = first; i + 1 < sourceLength; ++i) {
+        target[2 * i] = row[i];
+        target[2 * i + 1] =
+            static_cast<std::uint8_t>((static_cast<unsigned>(row[i]) + row[i + 1]) >> 1);
+    }
+    target[2 * sourceLength - 2] = row[sourceLength - 1];
+    target[2 * sourceLength - 1] = row[sourceLength - 1];
+    if (kBlending) {
+        averageSamplesFrom(blended, upper, target, 2 * first, 2 * sourceLength);
+    }
+}
+
 // Isa, the vector operations of one instruction set, provides kWidth (target samples per block of
 // the column map), kWindowWidth, a vector type Vec holding kWidth samples, load(p) and store(p, v),
 // average(a, b) (truncating), and
@@ -40,7 +71,10 @@ inline void averageSamplesFrom(std::uint8_t* target, const std::uint8_t* a, cons
 //   window starts at source + block.base[g] - shift, reading block.windows windows and masks;
 //   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
 //   row itself, loading nothing at or past row + length; and loadPart(p, count) and
-//   storePart(p, v, count), touching only the first count bytes at p.
+//   storePart(p, v, count), touching only the first count bytes at p; and
+//   decimate<k>(p) for k = 2, 3, 4: the samples p[0], p[k], ... p[(kWidth - 1) * k]; and
+//   interleaveLow(a, b) and interleaveHigh(a, b): the first and second kWidth samples of
+//   a[0], b[0], a[1], b[1] ...
 // With kBlending, blended[i] = averageSamples(upper[i], target[i]) is written as well, while the
 // resampled block is still in a register.
 template <typename Isa, bool kBlending>
@@ -134,10 +168,110 @@ void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnM
     }
 }
 
+template <typename Isa>
+void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
+                 std::int64_t length) {
+    std::int64_t i = 0;
+    for (; i + Isa::kWidth <= length; i += Isa::kWidth) {
+        Isa::store(target + i, Isa::average(Isa::load(a + i), Isa::load(b + i)));
+    }
+    averageSamplesFrom(target, a, b, i, length);
+}
+
+// The groups of resamplePeriods; one group is a plain vector load and store.
+template <typename Isa>
+auto loadGroups(const std::uint8_t* p, std::int64_t stride) {
+    if constexpr (Isa::kGroups == 1) {
+        return Isa::load(p);
+    } else {
+        return Isa::loadGroups(p, stride);
+    }
+}
+
+template <typename Isa>
+auto groupMasks(const std::uint8_t* masks) {
+    if constexpr (Isa::kGroups == 1) {
+        return Isa::load(masks);
+    } else {
+        return Isa::groupMasks(masks);
+    }
+}
+
+template <typename Isa, typename Vec>
+void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
+    if constexpr (Isa::kGroups == 1) {
+        Isa::store(p, v);
+    } else {
+        Isa::storeGroups(p, v, stride);
+    }
+}
+
+// A row whose pattern repeats within 16 source samples (map.periodic): Isa::kGroups groups of
+// 16 lanes at a time, group g read from the 16 samples at row + p + g * sources and stored at
+// target + t + g * outputs, the masks in registers; each group's lanes past `outputs` are
+// garbage that the next group's store overwrites. Isa provides, with kPeriodic, kGroups and
+// lookUp(samples, masks), and with more than one group loadGroups(p, stride), groupMasks(16
+// bytes) and storeGroups(target, v, stride). The samples left over, one by one.
+// With below, the average of row and below, each resampled, in the same pass.
+template <typename Isa>
+void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                     const std::uint8_t* below = nullptr) {
+    const std::int64_t outputs = map.periodic.outputs;
+    const std::int64_t sources = map.periodic.sources;
+    const auto take = groupMasks<Isa>(map.periodic.take);
+    const auto takeNeighbour = groupMasks<Isa>(map.periodic.takeNeighbour);
+    // The last group's window stays inside the row, and its 16-lane store inside the target.
+    const std::int64_t readReach = (Isa::kGroups - 1) * sources + 16;
+    const std::int64_t writeReach = (Isa::kGroups - 1) * outputs + 16;
+    // In locals: the stores through target could otherwise alias the map's fields.
+    const std::int64_t readEnd = map.sourceLength - readReach;
+    const std::int64_t writeEnd = map.length - writeReach;
+    std::int64_t t = 0;
+    std::int64_t p = 0;
+    for (; p <= readEnd && t <= writeEnd;
+         t += Isa::kGroups * outputs, p += Isa::kGroups * sources) {
+        const auto samples = loadGroups<Isa>(row + p, sources);
+        auto made = Isa::average(Isa::lookUp(samples, take), Isa::lookUp(samples, takeNeighbour));
+        if (below != nullptr) {
+            const auto under = loadGroups<Isa>(below + p, sources);
+            made = Isa::average(
+                made, Isa::average(Isa::lookUp(under, take), Isa::lookUp(under, takeNeighbour)));
+        }
+        storeGroups<Isa>(target + t, made, outputs);
+    }
+    resampleSamples(target + t, row, map.offset + t, map.blend + t, map.length - t);
+    if (below != nullptr) {
+        for (std::int64_t i = t; i < map.length; ++i) {
+            const unsigned under = (static_cast<unsigned>(below[map.offset[i]]) +
+                                    below[map.offset[i] + map.blend[i]]) >>
+                                   1;
+            target[i] = static_cast<std::uint8_t>((target[i] + under) >> 1);
+        }
+    }
+}
+
+// RowKernels::resampleAveraged for an Isa with kPeriodic.
+template <typename Isa>
+void resampleAveragedWith(std::uint8_t* target, const std::uint8_t* upper,
+                          const std::uint8_t* lower, const ColumnMap& map) {
+    resamplePeriods<Isa>(target, upper, map, lower);
+}
+
 // A whole row, block by block (Isa as for resampleBlock).
 template <typename Isa, bool kBlending>
 void resampleBlocks(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                     const std::uint8_t* upper, std::uint8_t* blended) {
+    if constexpr (Isa::kPeriodic) {
+        if (map.periodic.outputs != 0) {
+            // The blend in a second pass: a group's store reaches past its samples, which could
+            // overwrite samples of upper not yet read where blended is upper.
+            resamplePeriods<Isa>(target, row, map);
+            if (kBlending) {
+                averageWith<Isa>(blended, upper, target, map.length);
+            }
+            return;
+        }
+    }
     const std::int64_t wholeBlocks = map.length / Isa::kWidth;
     const std::int64_t mainBlocks = wholeBlocks < map.safeBlocks ? wholeBlocks : map.safeBlocks;
     const std::uint8_t* masks = map.masks;
@@ -160,19 +294,116 @@ void resampleBlendingWith(std::uint8_t* target, const std::uint8_t* row, const C
     resampleBlocks<Isa, true>(target, row, map, upper, blended);
 }
 
-template <typename Isa>
-void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
-                 std::int64_t length) {
+// An exact reduction by kStride: kWidth samples at a time from kStride * kWidth source samples
+// by Isa::decimate<kStride>, whose indices are constants and stay in registers; no window ever
+// reaches past the row, which holds exactly stride * length samples. The last samples one by one.
+template <typename Isa, int kStride, bool kBlending>
+void decimateBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t length,
+                const std::uint8_t* upper, std::uint8_t* blended) {
     std::int64_t i = 0;
     for (; i + Isa::kWidth <= length; i += Isa::kWidth) {
-        Isa::store(target + i, Isa::average(Isa::load(a + i), Isa::load(b + i)));
+        const auto samples = Isa::template decimate<kStride>(row + i * kStride);
+        if (kBlending) {
+            const auto above = Isa::load(upper + i);
+            Isa::store(target + i, samples);
+            Isa::store(blended + i, Isa::average(above, samples));
+        } else {
+            Isa::store(target + i, samples);
+        }
     }
-    averageSamplesFrom(target, a, b, i, length);
+    decimateSamples<kBlending>(target, row, kStride, i, length, upper, blended);
+}
+
+// The stride is the plan's, the same for every row: one switch per row picks the loop. Strides
+// with no vector form (past 4, where a vector would hold few samples of its window) take one load
+// per sample.
+template <typename Isa, bool kBlending>
+void decimateRow(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                 std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended) {
+    switch (stride) {
+        case 2:
+            decimateBy<Isa, 2, kBlending>(target, row, length, upper, blended);
+            return;
+        case 3:
+            decimateBy<Isa, 3, kBlending>(target, row, length, upper, blended);
+            return;
+        case 4:
+            decimateBy<Isa, 4, kBlending>(target, row, length, upper, blended);
+            return;
+        default:
+            decimateSamples<kBlending>(target, row, stride, 0, length, upper, blended);
+    }
+}
+
+template <typename Isa>
+void decimateWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                  std::int64_t length) {
+    decimateRow<Isa, false>(target, row, stride, length, nullptr, nullptr);
+}
+
+template <typename Isa>
+void decimateBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                          std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended) {
+    decimateRow<Isa, true>(target, row, stride, length, upper, blended);
+}
+
+// An exact doubling: kWidth source samples and their averages with the sample after each,
+// interleaved into 2 * kWidth target samples, while the loads stay inside the row.
+template <typename Isa, bool kBlending>
+void doubleRowBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength,
+                 const std::uint8_t* upper, std::uint8_t* blended) {
+    std::int64_t i = 0;
+    for (; i + Isa::kWidth < sourceLength; i += Isa::kWidth) {
+        const auto samples = Isa::load(row + i);
+        const auto averaged = Isa::average(samples, Isa::load(row + i + 1));
+        const typename Isa::Vec made[2] = {Isa::interleaveLow(samples, averaged),
+                                           Isa::interleaveHigh(samples, averaged)};
+        for (int half = 0; half < 2; ++half) {
+            const std::int64_t at = 2 * i + half * Isa::kWidth;
+            if (kBlending) {
+                const auto above = Isa::load(upper + at);
+                Isa::store(target + at, made[half]);
+                Isa::store(blended + at, Isa::average(above, made[half]));
+            } else {
+                Isa::store(target + at, made[half]);
+            }
+        }
+    }
+    doubleSamples<kBlending>(target, row, i, sourceLength, upper, blended);
+}
+
+template <typename Isa>
+void doubleRowWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength) {
+    doubleRowBy<Isa, false>(target, row, sourceLength, nullptr, nullptr);
+}
+
+template <typename Isa>
+void doubleRowBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength,
+                           const std::uint8_t* upper, std::uint8_t* blended) {
+    doubleRowBy<Isa, true>(target, row, sourceLength, upper, blended);
+}
+
+template <typename Isa>
+auto resampleAveragedOf() -> decltype(RowKernels::resampleAveraged) {
+    if constexpr (Isa::kPeriodic) {
+        return &resampleAveragedWith<Isa>;
+    } else {
+        return nullptr;
+    }
 }
 
 template <typename Isa>
 RowKernels vectorKernels(const BlockShape& shape) {
-    return {shape,         true, &resampleWith<Isa>, &resampleBlendingWith<Isa>, &averageWith<Isa>,
+    return {shape,
+            true,
+            &resampleWith<Isa>,
+            &resampleBlendingWith<Isa>,
+            &decimateWith<Isa>,
+            &decimateBlendingWith<Isa>,
+            &doubleRowWith<Isa>,
+            &doubleRowBlendingWith<Isa>,
+            resampleAveragedOf<Isa>(),
+            &averageWith<Isa>,
             &copyWith<Isa>};
 }
 

@@ -36,6 +36,74 @@ struct Isa {
         return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
     }
 
+    // Every second sample: the low byte of each 16-bit pair, packed; the pack works per 128-bit
+    // lane, so the 64-bit quarters come out as 0, 2, 1, 3.
+    template <int kStride>
+    requires(kStride == 2) static Vec decimate(const std::uint8_t* p) {
+        const Vec low = _mm256_set1_epi16(0x00FF);
+        const Vec packed = _mm256_packus_epi16(_mm256_and_si256(load(p), low),
+                                               _mm256_and_si256(load(p + 32), low));
+        return _mm256_permute4x64_epi64(packed, 0xD8);
+    }
+
+    // Every third: each group's 48 samples in three windows, shuffled by constant masks, or-ed.
+    template <int kStride>
+    requires(kStride == 3) static Vec decimate(const std::uint8_t* p) {
+        const Vec first =
+            _mm256_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9,
+                             12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+        const Vec second =
+            _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1,
+                             -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+        const Vec third =
+            _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1,
+                             -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+        const std::uint8_t* high = p + 3 * kGroupWidth;
+        return _mm256_or_si256(
+            _mm256_or_si256(_mm256_shuffle_epi8(loadPair(p, high), first),
+                            _mm256_shuffle_epi8(loadPair(p + 16, high + 16), second)),
+            _mm256_shuffle_epi8(loadPair(p + 32, high + 32), third));
+    }
+
+    // Every fourth: the low byte of each 32-bit group, packed twice per 128-bit lane; the 32-bit
+    // quarters then come out as 0, 2, 4, 6, 1, 3, 5, 7.
+    template <int kStride>
+    requires(kStride == 4) static Vec decimate(const std::uint8_t* p) {
+        const Vec low = _mm256_set1_epi32(0xFF);
+        const Vec first =
+            _mm256_packs_epi32(_mm256_and_si256(load(p), low), _mm256_and_si256(load(p + 32), low));
+        const Vec second = _mm256_packs_epi32(_mm256_and_si256(load(p + 64), low),
+                                              _mm256_and_si256(load(p + 96), low));
+        return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second),
+                                           _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    }
+
+    // A group per 128-bit lane; the second group's 16 bytes go `stride` bytes after the first's.
+    static constexpr bool kPeriodic = true;
+    static constexpr std::int64_t kGroups = 2;
+    static Vec loadGroups(const std::uint8_t* p, std::int64_t stride) {
+        return loadPair(p, p + stride);
+    }
+    static Vec groupMasks(const std::uint8_t* masks) {
+        return _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks)));
+    }
+    static Vec lookUp(Vec samples, Vec masks) { return _mm256_shuffle_epi8(samples, masks); }
+    static void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + stride), _mm256_extracti128_si256(v, 1));
+    }
+
+    // The unpacks work per 128-bit lane: the halves are put back in order across lanes.
+    static Vec interleaveLow(Vec a, Vec b) {
+        return _mm256_permute2x128_si256(_mm256_unpacklo_epi8(a, b), _mm256_unpackhi_epi8(a, b),
+                                         0x20);
+    }
+    static Vec interleaveHigh(Vec a, Vec b) {
+        return _mm256_permute2x128_si256(_mm256_unpacklo_epi8(a, b), _mm256_unpackhi_epi8(a, b),
+                                         0x31);
+    }
+
     static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
                         const std::uint8_t* masks) {
         const std::uint8_t* low = source + (block.base[0] - shift);

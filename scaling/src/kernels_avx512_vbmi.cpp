@@ -3,6 +3,9 @@
 // or a few of them.
 #include <immintrin.h>
 
+#include <array>
+#include <cstddef>
+
 #include "kernel_loop.hpp"
 #include "row_kernels.hpp"
 
@@ -12,6 +15,8 @@ namespace {
 
 struct Isa {
     static constexpr bool kLoadsWithinLength = true;
+    // Its 128-byte windows already make most reductions one lookup per window.
+    static constexpr bool kPeriodic = false;
     static constexpr std::int64_t kWidth = 64;
     static constexpr std::int64_t kWindowWidth = 128;
     using Vec = __m512i;
@@ -78,6 +83,64 @@ struct Isa {
             masks += 2 * kWidth;
         }
         return average(taken, neighbours);
+    }
+
+    // Lane i holds (i * kStride - kStart) mod 128: the place of its sample in the 128 bytes from
+    // p + kStart. Constants, so the loops keep them in registers.
+    template <int kStride, int kStart>
+    static constexpr std::array<std::uint8_t, kWidth> kPlaces = [] {
+        std::array<std::uint8_t, kWidth> places{};
+        for (int i = 0; i < kWidth; ++i) {
+            places[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>((i * kStride - kStart) & 127);
+        }
+        return places;
+    }();
+    template <int kStride, int kStart>
+    static Vec strided() {
+        return load(kPlaces<kStride, kStart>.data());
+    }
+
+    // Lane 2j of the low half is a[j], lane 2j + 1 b[j]; the high half goes on from a[32].
+    template <int kFrom>
+    static constexpr std::array<std::uint8_t, kWidth> kInterleaved = [] {
+        std::array<std::uint8_t, kWidth> places{};
+        for (int i = 0; i < kWidth; ++i) {
+            places[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(kFrom + i / 2 + (i % 2 != 0 ? kWidth : 0));
+        }
+        return places;
+    }();
+    static Vec interleaveLow(Vec a, Vec b) {
+        return _mm512_permutex2var_epi8(a, load(kInterleaved<0>.data()), b);
+    }
+    static Vec interleaveHigh(Vec a, Vec b) {
+        return _mm512_permutex2var_epi8(a, load(kInterleaved<kWidth / 2>.data()), b);
+    }
+
+    // Every second sample: one vpermi2b over the 128 samples.
+    template <int kStride>
+    requires(kStride == 2) static Vec decimate(const std::uint8_t* p) {
+        return _mm512_permutex2var_epi8(load(p), strided<2, 0>(), load(p + 64));
+    }
+
+    // Every third: lanes 0..42 from the first 128 samples, the rest from the 128 after 64.
+    template <int kStride>
+    requires(kStride == 3) static Vec decimate(const std::uint8_t* p) {
+        const Vec middle = load(p + 64);
+        const Vec first = _mm512_permutex2var_epi8(load(p), strided<3, 0>(), middle);
+        const Vec second = _mm512_permutex2var_epi8(middle, strided<3, 64>(), load(p + 128));
+        return _mm512_mask_blend_epi8(~__mmask64{0} << 43, first, second);
+    }
+
+    // Every fourth: 32 lanes from each 128 samples.
+    template <int kStride>
+    requires(kStride == 4) static Vec decimate(const std::uint8_t* p) {
+        const Vec places = strided<4, 0>();
+        const Vec first = _mm512_permutex2var_epi8(load(p), places, load(p + 64));
+        const Vec second = _mm512_permutex2var_epi8(load(p + 128), places, load(p + 192));
+        // 4 * 32 is 128: lanes 32..63 of the second lookup are places in its own 128 samples.
+        return _mm512_mask_blend_epi8(~__mmask64{0} << 32, first, second);
     }
 
     static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,

@@ -20,6 +20,21 @@ struct Isa {
     // vhaddq truncates, as averageSamples does.
     static Vec average(Vec a, Vec b) { return vhaddq_u8(a, b); }
 
+    // Every k-th sample: the first of the k rows a structured load splits the samples into.
+    template <int kStride>
+    requires(kStride == 2) static Vec decimate(const std::uint8_t* p) { return vld2q_u8(p).val[0]; }
+    template <int kStride>
+    requires(kStride == 3) static Vec decimate(const std::uint8_t* p) { return vld3q_u8(p).val[0]; }
+    template <int kStride>
+    requires(kStride == 4) static Vec decimate(const std::uint8_t* p) { return vld4q_u8(p).val[0]; }
+
+    static constexpr bool kPeriodic = true;
+    static constexpr std::int64_t kGroups = 1;  // loaded and stored as any vector
+    static Vec lookUp(Vec samples, Vec masks) { return vqtbl1q_u8(samples, masks); }
+
+    static Vec interleaveLow(Vec a, Vec b) { return vzip1q_u8(a, b); }
+    static Vec interleaveHigh(Vec a, Vec b) { return vzip2q_u8(a, b); }
+
     static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
                         const std::uint8_t* masks) {
         const std::uint8_t* window = source + (block.base[0] - shift);

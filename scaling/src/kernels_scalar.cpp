@@ -2,19 +2,49 @@
 #include "copy_samples.hpp"
 #include "kernel_loop.hpp"
 #include "row_kernels.hpp"
+#include "sample_words.hpp"
 
 namespace scaling::detail {
 
 namespace {
 
+// Whole rows (the vector kernels' rows too, where a reduction goes past their windows): eight
+// samples to a store.
 void resampleScalar(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
-    resampleSamples(target, row, map.offset, map.blend, map.length);
+    const std::uint32_t* offset = map.offset;
+    const std::uint8_t* blend = map.blend;
+    writeSamples(target, 0, map.length, [&](std::int64_t i) {
+        // blend is 0 or 1: an unblended sample is averaged with itself.
+        const unsigned a = row[offset[i]];
+        const unsigned b = row[offset[i] + blend[i]];
+        return static_cast<std::uint8_t>((a + b) >> 1);
+    });
 }
 
 void resampleBlendingScalar(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                             const std::uint8_t* upper, std::uint8_t* blended) {
-    resampleSamples(target, row, map.offset, map.blend, map.length);
+    resampleScalar(target, row, map);
     averageSamplesFrom(blended, upper, target, 0, map.length);
+}
+
+void decimateScalar(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                    std::int64_t length) {
+    decimateSamples<false>(target, row, stride, 0, length, nullptr, nullptr);
+}
+
+void decimateBlendingScalar(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                            std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended) {
+    decimateSamples<true>(target, row, stride, 0, length, upper, blended);
+}
+
+void doubleRowScalar(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength) {
+    doubleSamples<false>(target, row, 0, sourceLength, nullptr, nullptr);
+}
+
+void doubleRowBlendingScalar(std::uint8_t* target, const std::uint8_t* row,
+                             std::int64_t sourceLength, const std::uint8_t* upper,
+                             std::uint8_t* blended) {
+    doubleSamples<true>(target, row, 0, sourceLength, upper, blended);
 }
 
 void averageScalar(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
@@ -25,8 +55,17 @@ void averageScalar(std::uint8_t* target, const std::uint8_t* a, const std::uint8
 }  // namespace
 
 const RowKernels& scalarKernels() {
-    static const RowKernels kernels{{16, 1, 16, false},      false,          &resampleScalar,
-                                    &resampleBlendingScalar, &averageScalar, &copySamplesPortable};
+    static const RowKernels kernels{{16, 1, 16, false},
+                                    false,
+                                    &resampleScalar,
+                                    &resampleBlendingScalar,
+                                    &decimateScalar,
+                                    &decimateBlendingScalar,
+                                    &doubleRowScalar,
+                                    &doubleRowBlendingScalar,
+                                    nullptr,
+                                    &averageScalar,
+                                    &copySamplesPortable};
     return kernels;
 }
 

@@ -27,6 +27,44 @@ struct Isa {
         return _mm_sub_epi8(_mm_avg_epu8(a, b), roundedUp);
     }
 
+    // Every second sample: the low byte of each 16-bit pair, packed.
+    template <int kStride>
+    requires(kStride == 2) static Vec decimate(const std::uint8_t* p) {
+        const Vec low = _mm_set1_epi16(0x00FF);
+        return _mm_packus_epi16(_mm_and_si128(load(p), low), _mm_and_si128(load(p + 16), low));
+    }
+
+    // Every third: three windows, each shuffled by a constant mask, or-ed.
+    template <int kStride>
+    requires(kStride == 3) static Vec decimate(const std::uint8_t* p) {
+        const Vec first = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+        const Vec second =
+            _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+        const Vec third =
+            _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+        return _mm_or_si128(
+            _mm_or_si128(_mm_shuffle_epi8(load(p), first), _mm_shuffle_epi8(load(p + 16), second)),
+            _mm_shuffle_epi8(load(p + 32), third));
+    }
+
+    // Every fourth: the low byte of each 32-bit group, packed twice.
+    template <int kStride>
+    requires(kStride == 4) static Vec decimate(const std::uint8_t* p) {
+        const Vec low = _mm_set1_epi32(0xFF);
+        const Vec first =
+            _mm_packs_epi32(_mm_and_si128(load(p), low), _mm_and_si128(load(p + 16), low));
+        const Vec second =
+            _mm_packs_epi32(_mm_and_si128(load(p + 32), low), _mm_and_si128(load(p + 48), low));
+        return _mm_packus_epi16(first, second);
+    }
+
+    static constexpr bool kPeriodic = true;
+    static constexpr std::int64_t kGroups = 1;  // loaded and stored as any vector
+    static Vec lookUp(Vec samples, Vec masks) { return _mm_shuffle_epi8(samples, masks); }
+
+    static Vec interleaveLow(Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); }
+    static Vec interleaveHigh(Vec a, Vec b) { return _mm_unpackhi_epi8(a, b); }
+
     static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
                         const std::uint8_t* masks) {
         const std::uint8_t* window = source + (block.base[0] - shift);

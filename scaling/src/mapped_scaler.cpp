@@ -32,6 +32,14 @@ void scaleLineMapped(const RowKernels& chosenKernels, std::uint8_t* target,
         chosenKernels.copy(target, source, targetLength);
         return;
     }
+    if (decimates(step)) {
+        chosenKernels.decimate(target, source, step.intPart, targetLength);
+        return;
+    }
+    if (doubles(step, sourceLength, targetLength)) {
+        chosenKernels.doubleRow(target, source, sourceLength);
+        return;
+    }
     const RowKernels& kernels = kernelsFor(chosenKernels, sourceLength, targetLength);
     // kLineChunk is a whole number of blocks of every shape, so a chunk needs no more padding.
     static_assert(kLineChunk % 64 == 0);

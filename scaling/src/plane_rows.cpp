@@ -60,9 +60,22 @@ SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t ro
     return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last - first + 1)};
 }
 
-// The row operations of a plan: its kernels over its column map, or the plain row walk.
+// The row operations of a plan: its kernels over its column map (or decimating or doubling, for
+// an exact reduction or doubling), or the plain row walk.
 void resample(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row) {
+    if (plan.copiesColumns) {
+        plan.copy(into, row, plan.targetWidth);
+        return;
+    }
 #if !defined(SCALING_PLAIN_ONLY)
+    if (plan.decimation != 0) {
+        plan.kernels->decimate(into, row, plan.decimation, plan.targetWidth);
+        return;
+    }
+    if (plan.doublesColumns) {
+        plan.kernels->doubleRow(into, row, plan.sourceWidth);
+        return;
+    }
     if (plan.kernels != nullptr) {
         plan.kernels->resample(into, row, plan.map);
         return;
@@ -89,6 +102,15 @@ void average(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* a,
 void resampleBlending(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row,
                       const std::uint8_t* upper, std::uint8_t* blended) {
 #if !defined(SCALING_PLAIN_ONLY)
+    if (plan.decimation != 0) {
+        plan.kernels->decimateBlending(into, row, plan.decimation, plan.targetWidth, upper,
+                                       blended);
+        return;
+    }
+    if (plan.doublesColumns) {
+        plan.kernels->doubleRowBlending(into, row, plan.sourceWidth, upper, blended);
+        return;
+    }
     if (plan.kernels != nullptr) {
         plan.kernels->resampleBlending(into, row, plan.map, upper, blended);
         return;
@@ -183,6 +205,36 @@ void makeRow(const ScalePlan& plan, HeldRows& held, std::uint8_t* out, std::int6
     held.hold(r, out);
 }
 
+// Whether the plan's kernels resample two rows and average them in one pass.
+bool averagesInOnePass(const ScalePlan& plan) {
+#if !defined(SCALING_PLAIN_ONLY)
+    return plan.kernels != nullptr && plan.kernels->resampleAveraged != nullptr &&
+           !plan.copiesColumns && plan.decimation == 0 && !plan.doublesColumns &&
+           plan.map.periodic.outputs != 0;
+#else
+    static_cast<void>(plan);
+    return false;
+#endif
+}
+
+// Rows upper and lower, each resampled, averaged into out; only where averagesInOnePass.
+void resampleAveraged(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* upper,
+                      const std::uint8_t* lower) {
+#if !defined(SCALING_PLAIN_ONLY)
+    plan.kernels->resampleAveraged(out, upper, lower, plan.map);
+#else
+    static_cast<void>(plan);
+    static_cast<void>(out);
+    static_cast<void>(upper);
+    static_cast<void>(lower);
+#endif
+}
+
+// Whether the band's next target row after the one walk has just passed comes from source row r.
+bool nextRowFrom(const Band& band, const Walk& walk, std::int64_t r) {
+    return walk.t < band.endRow && (walk.t >= band.plan.rows.count || walk.s == r);
+}
+
 // The average of rows r and r + 1 resampled into out, each resampled at most once, in as few
 // passes as the rows at hand allow. walk stands just past out's row.
 void makeBlendedRow(const Band& band, HeldRows& held, const Walk& walk, std::uint8_t* out,
@@ -197,6 +249,10 @@ void makeBlendedRow(const Band& band, HeldRows& held, const Walk& walk, std::uin
     } else if (upper == nullptr && lower != nullptr) {
         plain::blendLine(out, held.sourceRow(r), plan.sourceWidth, plan.targetWidth,
                          plan.midpointFraction);
+    } else if (upper == nullptr && averagesInOnePass(plan) && !nextRowFrom(band, walk, r + 1)) {
+        // Neither row is at hand and row r + 1 is not wanted on its own next: both resampled and
+        // averaged in one pass, nothing made ahead.
+        resampleAveraged(plan, out, held.sourceRow(r), held.sourceRow(r + 1));
     } else {
         if (upper == nullptr) {
             resample(plan, out, held.sourceRow(r));
@@ -223,6 +279,14 @@ void scaleBand(const ScalePlan& plan, std::uint8_t* target, const std::uint8_t* 
     if (plan.copiesColumns && plan.copiesRows) {
         plan.copy(target, source + (firstRow - sourceFirstRow) * plan.sourceWidth,
                   (endRow - firstRow) * plan.targetWidth);
+        return;
+    }
+    if (decimates(plan.rows)) {
+        // An exact reduction down the plane: every target row is one source row, made once.
+        for (std::int64_t t = firstRow; t < endRow; ++t) {
+            resample(plan, target + (t - firstRow) * plan.targetWidth,
+                     source + (t * plan.rows.intPart - sourceFirstRow) * plan.sourceWidth);
+        }
         return;
     }
     const Band band{plan, target, firstRow, endRow};
@@ -258,15 +322,29 @@ bool preparePlan(ScalePlan& plan, const RowKernels* kernels, std::int32_t source
     plan.midpointFraction = midpointFraction;
     plan.rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
     plan.copiesRows = copiesRow(plan.rows, sourceHeight, targetHeight);
-    plan.copiesColumns =
-        copiesRow(steppingOf(sourceWidth, targetWidth, midpointFraction), sourceWidth, targetWidth);
+    const Stepping columns = steppingOf(sourceWidth, targetWidth, midpointFraction);
+    plan.copiesColumns = copiesRow(columns, sourceWidth, targetWidth);
     plan.kernels = nullptr;
+    plan.decimation = 0;
+    plan.doublesColumns = false;
     plan.copy = copyWithMemcpy;
 #if !defined(SCALING_PLAIN_ONLY)
-    if (kernels != nullptr) {
-        plan.copy = kernels->copy;
+    if (kernels == nullptr) {
+        return true;
     }
-    if (kernels == nullptr || plan.copiesColumns) {
+    plan.copy = kernels->copy;
+    if (plan.copiesColumns) {
+        plan.kernels = kernels;  // to average rows; nothing is resampled
+        return true;
+    }
+    if (decimates(columns)) {
+        plan.kernels = kernels;
+        plan.decimation = columns.intPart;
+        return true;
+    }
+    if (doubles(columns, sourceWidth, targetWidth)) {
+        plan.kernels = kernels;
+        plan.doublesColumns = true;
         return true;
     }
     const RowKernels& chosen = kernelsFor(*kernels, sourceWidth, targetWidth);
@@ -295,6 +373,7 @@ bool preparePlan(ScalePlan& plan, const RowKernels* kernels, std::int32_t source
     Walk walk;
     fillColumnMap(map, steppingOf(sourceWidth, targetWidth, midpointFraction), sourceWidth,
                   targetWidth, walk);
+    findPeriod(map, targetWidth);
     plan.kernels = &chosen;
 #else
     static_cast<void>(kernels);

@@ -27,8 +27,17 @@ struct ScalePlan {
     // Equal widths that never blend across: a resampled row is the source row itself.
     bool copiesColumns = false;
     bool copiesRows = false;
-    // Null: rows are resampled by the plain row walk, and the plan holds no column map.
+    // The variant's row operations: resampling through the column map, averaging rows, and the
+    // exact reductions and doublings across. Kept with equal widths too, where rows are copied or
+    // averaged but never resampled. Null: the plain row walk and a sample-by-sample average; no
+    // column map.
     const detail::RowKernels* kernels = nullptr;
+    // Columns of an exact reduction (every target sample source sample i * decimation, none
+    // blended): rows are decimated, with no column map; 0 otherwise.
+    std::int64_t decimation = 0;
+    // Columns of an exact doubling (doubles() in stepping.hpp): rows are doubled, with no column
+    // map.
+    bool doublesColumns = false;
     // Row and plane copies: the variant's own, whose speed does not depend on where the target
     // lies against the source; the C library's for the plain row walk.
     void (*copy)(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) = nullptr;

@@ -18,6 +18,23 @@ struct RowKernels {
     // may be target or upper: each sample is read before it is written.
     void (*resampleBlending)(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                              const std::uint8_t* upper, std::uint8_t* blended);
+    // An exact reduction, where no sample blends: target[i] = row[i * stride] for i < length,
+    // stride 2 or more; no column map is read. The blending form writes blended as
+    // resampleBlending does.
+    void (*decimate)(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                     std::int64_t length);
+    void (*decimateBlending)(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                             std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended);
+    // An exact doubling (doubles() in stepping.hpp): the 2 * sourceLength samples from row, no
+    // column map read; the blending form as above.
+    void (*doubleRow)(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength);
+    void (*doubleRowBlending)(std::uint8_t* target, const std::uint8_t* row,
+                              std::int64_t sourceLength, const std::uint8_t* upper,
+                              std::uint8_t* blended);
+    // The average of rows upper and lower, each resampled, in one pass, for a map with a
+    // repeating pattern (ColumnMap::periodic); null where the kernels have no such form.
+    void (*resampleAveraged)(std::uint8_t* target, const std::uint8_t* upper,
+                             const std::uint8_t* lower, const ColumnMap& map);
     // target[i] = averageSamples(a[i], b[i]) for i < length.
     void (*average)(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                     std::int64_t length);

@@ -1,5 +1,6 @@
 #include "small_plane.hpp"
 
+#include "sample_words.hpp"
 #include "stepping.hpp"
 
 namespace scaling::detail {
@@ -62,22 +63,18 @@ void scaleSmallPlane(std::uint8_t* target, const std::uint8_t* source, std::int3
         // An unblended row (every row of an exact reduction) reads one source row, not two; where
         // no column blends either, each target sample is one source sample.
         if (upper == lower && !columnsBlend) {
-            for (std::int32_t x = 0; x < targetWidth; ++x)
-                target[x] = upper[column[x]];
-            continue;
-        }
-        if (upper == lower) {
-            for (std::int32_t x = 0; x < targetWidth; ++x) {
-                target[x] =
-                    static_cast<std::uint8_t>((upper[column[x]] + upper[nextColumn[x]]) >> 1);
-            }
-            continue;
-        }
-        for (std::int32_t x = 0; x < targetWidth; ++x) {
-            // Each row resampled across first, then the two rows averaged: the plain order.
-            const unsigned a = (upper[column[x]] + upper[nextColumn[x]]) >> 1;
-            const unsigned b = (lower[column[x]] + lower[nextColumn[x]]) >> 1;
-            target[x] = static_cast<std::uint8_t>((a + b) >> 1);
+            writeSamples(target, 0, targetWidth, [&](std::int64_t x) { return upper[column[x]]; });
+        } else if (upper == lower) {
+            writeSamples(target, 0, targetWidth, [&](std::int64_t x) {
+                return static_cast<std::uint8_t>((upper[column[x]] + upper[nextColumn[x]]) >> 1);
+            });
+        } else {
+            writeSamples(target, 0, targetWidth, [&](std::int64_t x) {
+                // Each row resampled across first, then the two rows averaged: the plain order.
+                const unsigned a = (upper[column[x]] + upper[nextColumn[x]]) >> 1;
+                const unsigned b = (lower[column[x]] + lower[nextColumn[x]]) >> 1;
+                return static_cast<std::uint8_t>((a + b) >> 1);
+            });
         }
     }
 }

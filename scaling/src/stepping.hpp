@@ -73,6 +73,19 @@ inline void advance(const Stepping& step, std::int64_t targetLength, Walk& walk)
     ++walk.t;
 }
 
+// An exact reduction by intPart: target sample t is source sample t * intPart, and the error
+// term, always 0, stays below the midpoint, so nothing blends.
+inline bool decimates(const Stepping& step) {
+    return step.intPart >= 2 && step.fractPart == 0 && step.midpoint > 0;
+}
+
+// An exact doubling whose odd target samples blend and even ones do not (a midpoint above 0 and
+// at most sourceLength, as 0.5 gives): target 2i is source i and 2i + 1 the average of source i
+// and i + 1, but the last two, which repeat the last source sample.
+inline bool doubles(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength) {
+    return targetLength == 2 * sourceLength && step.midpoint > 0 && step.midpoint <= sourceLength;
+}
+
 // Equal lengths copy the row unless every sample blends (a midpoint of 0).
 inline bool copiesRow(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength) {
     return sourceLength == targetLength && (step.midpoint > 0 || step.count == 0);

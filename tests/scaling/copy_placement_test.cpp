@@ -32,12 +32,15 @@ Samples randomSamples(std::size_t n, std::mt19937& rng) {
     return samples;
 }
 
-// Lengths around each vector width and its four-vector loop, rows just past a page, and a plane
-// large enough for the string instruction, which only placements clear of the slow ones take.
+// Lengths around each vector width and its four-vector loop, rows just past a page, a plane
+// large enough for the string instruction, which only placements clear of the slow ones take,
+// and one large enough for the C library's copy at those placements.
 constexpr std::int64_t kLargePlane = (32 << 10) + 3;
-const std::int64_t kCounts[] = {0,   1,   15,  16,   17,   31,   32,   33,   63,   64,         65,
-                                127, 128, 129, 191,  255,  256,  257,  300,  511,  512,        513,
-                                767, 768, 769, 1000, 2600, 3500, 4095, 4096, 4120, kLargePlane};
+constexpr std::int64_t kLibraryPlane = (1 << 20) + 5;
+const std::int64_t kCounts[] = {0,    1,    15,   16,   17,          31,           32,  33,   63,
+                                64,   65,   127,  128,  129,         191,          255, 256,  257,
+                                300,  511,  512,  513,  767,         768,          769, 1000, 2600,
+                                3500, 4095, 4096, 4120, kLargePlane, kLibraryPlane};
 
 // The variants with row kernels: all but plain.
 class CopyPlacementOfVariant : public testsupport::VariantTest {};

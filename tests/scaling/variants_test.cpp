@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "../support/fractions.hpp"
@@ -130,6 +131,76 @@ TEST_P(FastVariant, WidthsAroundVectorSizes) {
                     expectPlaneMatches(v, source.data(), SW, 5, TW, TH, 0.5f);
                 }
             }
+        }
+    }
+}
+
+// Exact ratios across, which take no column map: reductions by a whole stride (no column blends;
+// strides with a vector form, 2 to 4, and without) and doublings (every odd column blends), over
+// widths around the vector widths; rows taken one by one, blended with the row below, and
+// doubled; sources flush against an inaccessible page at either end.
+TEST_P(FastVariant, ExactRatiosAcross) {
+    const std::int32_t strides[] = {2, 3, 4, 5, 8, 10, 96};
+    const std::int32_t widths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 129, 200};
+    // Heights past what the closed form for small targets takes.
+    const std::pair<std::int32_t, std::int32_t> heights[] = {
+        {140, 70}, {73, 70}, {3, 20}, {35, 70}};
+    std::vector<std::pair<std::int32_t, std::int32_t>> rowWidths;
+    for (std::int32_t TW : widths) {
+        for (std::int32_t stride : strides) {
+            rowWidths.push_back({stride * TW, TW});
+        }
+        rowWidths.push_back({TW, 2 * TW});
+    }
+    std::mt19937 rng(17);
+    const Variant& v = variant();
+    for (Guard guard : {Guard::After, Guard::Before}) {
+        for (const auto& [SW, TW] : rowWidths) {
+            for (const auto& [SH, TH] : heights) {
+                GuardedBuffer source(static_cast<std::size_t>(SW) * SH, guard);
+                fillRandom(source.data(), source.size(), rng);
+                expectPlaneMatches(v, source.data(), SW, SH, TW, TH, 0.5f);
+            }
+        }
+    }
+}
+
+// Reductions whose pattern repeats within 16 source samples (4 to 3, 3 to 2 and so on), made a
+// group of periods at a time: row lengths from a few periods to many, so the row's end falls at
+// every place of a group; fractions that move which lanes blend.
+TEST_P(FastVariant, RepeatingPatternsAcross) {
+    const std::pair<std::int32_t, std::int32_t> ratios[] = {{4, 3},  {3, 2}, {5, 4}, {16, 15},
+                                                            {16, 9}, {7, 2}, {5, 3}, {11, 7}};
+    std::mt19937 rng(19);
+    const Variant& v = variant();
+    for (Guard guard : {Guard::After, Guard::Before}) {
+        for (const auto& [sources, outputs] : ratios) {
+            for (std::int32_t periods = 1; periods <= 40; ++periods) {
+                const std::int32_t SW = sources * periods;
+                const std::int32_t TW = outputs * periods;
+                GuardedBuffer source(static_cast<std::size_t>(SW) * 40, guard);
+                fillRandom(source.data(), source.size(), rng);
+                for (float fraction : {0.5f, 0.3f, 0.8f}) {
+                    expectPlaneMatches(v, source.data(), SW, 40, TW, 70, fraction);
+                    expectPlaneMatches(v, source.data(), SW, 40, TW, 30, fraction);
+                }
+            }
+        }
+    }
+}
+
+// Equal widths, the height alone scaled: rows copied and averaged, none resampled; every k-th row
+// of an exact reduction.
+TEST_P(FastVariant, HeightOnly) {
+    std::mt19937 rng(18);
+    const Variant& v = variant();
+    for (std::int32_t W : {1, 15, 16, 17, 33, 64, 65, 100, 1920}) {
+        for (const auto& [SH, TH] :
+             {std::pair{12, 18}, std::pair{9, 31}, std::pair{18, 12}, std::pair{7, 2},
+              std::pair{40, 41}, std::pair{18, 9}, std::pair{20, 5}}) {
+            GuardedBuffer source(static_cast<std::size_t>(W) * SH);
+            fillRandom(source.data(), source.size(), rng);
+            expectPlaneMatches(v, source.data(), W, SH, W, TH, 0.5f);
         }
     }
 }
