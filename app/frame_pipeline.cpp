@@ -118,15 +118,18 @@ cv::Mat rowsReadFrom(const cv::Mat& colour, const cv::Size& target) {
     return cv::Mat(target.height, colour.cols, CV_8UC3, colour.data, k * colour.step[0]);
 }
 
+// A gap of unread rows narrower than this many bytes of frame is split along with the rows around
+// it: a call of cv::split costs about as much as splitting that much.
+constexpr std::int64_t bridgedBytes = 16 << 10;
+
 // Splits into planes (rows needed.first on of rows) only the rows the band's target rows
 // firstRow .. firstRow + rowCount - 1 are made from, run by run; the rows between runs stay
 // unwritten, as the scaler never reads them.
 void splitRowsRead(const scaling::ScalePlan* plan, const cv::Mat& rows, int firstRow, int rowCount,
                    const scaling::SourceRows& needed, cv::Mat (&planes)[3]) {
+    const std::int64_t bridged = bridgedBytes / (std::int64_t{3} * rows.cols);
     std::int64_t runFirst = needed.first, runEnd = needed.first;
     const auto splitRun = [&] {
-        if (runEnd == runFirst)
-            return;
         const cv::Range within(static_cast<int>(runFirst - needed.first),
                                static_cast<int>(runEnd - needed.first));
         cv::Mat run[] = {planes[0].rowRange(within), planes[1].rowRange(within),
@@ -135,7 +138,7 @@ void splitRowsRead(const scaling::ScalePlan* plan, const cv::Mat& rows, int firs
     };
     for (std::int64_t t = firstRow; t < std::int64_t{firstRow} + rowCount; ++t) {
         const scaling::SourceRows read = scaling::sourceRowsFor(plan, static_cast<int>(t), 1);
-        if (read.first > runEnd) {
+        if (read.first > runEnd + bridged) {
             splitRun();
             runFirst = read.first;
         }

@@ -20,6 +20,17 @@ namespace bench {
 
 namespace {
 
+// One pass untimed first, so that a case of one pass per repetition times neither the first touch
+// of its memory nor the first use of a pool; then the timed passes.
+template <typename Pass>
+void timePasses(benchmark::State& state, Pass pass) {
+    pass();
+    for (auto _ : state) {
+        pass();
+        benchmark::ClobberMemory();
+    }
+}
+
 void splitScaleMerge(benchmark::State& state, SweepPoint point) {
     const cv::Mat frame = testImage(point.width, point.height, 3);
     const cv::Size size = computeTargetSize(point.width, point.height, point.percent);
@@ -28,7 +39,7 @@ void splitScaleMerge(benchmark::State& state, SweepPoint point) {
         target.create(size, CV_8UC1);
     }
     cv::Mat output(size, CV_8UC3);
-    for (auto _ : state) {
+    timePasses(state, [&] {
         cv::split(frame, sources);
         for (int k = 0; k < 3; ++k) {
             scaling::scalePlane(targets[k].data, sources[k].data, point.width, point.height,
@@ -36,8 +47,7 @@ void splitScaleMerge(benchmark::State& state, SweepPoint point) {
         }
         cv::merge(targets, output);
         benchmark::DoNotOptimize(output.data);
-        benchmark::ClobberMemory();
-    }
+    });
 }
 
 // The frame's way through split and merge alone, without scaling: how much of the pipeline's
@@ -50,33 +60,31 @@ void splitMergeOnly(benchmark::State& state, SweepPoint point) {
         target = testImage(size.width, size.height, 1);
     }
     cv::Mat output(size, CV_8UC3);
-    for (auto _ : state) {
+    timePasses(state, [&] {
         cv::split(frame, sources);
         cv::merge(targets, output);
         benchmark::DoNotOptimize(output.data);
-        benchmark::ClobberMemory();
-    }
+    });
 }
 
 void cvResizeFrame(benchmark::State& state, int interpolation, SweepPoint point) {
     const cv::Mat frame = testImage(point.width, point.height, 3);
     cv::Mat output(computeTargetSize(point.width, point.height, point.percent), CV_8UC3);
-    for (auto _ : state) {
+    timePasses(state, [&] {
         cv::resize(frame, output, output.size(), 0, 0, interpolation);
         benchmark::DoNotOptimize(output.data);
-        benchmark::ClobberMemory();
-    }
+    });
 }
 
 void scaleFrameBench(benchmark::State& state, SweepPoint point) {
     const cv::Mat frame = testImage(point.width, point.height, 3);
     FrameImages images;
-    for (auto _ : state) {
+    timePasses(state, [&] {
         scaleFrame(frame, point.percent, images);
         benchmark::DoNotOptimize(images.output.data);
         benchmark::ClobberMemory();
         releaseFrameImages(images);
-    }
+    });
 }
 
 std::string frameName(const std::string& contender, const SweepPoint& point) {

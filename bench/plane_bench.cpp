@@ -45,6 +45,7 @@ PlaneCase planeCase(const Sizes& sizes) {
     c.source = pageAlignedPlane(sizes.source, c.sourceBlock);
     testImage(sizes.source.width, sizes.source.height, 1).copyTo(c.source);
     c.target = pageAlignedPlane(sizes.target, c.targetBlock);
+    c.target.setTo(0);  // touched before timing: a large case is one pass per repetition
     return c;
 }
 

@@ -46,8 +46,8 @@ inline benchmark::internal::Benchmark* timeCase(benchmark::internal::Benchmark* 
     if (bytesWritten >= std::int64_t{64} << 20)
         return b->Repetitions(5)->MinTime(1e-9);
     if (bytesWritten >= std::int64_t{8} << 20)
-        return b->Repetitions(9)->MinTime(0.01);
-    return b->Repetitions(15)->MinTime(0.01);
+        return b->Repetitions(10)->MinTime(0.01);
+    return b->Repetitions(20)->MinTime(0.01);
 }
 
 void registerPlaneBenchmarks();
