@@ -20,17 +20,6 @@ namespace bench {
 
 namespace {
 
-// One pass untimed first, so that a case of one pass per repetition times neither the first touch
-// of its memory nor the first use of a pool; then the timed passes.
-template <typename Pass>
-void timePasses(benchmark::State& state, Pass pass) {
-    pass();
-    for (auto _ : state) {
-        pass();
-        benchmark::ClobberMemory();
-    }
-}
-
 void splitScaleMerge(benchmark::State& state, SweepPoint point) {
     const cv::Mat frame = testImage(point.width, point.height, 3);
     const cv::Size size = computeTargetSize(point.width, point.height, point.percent);

@@ -101,9 +101,9 @@ def main():
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--json", default="bench/results/loop.json")
     parser.add_argument("--table", default="bench/results/loop.md")
-    parser.add_argument("--frames", type=int, default=40)
-    parser.add_argument("--warmup", type=int, default=8)
-    parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--frames", type=int, default=30)
+    parser.add_argument("--warmup", type=int, default=6)
+    parser.add_argument("--repeat", type=int, default=4)
     parser.add_argument("--screen", default="2560x1440", help="the Xvfb screen, WxH")
     parser.add_argument("--prefix", default="", help="a command to run each loop under, e.g. "
                         "'taskset -c 9-11'")

@@ -45,7 +45,6 @@ PlaneCase planeCase(const Sizes& sizes) {
     c.source = pageAlignedPlane(sizes.source, c.sourceBlock);
     testImage(sizes.source.width, sizes.source.height, 1).copyTo(c.source);
     c.target = pageAlignedPlane(sizes.target, c.targetBlock);
-    c.target.setTo(0);  // touched before timing: a large case is one pass per repetition
     return c;
 }
 
@@ -59,34 +58,31 @@ void scalePlaneWith(benchmark::State& state, const std::string& variant, Sizes s
         return;
     }
     PlaneCase c = planeCase(sizes);
-    for (auto _ : state) {
+    timePasses(state, [&] {
         scaling::scalePlane(c.target.data, c.source.data, c.source.cols, c.source.rows,
                             c.target.cols, c.target.rows, 0.5f);
         benchmark::DoNotOptimize(c.target.data);
-        benchmark::ClobberMemory();
-    }
+    });
     reportBytes(state, c.target);
     restoreVariant();
 }
 
 void cvResizeWith(benchmark::State& state, int interpolation, Sizes sizes) {
     PlaneCase c = planeCase(sizes);
-    for (auto _ : state) {
+    timePasses(state, [&] {
         cv::resize(c.source, c.target, c.target.size(), 0, 0, interpolation);
         benchmark::DoNotOptimize(c.target.data);
-        benchmark::ClobberMemory();
-    }
+    });
     reportBytes(state, c.target);
 }
 
 void libyuvWith(benchmark::State& state, libyuv::FilterMode filter, Sizes sizes) {
     PlaneCase c = planeCase(sizes);
-    for (auto _ : state) {
+    timePasses(state, [&] {
         libyuv::ScalePlane(c.source.data, c.source.cols, c.source.cols, c.source.rows,
                            c.target.data, c.target.cols, c.target.cols, c.target.rows, filter);
         benchmark::DoNotOptimize(c.target.data);
-        benchmark::ClobberMemory();
-    }
+    });
     reportBytes(state, c.target);
 }
 
@@ -96,11 +92,10 @@ void memcpyOutput(benchmark::State& state, Sizes sizes) {
     cv::Mat fromBlock;
     const cv::Mat from = pageAlignedPlane(c.target.size(), fromBlock);
     testImage(c.target.cols, c.target.rows, 1).copyTo(from);
-    for (auto _ : state) {
+    timePasses(state, [&] {
         std::memcpy(c.target.data, from.data, c.target.total());
         benchmark::DoNotOptimize(c.target.data);
-        benchmark::ClobberMemory();
-    }
+    });
     reportBytes(state, c.target);
 }
 

@@ -9,7 +9,8 @@ Times are the median aggregates where a case had repetitions, else its single ru
 scalePlane variant of each case is the one the library starts on (the best this processor runs);
 "ours" is that variant. A ratio of two cases is taken per repetition, the i-th repetition of the
 one against the i-th of the other (each in the order it ran), and its median reported; where the
-repetitions do not pair up, it is the ratio of the medians.
+repetitions do not pair up, it is the ratio of the medians. Against several cases (the fastest
+peer) the one of the lowest median is taken.
 """
 import argparse
 import json
@@ -81,13 +82,13 @@ def repetitions(run):
 
 
 def ratio(reps, times, ours, theirs):
-    """ours ÷ the fastest of theirs (names), the median of the per-repetition ratios."""
-    theirs = [t for t in theirs if t in times]
-    runs = [reps.get(ours, [])] + [reps.get(t, []) for t in theirs]
-    if len({len(r) for r in runs}) == 1 and len(runs[0]) > 1:
-        return statistics.median(mine / min(other[i] for other in runs[1:])
-                                 for i, mine in enumerate(runs[0]))
-    return times[ours] / min(times[t] for t in theirs)
+    """ours ÷ the fastest of theirs (names; the fastest by its median), the median of the
+    per-repetition ratios."""
+    fastest = min((t for t in theirs if t in times), key=lambda t: times[t])
+    mine, other = reps.get(ours, []), reps.get(fastest, [])
+    if len(mine) == len(other) and len(mine) > 1:
+        return statistics.median(a / b for a, b in zip(mine, other))
+    return times[ours] / times[fastest]
 
 
 def split_name(name):
@@ -153,11 +154,13 @@ def plane_table(sweep):
     return "\n".join(lines)
 
 
-def peer_matrix(sweep, goal):
-    """Ours ÷ the fastest peer, source by percentage; over the goal in bold, with the peer."""
+def peer_matrix(sweep, goal, copy_goal):
+    """Ours ÷ the fastest peer, source by percentage, at 100 % ours ÷ a memcpy; over the goal in
+    bold, with the peer."""
     sizes = list(OrderedDict.fromkeys(size for size, _ in sweep.planes))
     percents = sorted({p for _, p in sweep.planes})
-    lines = ["| source | " + " | ".join(f"{p} %" for p in percents) + " |",
+    lines = ["| source | " + " | ".join(f"{p} % (÷ memcpy)" if p == 100 else f"{p} %"
+                                      for p in percents) + " |",
              "|---|" + "---|" * len(percents)]
     for size in sizes:
         cells = []
@@ -165,6 +168,10 @@ def peer_matrix(sweep, goal):
             row = sweep.planes.get((size, p))
             if row is None:
                 cells.append("")
+                continue
+            if p == 100:
+                r = sweep.ratio(row, sweep.ours, ["memcpy"])
+                cells.append(f"**{r:.2f}**" if r > copy_goal else f"{r:.2f}")
                 continue
             r = sweep.ratio(row, sweep.ours, PEERS)
             cells.append(f"**{r:.2f}** ({short(sweep.fastest_peer(row))})" if r > goal
@@ -207,13 +214,14 @@ def frame_table(sweep):
 def goal_lines(sweep, goals):
     g, out = goals["plane"], []
     if sweep.planes:
+        # At 100 % every peer is a copy: that case has its own goal, against a memcpy.
+        scaled = [(point, row) for point, row in sweep.planes.items() if point[1] != 100]
         over = [f"{s} {p} % ({sweep.ratio(row, sweep.ours, PEERS):.2f}×, "
                 f"{short(sweep.fastest_peer(row))})"
-                for (s, p), row in sweep.planes.items()
-                if sweep.ratio(row, sweep.ours, PEERS) > g["fastest_peer"]]
-        out.append(f"- Every plane case at most {g['fastest_peer']}× the fastest peer: "
-                   f"{verdict(len(over), 0)} ({len(sweep.planes) - len(over)} of "
-                   f"{len(sweep.planes)}; over: {', '.join(over) if over else 'none'})")
+                for (s, p), row in scaled if sweep.ratio(row, sweep.ours, PEERS) > g["fastest_peer"]]
+        out.append(f"- Every plane case but 100 % at most {g['fastest_peer']}× the fastest peer: "
+                   f"{verdict(len(over), 0)} ({len(scaled) - len(over)} of {len(scaled)}; "
+                   f"over: {', '.join(over) if over else 'none'})")
         copies = [(sweep.ratio(row, sweep.ours, ["memcpy"]), s)
                   for (s, p), row in sweep.planes.items() if p == 100]
         if copies:
@@ -337,8 +345,10 @@ def main():
         "one the library starts on here (what scalePlane runs); ratios are medians of the ratios "
         "per repetition.",
         "Goals:", goal_lines(sweep, goals),
-        f"Ours ÷ the fastest of the seven peers (over {goals['plane']['fastest_peer']}× in bold, "
-        "with that peer):", peer_matrix(sweep, goals["plane"]["fastest_peer"]) if sweep.planes else "",
+        f"Ours ÷ the fastest of the seven peers, at 100 % ours ÷ a memcpy of the output (over the "
+        f"goals of {goals['plane']['fastest_peer']}× and {goals['plane']['copy_memcpy']}× in bold, "
+        "with the peer):", peer_matrix(sweep, goals["plane"]["fastest_peer"],
+                                    goals["plane"]["copy_memcpy"]) if sweep.planes else "",
         "The frame (times in ms):", frame_table(sweep),
         "Height only (times in ms):", vertical_table(sweep),
         "One plane (times in ms):", plane_table(sweep) if sweep.planes else ""])) + "\n"

@@ -50,6 +50,17 @@ inline benchmark::internal::Benchmark* timeCase(benchmark::internal::Benchmark* 
     return b->Repetitions(20)->MinTime(0.01);
 }
 
+// One pass untimed first, so that a case of one pass per repetition times neither the first touch
+// of its memory nor the first use of a pool; then the timed passes.
+template <typename Pass>
+void timePasses(benchmark::State& state, Pass pass) {
+    pass();
+    for (auto _ : state) {
+        pass();
+        benchmark::ClobberMemory();
+    }
+}
+
 void registerPlaneBenchmarks();
 void registerFrameBenchmarks();
 void registerThreadBenchmarks();
