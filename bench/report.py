@@ -280,7 +280,7 @@ def chart(sweep, path):
     low = 10 ** math.floor(math.log10(min(ratios)))
     high = 10 ** math.ceil(math.log10(max(ratios)))
     with tempfile.TemporaryDirectory() as work:
-        script = ["set terminal pngcairo enhanced size 1900,600 font ',10'",
+        script = ["set terminal pngcairo enhanced size 2400,650 font ',10'",
                   f"set output '{path}'", "set multiplot layout 1," + str(len(sizes)),
                   "set logscale y", "set xlabel 'scale %'",
                   "set ylabel 'times faster than cv::resize linear (its time / this time)'",
