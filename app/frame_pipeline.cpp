@@ -100,13 +100,6 @@ int bandRowsFor(const cv::Size& target) {
     return static_cast<int>(std::clamp<std::int64_t>(rows, 8, std::max(target.height, 8)));
 }
 
-// A target of the frame's own size, on a frame whose rows follow each other with no gap and whose
-// interleaved rows still fit the scaler's 32-bit lengths.
-bool copiesTheFrame(const cv::Mat& colour, const cv::Size& target) {
-    return target == colour.size() && colour.isContinuous() &&
-           std::int64_t{3} * colour.cols <= std::numeric_limits<std::int32_t>::max();
-}
-
 // The frame rows the plan is made for. When every target row is source row k * t unblended (a
 // source height k >= 2 times the target's; a target of one row blends), that is a view of every
 // k-th row, scaled to the target height one to one: the rows in between are never split.
@@ -145,6 +138,13 @@ void splitRowsRead(const scaling::ScalePlan* plan, const cv::Mat& rows, int firs
         runEnd = std::max<std::int64_t>(runEnd, std::int64_t{read.first} + read.count);
     }
     splitRun();
+}
+
+// A target of the frame's own size, on a frame whose rows follow each other with no gap and whose
+// interleaved rows still fit the scaler's 32-bit lengths.
+bool copiesTheFrame(const cv::Mat& colour, const cv::Size& target) {
+    return target == colour.size() && colour.isContinuous() &&
+           std::int64_t{3} * colour.cols <= std::numeric_limits<std::int32_t>::max();
 }
 
 }  // namespace
