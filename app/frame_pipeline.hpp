@@ -31,9 +31,8 @@ struct FrameImages {
 // (integer depths keep their high byte exactly), a single (grey) channel fills all three planes,
 // and channels past the third are dropped.
 // The bytes are those of scaling::scalePlane on each whole channel plane; the work goes band by
-// band so that the planes in flight stay in the cache, and only the frame rows a band reads are
-// split. At the frame's own size those bytes are the frame's, and a frame with no gaps between
-// its rows is copied whole instead.
+// band so that the planes in flight stay in the cache. At the frame's own size those bytes are
+// the frame's, and a frame with no gaps between its rows is copied whole instead.
 // When the target size has a side of 0, or the frame is empty, the scaler is not called and
 // output is left empty. When the scaler's plan cannot be had it throws std::bad_alloc; when an
 // image's memory cannot, OpenCV's out-of-memory error (frame_memory.hpp).
