@@ -1,7 +1,8 @@
 // Every contender on one thread: OpenCV's own thread pool is switched off before anything runs.
 // Only the threads/ cases use more, each its own count.
 //   scaling_bench [--sweep-timing] [Google Benchmark flags]
-// --sweep-timing gives every case its own repetitions and time (sweep.hpp), as the full run uses.
+// --sweep-timing gives the sweep's cases their own repetitions and time (sweep.hpp), as the full
+// run uses.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
