@@ -111,6 +111,46 @@ int bandRowsFor(const cv::Size& target) {
     return static_cast<int>(std::clamp<std::int64_t>(rows, 8, std::max(target.height, 8)));
 }
 
+// The frame rows the plan is made for. When every target row is source row k * t unblended (a
+// source height k >= 2 times the target's; a target of one row blends), that is a view of every
+// k-th row, scaled to the target height one to one: the rows in between are never split.
+cv::Mat rowsReadFrom(const cv::Mat& colour, const cv::Size& target) {
+    const int k = colour.rows / target.height;
+    if (k < 2 || colour.rows % target.height != 0 || target.height < 2) {
+        return colour;
+    }
+    return cv::Mat(target.height, colour.cols, CV_8UC3, colour.data, k * colour.step[0]);
+}
+
+// A gap of unread rows narrower than this many bytes of frame is split along with the rows around
+// it: a call of cv::split costs about as much as splitting that much.
+constexpr std::int64_t bridgedBytes = 16 << 10;
+
+// Splits into planes (rows needed.first on of rows) only the rows the band's target rows
+// firstRow .. firstRow + rowCount - 1 are made from, run by run; the rows between runs stay
+// unwritten, as the scaler never reads them.
+void splitRowsRead(const scaling::ScalePlan* plan, const cv::Mat& rows, int firstRow, int rowCount,
+                   const scaling::SourceRows& needed, cv::Mat (&planes)[3]) {
+    const std::int64_t bridged = bridgedBytes / (std::int64_t{3} * rows.cols);
+    std::int64_t runFirst = needed.first, runEnd = needed.first;
+    const auto splitRun = [&] {
+        const cv::Range within(static_cast<int>(runFirst - needed.first),
+                               static_cast<int>(runEnd - needed.first));
+        cv::Mat run[] = {planes[0].rowRange(within), planes[1].rowRange(within),
+                         planes[2].rowRange(within)};
+        cv::split(rows.rowRange(static_cast<int>(runFirst), static_cast<int>(runEnd)), run);
+    };
+    for (std::int64_t t = firstRow; t < std::int64_t{firstRow} + rowCount; ++t) {
+        const scaling::SourceRows read = scaling::sourceRowsFor(plan, static_cast<int>(t), 1);
+        if (read.first > runEnd + bridged) {
+            splitRun();
+            runFirst = read.first;
+        }
+        runEnd = std::max<std::int64_t>(runEnd, std::int64_t{read.first} + read.count);
+    }
+    splitRun();
+}
+
 // A target of the frame's own size, on a frame whose rows follow each other with no gap and whose
 // interleaved rows still fit the scaler's 32-bit lengths.
 bool copiesTheFrame(const cv::Mat& colour, const cv::Size& target) {
@@ -175,9 +215,9 @@ void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
         return;
     }
     // One plan for the frame: every band of every plane shares its column map.
+    const cv::Mat rows = rowsReadFrom(colour, target);
     const std::unique_ptr<scaling::ScalePlan, void (*)(scaling::ScalePlan*)> plan(
-        scaling::makeScalePlan(colour.cols, colour.rows, target.width, target.height,
-                               midpointFraction),
+        scaling::makeScalePlan(rows.cols, rows.rows, target.width, target.height, midpointFraction),
         scaling::releaseScalePlan);
     if (!plan) {
         throw NoMemoryForPlan();
@@ -186,17 +226,19 @@ void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
     // Band by band: split the source rows a band of target rows is made from, scale each plane's
     // band, merge it into the output. The planes of a band stay in the cache, and the bytes are
     // those of scaling whole planes.
-    forEachBand(target.height, bandRowsFor(target), [&](int firstRow, int rows) {
-        const scaling::SourceRows needed = scaling::sourceRowsFor(plan.get(), firstRow, rows);
-        cv::split(colour.rowRange(needed.first, needed.first + needed.count), images.sourcePlanes);
+    forEachBand(target.height, bandRowsFor(target), [&](int firstRow, int rowCount) {
+        const scaling::SourceRows needed = scaling::sourceRowsFor(plan.get(), firstRow, rowCount);
+        for (cv::Mat& plane : images.sourcePlanes)
+            plane.create(needed.count, rows.cols, CV_8UC1);
+        splitRowsRead(plan.get(), rows, firstRow, rowCount, needed, images.sourcePlanes);
         for (int k = 0; k < 3; ++k) {
-            images.targetPlanes[k].create(rows, target.width, CV_8UC1);
+            images.targetPlanes[k].create(rowCount, target.width, CV_8UC1);
             // Both planes are freshly made by OpenCV, hence continuous: row r starts at r * width.
             scaling::scalePlaneRows(plan.get(), images.targetPlanes[k].ptr<std::uint8_t>(),
                                     images.sourcePlanes[k].ptr<std::uint8_t>(), needed.first,
-                                    firstRow, rows);
+                                    firstRow, rowCount);
         }
-        cv::Mat outputBand = images.output.rowRange(firstRow, firstRow + rows);
+        cv::Mat outputBand = images.output.rowRange(firstRow, firstRow + rowCount);
         cv::merge(images.targetPlanes, 3, outputBand);
     });
 }

@@ -20,7 +20,7 @@ cv::Size computeTargetSize(int width, int height, int scalePercent);
 struct FrameImages {
     // The output is made band by band of target rows, so the planes hold one band at a time;
     // none is made when the target has the frame's own size (the output is then its copy).
-    cv::Mat sourcePlanes[3];  // channel k of the source rows of a band, 8-bit, frame width
+    cv::Mat sourcePlanes[3];  // channel k of the source rows a band reads, 8-bit, frame width
     cv::Mat targetPlanes[3];  // channel k of the band scaled, 8-bit, target width
     cv::Mat output;           // the merged 8-bit, 3-channel result; empty when a side is 0
     cv::Mat convertedFrame;   // the frame as 8-bit, 3-channel, only for frames of another kind

@@ -12,7 +12,7 @@ import argparse
 import json
 from collections import OrderedDict
 
-from report import in_registration_order
+from report import GOALS, in_registration_order, load_goals, verdict
 
 UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 NEIGHBOURS = (4136, 4160)
@@ -59,7 +59,7 @@ def short(contender):
     return contender.replace("scalePlane:", "")
 
 
-def placement_lines(entries):
+def placement_lines(entries, goal):
     rows, contenders = collect(entries, "placement")
     if not rows:
         return []
@@ -69,18 +69,21 @@ def placement_lines(entries):
     for (size, offset), row in rows.items():
         cells = [f"{microseconds(row[c]):.2f}" if c in row else "" for c in contenders]
         lines.append(f"| {size} | {offset} | " + " | ".join(cells) + " |")
-    lines += ["", "Slowest placement against the best, per plane (goal ≤ 1.5):", ""]
+    lines += ["", f"Slowest placement against the best, per plane (goal ≤ {goal}; memcpy for "
+              "comparison):", ""]
     for size in OrderedDict((size, None) for size, _ in rows):
-        ratios = []
+        ratios, worst = [], 0.0
         for c in contenders:
             times = [microseconds(row[c]) for (s, _), row in rows.items() if s == size and c in row]
             if times:
                 ratios.append(f"{short(c)} {max(times) / min(times):.2f}×")
-        lines.append(f"- {size}: " + ", ".join(ratios))
+                if c != "memcpy":
+                    worst = max(worst, max(times) / min(times))
+        lines.append(f"- {size}: {verdict(worst, goal)}; " + ", ".join(ratios))
     return lines + [""]
 
 
-def pitch_lines(entries):
+def pitch_lines(entries, goal):
     rows, contenders = collect(entries, "pitch")
     if not rows:
         return []
@@ -91,12 +94,13 @@ def pitch_lines(entries):
         cells = [f"{ns_per_sample(row[c]):.4f}" if c in row else "" for c in contenders]
         lines.append(f"| {size} | {width} | {width % 4096} | " + " | ".join(cells) + " |")
     lines += ["", f"Rows just past 4096 against the slower of {NEIGHBOURS[0]} and {NEIGHBOURS[1]}"
-              " (goal ≤ 1.5):", ""]
+              f" (goal ≤ {goal}):", ""]
     for c in contenders:
         by_width = {width: ns_per_sample(row[c]) for (_, width), row in rows.items() if c in row}
         neighbour = max(by_width.get(w, 0.0) for w in NEIGHBOURS)
         worst = max(t for w, t in by_width.items() if w not in NEIGHBOURS)
-        lines.append(f"- {short(c)}: slowest {worst / neighbour:.2f}×")
+        lines.append(f"- {short(c)}: slowest {worst / neighbour:.2f}×, "
+                     f"{verdict(worst / neighbour, goal)}")
     return lines + [""]
 
 
@@ -104,10 +108,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("run")
     parser.add_argument("--table", required=True)
+    parser.add_argument("--goals", default=GOALS, help="the goals (default: bench/goals.toml)")
     args = parser.parse_args()
+    goals = load_goals(args.goals)["placement"]
     with open(args.run) as f:
         entries = medians(json.load(f))
-    text = "\n".join(placement_lines(entries) + pitch_lines(entries))
+    text = "\n".join(placement_lines(entries, goals["spread"]) +
+                     pitch_lines(entries, goals["pitch"]))
     with open(args.table, "w") as out:
         out.write(text)
     print(text, end="")

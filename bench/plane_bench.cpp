@@ -1,6 +1,9 @@
 // One 8-bit plane scaled by every contender over the sweep of sizes and percentages: the
-// project's scalePlane in every variant, cv::resize, libyuv::ScalePlane, and a memcpy of the
-// output plane as the floor. Names: plane/<contender>/<width>x<height>/<percent>.
+// project's scalePlane in every variant, the peers (cv::resize nearest, linear and area,
+// libyuv::ScalePlane none, linear, bilinear and box), and a memcpy of the output plane as the
+// floor. Names: plane/<contender>/<width>x<height>/<percent>. The same contenders scale in height
+// only, 1920 x 1080 to 1920 x 1620, beside the target 4 samples wider:
+// vertical/<contender>/1920x1080/<target width>x<target height>.
 #include <benchmark/benchmark.h>
 #include <libyuv/scale.h>
 
@@ -27,12 +30,21 @@ struct PlaneCase {
     cv::Mat source, target;
 };
 
-PlaneCase planeCase(const SweepPoint& point) {
+// A source and a target plane of the sizes given.
+struct Sizes {
+    cv::Size source, target;
+};
+
+Sizes sizesOf(const SweepPoint& point) {
+    return {{point.width, point.height},
+            computeTargetSize(point.width, point.height, point.percent)};
+}
+
+PlaneCase planeCase(const Sizes& sizes) {
     PlaneCase c;
-    c.source = pageAlignedPlane({point.width, point.height}, c.sourceBlock);
-    testImage(point.width, point.height, 1).copyTo(c.source);
-    c.target = pageAlignedPlane(computeTargetSize(point.width, point.height, point.percent),
-                                c.targetBlock);
+    c.source = pageAlignedPlane(sizes.source, c.sourceBlock);
+    testImage(sizes.source.width, sizes.source.height, 1).copyTo(c.source);
+    c.target = pageAlignedPlane(sizes.target, c.targetBlock);
     return c;
 }
 
@@ -41,84 +53,99 @@ void reportBytes(benchmark::State& state, const cv::Mat& target) {
                             static_cast<std::int64_t>(target.total()));
 }
 
-void scalePlaneWith(benchmark::State& state, const std::string& variant, SweepPoint point) {
+void scalePlaneWith(benchmark::State& state, const std::string& variant, Sizes sizes) {
     if (!selectVariant(state, variant)) {
         return;
     }
-    PlaneCase c = planeCase(point);
-    for (auto _ : state) {
+    PlaneCase c = planeCase(sizes);
+    timePasses(state, [&] {
         scaling::scalePlane(c.target.data, c.source.data, c.source.cols, c.source.rows,
                             c.target.cols, c.target.rows, 0.5f);
         benchmark::DoNotOptimize(c.target.data);
-        benchmark::ClobberMemory();
-    }
+    });
     reportBytes(state, c.target);
     restoreVariant();
 }
 
-void cvResizeWith(benchmark::State& state, int interpolation, SweepPoint point) {
-    PlaneCase c = planeCase(point);
-    for (auto _ : state) {
+void cvResizeWith(benchmark::State& state, int interpolation, Sizes sizes) {
+    PlaneCase c = planeCase(sizes);
+    timePasses(state, [&] {
         cv::resize(c.source, c.target, c.target.size(), 0, 0, interpolation);
         benchmark::DoNotOptimize(c.target.data);
-        benchmark::ClobberMemory();
-    }
+    });
     reportBytes(state, c.target);
 }
 
-void libyuvWith(benchmark::State& state, libyuv::FilterMode filter, SweepPoint point) {
-    PlaneCase c = planeCase(point);
-    for (auto _ : state) {
+void libyuvWith(benchmark::State& state, libyuv::FilterMode filter, Sizes sizes) {
+    PlaneCase c = planeCase(sizes);
+    timePasses(state, [&] {
         libyuv::ScalePlane(c.source.data, c.source.cols, c.source.cols, c.source.rows,
                            c.target.data, c.target.cols, c.target.cols, c.target.rows, filter);
         benchmark::DoNotOptimize(c.target.data);
-        benchmark::ClobberMemory();
-    }
+    });
     reportBytes(state, c.target);
 }
 
 // The floor: copying a plane of the output's size from another buffer.
-void memcpyOutput(benchmark::State& state, SweepPoint point) {
-    PlaneCase c = planeCase(point);
+void memcpyOutput(benchmark::State& state, Sizes sizes) {
+    PlaneCase c = planeCase(sizes);
     cv::Mat fromBlock;
     const cv::Mat from = pageAlignedPlane(c.target.size(), fromBlock);
     testImage(c.target.cols, c.target.rows, 1).copyTo(from);
-    for (auto _ : state) {
+    timePasses(state, [&] {
         std::memcpy(c.target.data, from.data, c.target.total());
         benchmark::DoNotOptimize(c.target.data);
-        benchmark::ClobberMemory();
-    }
+    });
     reportBytes(state, c.target);
 }
 
-std::string caseName(const std::string& contender, const SweepPoint& point) {
-    return "plane/" + contender + "/" + std::to_string(point.width) + "x" +
-           std::to_string(point.height) + "/" + std::to_string(point.percent);
+// Every contender at one pair of sizes, under kind/<contender>/<size>.
+void registerContenders(const std::string& kind, const Sizes& sizes, const std::string& size) {
+    const auto name = [&](const std::string& contender) {
+        return kind + "/" + contender + "/" + size;
+    };
+    const std::int64_t bytes = std::int64_t{sizes.target.width} * sizes.target.height;
+    for (const auto& variant : scaling::detail::availableVariants()) {
+        timeCase(benchmark::RegisterBenchmark(name("scalePlane:" + variant.name).c_str(),
+                                              scalePlaneWith, variant.name, sizes),
+                 bytes);
+    }
+    const std::pair<const char*, int> interpolations[] = {
+        {"nearest", cv::INTER_NEAREST}, {"linear", cv::INTER_LINEAR}, {"area", cv::INTER_AREA}};
+    for (const auto& [interpolationName, interpolation] : interpolations) {
+        timeCase(benchmark::RegisterBenchmark(
+                     name(std::string("cv::resize:") + interpolationName).c_str(), cvResizeWith,
+                     interpolation, sizes),
+                 bytes);
+    }
+    const std::pair<const char*, libyuv::FilterMode> filters[] = {
+        {"none", libyuv::kFilterNone},
+        {"linear", libyuv::kFilterLinear},
+        {"bilinear", libyuv::kFilterBilinear},
+        {"box", libyuv::kFilterBox}};
+    for (const auto& [filterName, filter] : filters) {
+        timeCase(benchmark::RegisterBenchmark(name(std::string("libyuv:") + filterName).c_str(),
+                                              libyuvWith, filter, sizes),
+                 bytes);
+    }
+    timeCase(benchmark::RegisterBenchmark(name("memcpy").c_str(), memcpyOutput, sizes), bytes);
+}
+
+std::string sizeName(const cv::Size& size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
 }  // namespace
 
 void registerPlaneBenchmarks() {
     for (const SweepPoint& point : sweepPoints()) {
-        for (const auto& variant : scaling::detail::availableVariants()) {
-            benchmark::RegisterBenchmark(caseName("scalePlane:" + variant.name, point).c_str(),
-                                         scalePlaneWith, variant.name, point);
-        }
-        const std::pair<const char*, int> interpolations[] = {
-            {"nearest", cv::INTER_NEAREST}, {"linear", cv::INTER_LINEAR}, {"area", cv::INTER_AREA}};
-        for (const auto& [name, interpolation] : interpolations) {
-            benchmark::RegisterBenchmark(caseName(std::string("cv::resize:") + name, point).c_str(),
-                                         cvResizeWith, interpolation, point);
-        }
-        const std::pair<const char*, libyuv::FilterMode> filters[] = {
-            {"none", libyuv::kFilterNone},
-            {"bilinear", libyuv::kFilterBilinear},
-            {"box", libyuv::kFilterBox}};
-        for (const auto& [name, filter] : filters) {
-            benchmark::RegisterBenchmark(caseName(std::string("libyuv:") + name, point).c_str(),
-                                         libyuvWith, filter, point);
-        }
-        benchmark::RegisterBenchmark(caseName("memcpy", point).c_str(), memcpyOutput, point);
+        registerContenders(
+            "plane", sizesOf(point),
+            sizeName({point.width, point.height}) + "/" + std::to_string(point.percent));
+    }
+    const cv::Size source(1920, 1080);
+    for (const cv::Size target : {cv::Size(1920, 1620), cv::Size(1924, 1620)}) {
+        registerContenders("vertical", {source, target}, sizeName(source) + "/" + sizeName(target));
     }
 }
 

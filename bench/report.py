@@ -1,52 +1,94 @@
 #!/usr/bin/env python3
 """Turns one JSON run of scaling_bench into Markdown tables of medians and ratios and a chart of
-speed-ups against cv::resize INTER_LINEAR.
+speed-ups against cv::resize INTER_LINEAR, and says of every goal in goals.toml whether the run
+met it.
 
     python3 bench/report.py RUN.json --table TABLE.md --chart CHART.png
 
-Times are the median aggregates when the run had --benchmark_repetitions, else the single runs.
-The first scalePlane variant of each case is the one the library starts on (the best this
-processor runs); ratios are taken against it.
+Times are the median aggregates where a case had repetitions, else its single run. The first
+scalePlane variant of each case is the one the library starts on (the best this processor runs);
+"ours" is that variant. A ratio of two cases is taken per repetition, the i-th repetition of the
+one against the i-th of the other (each in the order it ran), and its median reported; where the
+repetitions do not pair up, it is the ratio of the medians. Against several cases (the fastest
+peer) the one of the lowest median is taken.
 """
 import argparse
 import json
 import math
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
+import tomllib
 from collections import OrderedDict
 
 UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 # Line colours of the other contenders, told apart from the black lines and the red 1× line.
-COLOURS = ["#1f77b4", "#ff7f0e", "#2ca02c", "#17becf", "#9467bd", "#8c564b", "#e377c2"]
-CONTENDERS = ["cv::resize:nearest", "cv::resize:linear", "cv::resize:area",
-              "libyuv:none", "libyuv:bilinear", "libyuv:box", "memcpy"]
+COLOURS = ["#1f77b4", "#ff7f0e", "#2ca02c", "#17becf", "#9467bd", "#8c564b", "#e377c2",
+           "#bcbd22"]
+PEERS = ["cv::resize:nearest", "cv::resize:linear", "cv::resize:area",
+         "libyuv:none", "libyuv:linear", "libyuv:bilinear", "libyuv:box"]
+CONTENDERS = PEERS + ["memcpy"]
+GOALS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "goals.toml")
+
+
+def load_goals(path=GOALS):
+    with open(path, "rb") as f:
+        return tomllib.load(f)
+
+
+def verdict(value, goal, at_most=True):
+    met = value <= goal if at_most else value >= goal
+    return "met" if met else "**not met**"
 
 
 def in_registration_order(benchmarks):
     """The entries in the order the cases were registered (the variants in the library's own
     order), however the run interleaved them."""
     return sorted(benchmarks, key=lambda b: (b.get("family_index", 0),
-                                             b.get("per_family_instance_index", 0)))
+                                             b.get("per_family_instance_index", 0),
+                                             b.get("repetition_index", 0)))
+
+
+def microseconds(entry):
+    return entry["real_time"] * UNIT_TO_US[entry.get("time_unit", "ns")]
 
 
 def medians(run):
-    """{name: microseconds}, medians where there are aggregates."""
-    benchmarks = run["benchmarks"]
-    has_aggregates = any(b.get("run_type") == "aggregate" for b in benchmarks)
-    times = OrderedDict()
-    for b in in_registration_order(benchmarks):
-        if has_aggregates:
-            if b.get("run_type") != "aggregate" or b.get("aggregate_name") != "median":
-                continue
-            name = b["run_name"]
-        else:
-            name = b["name"]
-        if b.get("error_occurred"):
-            continue
-        times[name] = b["real_time"] * UNIT_TO_US[b.get("time_unit", "ns")]
-    return times
+    """{name: microseconds}: the median aggregate of a case with repetitions, else its one run."""
+    times, aggregated = OrderedDict(), set()
+    entries = [b for b in in_registration_order(run["benchmarks"]) if not b.get("error_occurred")]
+    for b in entries:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+            times[b["run_name"]] = microseconds(b)
+            aggregated.add(b["run_name"])
+    for b in entries:
+        name = b.get("run_name", b["name"])
+        if b.get("run_type", "iteration") == "iteration" and name not in aggregated:
+            times.setdefault(name, microseconds(b))
+    # Registration order, whichever kind of entry gave the time.
+    order = OrderedDict((b.get("run_name", b["name"]), None) for b in entries)
+    return OrderedDict((name, times[name]) for name in order if name in times)
+
+
+def repetitions(run):
+    """{name: [microseconds of each repetition, in the order they ran]}."""
+    runs = OrderedDict()
+    for b in in_registration_order(run["benchmarks"]):
+        if b.get("run_type", "iteration") == "iteration" and not b.get("error_occurred"):
+            runs.setdefault(b.get("run_name", b["name"]), []).append(microseconds(b))
+    return runs
+
+
+def ratio(reps, times, ours, theirs):
+    """ours ÷ the fastest of theirs (names; the fastest by its median), the median of the
+    per-repetition ratios."""
+    fastest = min((t for t in theirs if t in times), key=lambda t: times[t])
+    mine, other = reps.get(ours, []), reps.get(fastest, [])
+    if len(mine) == len(other) and len(mine) > 1:
+        return statistics.median(a / b for a, b in zip(mine, other))
+    return times[ours] / times[fastest]
 
 
 def split_name(name):
@@ -55,23 +97,36 @@ def split_name(name):
     return kind, contender, size, int(percent)
 
 
-def collect(times):
-    """planes[(size, percent)] = OrderedDict(contender -> us); frames = OrderedDict(...)."""
-    planes, frames = OrderedDict(), OrderedDict()
-    for name, us in times.items():
-        kind, contender, size, percent = split_name(name)
-        if kind == "plane":
-            planes.setdefault((size, percent), OrderedDict())[contender] = us
-        elif kind == "frame":
-            frames[contender] = us
-    return planes, frames
+class Sweep:
+    """The cases of one run by kind: planes[(size, percent)], frames[(size, percent)] and
+    vertical[target] each map a contender to its full case name."""
 
+    def __init__(self, run):
+        self.times, self.reps = medians(run), repetitions(run)
+        self.planes, self.frames, self.vertical = OrderedDict(), OrderedDict(), OrderedDict()
+        for name in self.times:
+            kind, contender, size, last = name.split("/")[:4]
+            if kind == "plane":
+                self.planes.setdefault((size, int(last)), OrderedDict())[contender] = name
+            elif kind == "frame":
+                self.frames.setdefault((size, int(last)), OrderedDict())[contender] = name
+            elif kind == "vertical":
+                self.vertical.setdefault(last, OrderedDict())[contender] = name
+        self.variants = []
+        for row in list(self.planes.values()) + list(self.vertical.values()):
+            for c in row:
+                if c.startswith("scalePlane:") and c not in self.variants:
+                    self.variants.append(c)
+        self.ours = self.variants[0] if self.variants else None
 
-def best_variant(row):
-    for contender in row:
-        if contender.startswith("scalePlane:"):
-            return contender
-    return None
+    def us(self, row, contender):
+        return self.times[row[contender]]
+
+    def ratio(self, row, ours, theirs):
+        return ratio(self.reps, self.times, row[ours], [row[t] for t in theirs if t in row])
+
+    def fastest_peer(self, row):
+        return min((c for c in PEERS if c in row), key=lambda c: self.us(row, c))
 
 
 def fmt(us):
@@ -79,76 +134,144 @@ def fmt(us):
     return f"{us / 1000:.3g}"
 
 
-def plane_table(planes):
-    variants = []
-    for row in planes.values():
-        for c in row:
-            if c.startswith("scalePlane:") and c not in variants:
-                variants.append(c)
-    best = variants[0].replace("scalePlane:", "")
-    header = (["source", "%"] + [v.replace("scalePlane:", "") for v in variants] +
-              [c.replace("cv::resize:", "cv ") for c in CONTENDERS] +
-              [f"cv linear / {best}", f"cv nearest / {best}", f"{best} / memcpy"])
+def short(contender):
+    return contender.replace("scalePlane:", "").replace("cv::resize:", "cv ")
+
+
+def plane_table(sweep):
+    header = (["source", "%"] + [short(v) for v in sweep.variants] +
+              [short(c) for c in CONTENDERS] +
+              ["fastest peer", "ours ÷ fastest peer", "ours ÷ memcpy", "cv linear ÷ ours"])
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
-    for (size, percent), row in planes.items():
-        ours = row[best_variant(row)]
+    for (size, percent), row in sweep.planes.items():
         cells = [size, str(percent)]
-        cells += [fmt(row[v]) if v in row else "" for v in variants]
-        cells += [fmt(row[c]) if c in row else "" for c in CONTENDERS]
-        cells += [f"{row['cv::resize:linear'] / ours:.2f}",
-                  f"{row['cv::resize:nearest'] / ours:.2f}",
-                  f"{ours / row['memcpy']:.2f}"]
+        cells += [fmt(sweep.us(row, c)) if c in row else "" for c in sweep.variants + CONTENDERS]
+        cells += [short(sweep.fastest_peer(row)),
+                  f"{sweep.ratio(row, sweep.ours, PEERS):.2f}",
+                  f"{sweep.ratio(row, sweep.ours, ['memcpy']):.2f}",
+                  f"{1 / sweep.ratio(row, sweep.ours, ['cv::resize:linear']):.2f}"]
         lines.append("| " + " | ".join(cells) + " |")
     return "\n".join(lines)
 
 
-def frame_table(frames):
-    if not frames:
-        return ""
-    linear = frames.get("cv::resize:linear")
-    lines = ["| frame 1920x1080 → 150 % | ms | cv linear / this |", "|---|---|---|"]
-    for contender, us in frames.items():
-        # The split and merge alone are a share of the pipeline, not a contender.
-        ratio = f"{linear / us:.2f}" if linear and contender != "split+merge-only" else ""
-        lines.append(f"| {contender} | {fmt(us)} | {ratio} |")
+def peer_matrix(sweep, goal, copy_goal):
+    """Ours ÷ the fastest peer, source by percentage, at 100 % ours ÷ a memcpy; over the goal in
+    bold, with the peer."""
+    sizes = list(OrderedDict.fromkeys(size for size, _ in sweep.planes))
+    percents = sorted({p for _, p in sweep.planes})
+    lines = ["| source | " + " | ".join(f"{p} % (÷ memcpy)" if p == 100 else f"{p} %"
+                                      for p in percents) + " |",
+             "|---|" + "---|" * len(percents)]
+    for size in sizes:
+        cells = []
+        for p in percents:
+            row = sweep.planes.get((size, p))
+            if row is None:
+                cells.append("")
+                continue
+            if p == 100:
+                r = sweep.ratio(row, sweep.ours, ["memcpy"])
+                cells.append(f"**{r:.2f}**" if r > copy_goal else f"{r:.2f}")
+                continue
+            r = sweep.ratio(row, sweep.ours, PEERS)
+            cells.append(f"**{r:.2f}** ({short(sweep.fastest_peer(row))})" if r > goal
+                         else f"{r:.2f}")
+        lines.append(f"| {size} | " + " | ".join(cells) + " |")
     return "\n".join(lines)
 
 
-def goals(planes, frames):
-    out = []
-    head = planes.get(("1920x1080", 150))
-    if head:
-        ours = head[best_variant(head)]
-        out.append(f"- scalePlane 1920x1080 → 150 %: {head['cv::resize:linear'] / ours:.2f}× faster "
-                   f"than cv::resize linear (goal ≥ 5), {ours / head['memcpy']:.2f}× a memcpy "
-                   f"of the output (goal ≤ 2)")
-    frame = frames.get("scaleFrame", frames.get("split+scalePlane+merge"))
-    if frame and "cv::resize:linear" in frames:
-        which = "scaleFrame" if "scaleFrame" in frames else "split+scalePlane+merge"
-        out.append(f"- {which} 1920x1080 → 150 %: {frames['cv::resize:linear'] / frame:.2f}× "
-                   f"faster than cv::resize linear on the frame (goal ≥ 3)")
-    slower = [f"{s} {p} % ({row[best_variant(row)] / row['cv::resize:nearest']:.2f}×)"
-              for (s, p), row in planes.items()
-              if row[best_variant(row)] > row["cv::resize:nearest"]]
-    out.append("- sweep cases slower than cv::resize nearest: " +
-               (", ".join(slower) if slower else "none"))
-    worst = max((row[best_variant(row)] / row["memcpy"], s) for (s, p), row in planes.items()
-                if p == 100)
-    out.append(f"- at 100 %: at most {worst[0]:.2f}× a memcpy ({worst[1]}; goal ≤ 1.5)")
+def vertical_table(sweep):
+    if not sweep.vertical:
+        return ""
+    contenders = [sweep.ours] + CONTENDERS
+    lines = ["| 1920x1080 → | " + " | ".join(short(c) for c in contenders) + " |",
+             "|---|" + "---|" * len(contenders)]
+    for target, row in sweep.vertical.items():
+        lines.append(f"| {target} | " +
+                     " | ".join(fmt(sweep.us(row, c)) if c in row else "" for c in contenders) +
+                     " |")
+    return "\n".join(lines)
+
+
+FRAME_CONTENDERS = ["scaleFrame", "split+scalePlane+merge", "split+merge-only",
+                    "cv::resize:nearest", "cv::resize:linear"]
+
+
+def frame_table(sweep):
+    if not sweep.frames:
+        return ""
+    lines = ["| frame | % | " + " | ".join(short(c) for c in FRAME_CONTENDERS) +
+             " | scaleFrame ÷ cv nearest | cv linear ÷ scaleFrame |",
+             "|---|---|" + "---|" * (len(FRAME_CONTENDERS) + 2)]
+    for (size, percent), row in sweep.frames.items():
+        cells = [fmt(sweep.us(row, c)) if c in row else "" for c in FRAME_CONTENDERS]
+        cells += [f"{sweep.ratio(row, 'scaleFrame', ['cv::resize:nearest']):.2f}",
+                  f"{1 / sweep.ratio(row, 'scaleFrame', ['cv::resize:linear']):.2f}"]
+        lines.append(f"| {size} | {percent} | " + " | ".join(cells) + " |")
+    return "\n".join(lines)
+
+
+def goal_lines(sweep, goals):
+    g, out = goals["plane"], []
+    if sweep.planes:
+        # At 100 % every peer is a copy: that case has its own goal, against a memcpy.
+        scaled = [(point, row) for point, row in sweep.planes.items() if point[1] != 100]
+        over = [f"{s} {p} % ({sweep.ratio(row, sweep.ours, PEERS):.2f}×, "
+                f"{short(sweep.fastest_peer(row))})"
+                for (s, p), row in scaled if sweep.ratio(row, sweep.ours, PEERS) > g["fastest_peer"]]
+        out.append(f"- Every plane case but 100 % at most {g['fastest_peer']}× the fastest peer: "
+                   f"{verdict(len(over), 0)} ({len(scaled) - len(over)} of {len(scaled)}; "
+                   f"over: {', '.join(over) if over else 'none'})")
+        copies = [(sweep.ratio(row, sweep.ours, ["memcpy"]), s)
+                  for (s, p), row in sweep.planes.items() if p == 100]
+        if copies:
+            worst = max(copies)
+            out.append(f"- At 100 % at most {g['copy_memcpy']}× a memcpy of the output: "
+                       f"{verdict(worst[0], g['copy_memcpy'])} (at most {worst[0]:.2f}×, "
+                       f"{worst[1]}; " + ", ".join(f"{s} {r:.2f}×" for r, s in copies) + ")")
+        head = sweep.planes.get(("1920x1080", 150))
+        if head:
+            faster = 1 / sweep.ratio(head, sweep.ours, ["cv::resize:linear"])
+            copy = sweep.ratio(head, sweep.ours, ["memcpy"])
+            out.append(f"- 1920x1080 → 150 % at least {g['head_faster_than_linear']}× faster "
+                       f"than cv::resize linear: {verdict(faster, g['head_faster_than_linear'], False)}"
+                       f" ({faster:.2f}×); at most {g['head_memcpy']}× a memcpy: "
+                       f"{verdict(copy, g['head_memcpy'])} ({copy:.2f}×)")
+    narrow, wide = sweep.vertical.get("1920x1620"), sweep.vertical.get("1924x1620")
+    if narrow and wide:
+        r = ratio(sweep.reps, sweep.times, narrow[sweep.ours], [wide[sweep.ours]])
+        goal = goals["vertical"]["wider"]
+        out.append(f"- Height only, 1920x1080 → 1920x1620 at most {goal}× 1924x1620: "
+                   f"{verdict(r, goal)} ({r:.2f}×)")
+    if sweep.frames:
+        goal = goals["frame"]["cv_nearest"]
+        ratios = [(sweep.ratio(row, "scaleFrame", ["cv::resize:nearest"]), s, p)
+                  for (s, p), row in sweep.frames.items()]
+        over = [f"{s} {p} % ({r:.2f}×)" for r, s, p in ratios if r > goal]
+        out.append(f"- scaleFrame at most {goal}× cv::resize nearest on the frame, every frame "
+                   f"case: {verdict(len(over), 0)} (worst {max(ratios)[0]:.2f}×; over: "
+                   f"{', '.join(over) if over else 'none'})")
+        head = sweep.frames.get(("1920x1080", 150))
+        if head:
+            goal = goals["frame"]["head_faster_than_linear"]
+            faster = 1 / sweep.ratio(head, "scaleFrame", ["cv::resize:linear"])
+            out.append(f"- scaleFrame 1920x1080 → 150 % at least {goal}× faster than "
+                       f"cv::resize linear on the frame: {verdict(faster, goal, False)} "
+                       f"({faster:.2f}×)")
     return "\n".join(out)
 
 
-def chart(planes, path):
+def chart(sweep, path):
     """Speed-up against cv::resize INTER_LINEAR per scale percentage, one panel per source size.
 
     Above 1 a contender is faster than linear, below it slower; the absolute times are in the
     tables."""
+    planes = OrderedDict((point, OrderedDict((c, sweep.times[name]) for c, name in row.items()))
+                         for point, row in sweep.planes.items())
     sizes = list(OrderedDict.fromkeys(size for size, _ in planes))
     percents = sorted(OrderedDict.fromkeys(p for _, p in planes))
-    first = next(iter(planes.values()))
     reference = "cv::resize:linear"
-    series = ([best_variant(first), "scalePlane:plain"] +
-              [c for c in CONTENDERS if c != reference])
+    series = ([sweep.ours, "scalePlane:plain"] + [c for c in CONTENDERS if c != reference])
     # The percentages evenly spaced: 100 and 101 would be one point on a scale of values.
     xtics = ", ".join(f"'{p}' {i}" for i, p in enumerate(percents))
     # One y range, in whole decades, for every panel, so that the panels compare at a glance.
@@ -157,7 +280,7 @@ def chart(planes, path):
     low = 10 ** math.floor(math.log10(min(ratios)))
     high = 10 ** math.ceil(math.log10(max(ratios)))
     with tempfile.TemporaryDirectory() as work:
-        script = ["set terminal pngcairo enhanced size 1500,600 font ',10'",
+        script = ["set terminal pngcairo enhanced size 2400,650 font ',10'",
                   f"set output '{path}'", "set multiplot layout 1," + str(len(sizes)),
                   "set logscale y", "set xlabel 'scale %'",
                   "set ylabel 'times faster than cv::resize linear (its time / this time)'",
@@ -205,20 +328,33 @@ def main():
     parser.add_argument("--chart",
                         help="write a PNG chart of speed-up against cv::resize linear here")
     parser.add_argument("--machine", help="the processor, as /proc/cpuinfo names it")
+    parser.add_argument("--goals", default=GOALS, help="the goals (default: bench/goals.toml)")
     args = parser.parse_args()
     with open(args.run) as f:
         run = json.load(f)
-    planes, frames = collect(medians(run))
+    goals = load_goals(args.goals)
+    sweep = Sweep(run)
     context = run.get("context", {})
+    counts = sorted({len(r) for r in sweep.reps.values()})
+    ours = sweep.ours.replace("scalePlane:", "") if sweep.ours else "?"
     text = "\n\n".join(filter(None, [
         f"Measured {context.get('date', '')} on {args.machine or context.get('host_name', '?')} "
         f"({context.get('num_cpus', '?')} CPUs, one thread used); times in ms, medians of "
-        f"{run['benchmarks'][0].get('repetitions', 1)} repetitions.",
-        frame_table(frames), "One plane (times in ms):", plane_table(planes),
-        goals(planes, frames)])) + "\n"
+        f"{' to '.join(str(c) for c in (counts[0], counts[-1]) if counts) or 1} repetitions "
+        f"taken in random turn with every other case. Ours is scalePlane's {ours} variant, the "
+        "one the library starts on here (what scalePlane runs); ratios are medians of the ratios "
+        "per repetition.",
+        "Goals:", goal_lines(sweep, goals),
+        f"Ours ÷ the fastest of the seven peers, at 100 % ours ÷ a memcpy of the output (over the "
+        f"goals of {goals['plane']['fastest_peer']}× and {goals['plane']['copy_memcpy']}× in bold, "
+        "with the peer):", peer_matrix(sweep, goals["plane"]["fastest_peer"],
+                                    goals["plane"]["copy_memcpy"]) if sweep.planes else "",
+        "The frame (times in ms):", frame_table(sweep),
+        "Height only (times in ms):", vertical_table(sweep),
+        "One plane (times in ms):", plane_table(sweep) if sweep.planes else ""])) + "\n"
     write_table(text, args.table)
-    if args.chart:
-        chart(planes, args.chart)
+    if args.chart and sweep.planes:
+        chart(sweep, args.chart)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,14 @@
 // One 3840 x 2160 plane scaled to 150 % on several threads: the project's scaler by bands of one
-// shared plan (one run of target rows per thread) against cv::resize linear, both on OpenCV's
-// thread pool so that both pay the same for their threads, at 1, 2, 4 and all hardware threads.
+// shared plan against cv::resize linear, both on OpenCV's thread pool so that both pay the same
+// for their threads, at 1, 2, 4, 8 and all hardware threads. The bands are small and taken in
+// turn by whichever thread is free, so that a thread the shared machine holds back does not hold
+// up the rest.
 // Names: threads/<contender>:<threads>/3840x2160/150.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -23,19 +27,22 @@ constexpr int kWidth = 3840, kHeight = 2160, kPercent = 150;
 // 5760 x 3240: a multiple of 4 wide already, as the viewer's target-size rule would make it.
 const cv::Size kTarget(kWidth* kPercent / 100, kHeight* kPercent / 100);
 
+// Target rows per band: 32 rows of 5760 samples, about 180 KiB, about a hundred bands in all.
+constexpr int kBandRows = 32;
+
 void scaleInBands(const scaling::ScalePlan* plan, const cv::Mat& source, cv::Mat& target,
                   int threads) {
-    const int rowsEach = (target.rows + threads - 1) / threads;
+    const int bands = (target.rows + kBandRows - 1) / kBandRows;
+    std::atomic<int> nextBand{0};
+    // One stripe per thread; each takes the next band not yet taken until none is left.
     cv::parallel_for_(
         cv::Range(0, threads),
-        [&](const cv::Range& bands) {
-            for (int band = bands.start; band < bands.end; ++band) {
-                const int first = band * rowsEach;
-                const int rows = std::min(rowsEach, target.rows - first);
-                if (rows > 0) {
-                    scaling::scalePlaneRows(plan, target.ptr<std::uint8_t>(first),
-                                            source.ptr<std::uint8_t>(), 0, first, rows);
-                }
+        [&](const cv::Range&) {
+            for (int band = nextBand++; band < bands; band = nextBand++) {
+                const int first = band * kBandRows;
+                const int rows = std::min(kBandRows, target.rows - first);
+                scaling::scalePlaneRows(plan, target.ptr<std::uint8_t>(first),
+                                        source.ptr<std::uint8_t>(), 0, first, rows);
             }
         },
         threads);
@@ -81,18 +88,21 @@ std::string threadsName(const std::string& contender, int threads) {
 }  // namespace
 
 void registerThreadBenchmarks() {
-    std::vector<int> counts = {1, 2, 4};
+    std::vector<int> counts = {1, 2, 4, 8};
     const int all = static_cast<int>(std::thread::hardware_concurrency());
-    if (all > 4) {
+    if (all > 8) {
         counts.push_back(all);
     }
+    const std::int64_t bytes = std::int64_t{kTarget.width} * kTarget.height;
     for (int threads : counts) {
-        benchmark::RegisterBenchmark(threadsName("scalePlaneRows", threads).c_str(), bandsOnThreads,
-                                     threads)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(threadsName("cv::resize:linear", threads).c_str(),
-                                     cvResizeOnThreads, threads)
-            ->UseRealTime();
+        timeCase(benchmark::RegisterBenchmark(threadsName("scalePlaneRows", threads).c_str(),
+                                              bandsOnThreads, threads)
+                     ->UseRealTime(),
+                 bytes);
+        timeCase(benchmark::RegisterBenchmark(threadsName("cv::resize:linear", threads).c_str(),
+                                              cvResizeOnThreads, threads)
+                     ->UseRealTime(),
+                 bytes);
     }
 }
 

@@ -19,9 +19,9 @@ def collect_threads(times):
     """{contender: OrderedDict(threads -> us)}, and the case's size and percentage."""
     series, case = OrderedDict(), None
     for name, us in times.items():
-        kind, contender, size, percent = split_name(name)
-        if kind != "threads":
+        if not name.startswith("threads/"):
             continue
+        _, contender, size, percent = split_name(name)
         base, threads = contender.rsplit(":", 1)
         series.setdefault(base, OrderedDict())[int(threads)] = us
         case = (size, percent)

@@ -13,6 +13,7 @@
 
 #include "../support/reference_model.hpp"
 #include "frame_pipeline.hpp"
+#include "scaling/scaling.hpp"
 
 namespace {
 
@@ -56,6 +57,50 @@ TEST(ScaleFrame, EachChannelMatchesThePlaneModelInItsOwnPlace) {
             cv::extractChannel(images.output, channel, k);
             EXPECT_TRUE(sameImage(channel, modelChannel(frame, k, target)))
                 << "channel " << k << " of " << c.width << "x" << c.height << " at " << c.percent;
+        }
+    }
+}
+
+// The straightforward pipeline: every channel split whole, scaled whole, merged.
+cv::Mat splitScaleMerge(const cv::Mat& frame, cv::Size target) {
+    cv::Mat planes[3], scaled[3], output;
+    cv::split(frame, planes);
+    for (int k = 0; k < 3; ++k) {
+        scaled[k].create(target, CV_8UC1);
+        scaling::scalePlane(scaled[k].data, planes[k].data, frame.cols, frame.rows, target.width,
+                            target.height, 0.5f);
+    }
+    cv::merge(scaled, 3, output);
+    return output;
+}
+
+// scaleFrame splits only the rows its bands read (every k-th row for an exact reduction in
+// height); the bytes must still be those of whole planes. Heights that divide exactly and ones
+// that do not, targets of one and two rows (a single target row blends), several bands, and
+// frames with gaps between their rows.
+TEST(ScaleFrame, MatchesSplittingScalingAndMergingWholePlanes) {
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{640, 480}, {322, 241}, {97, 61}, {300, 100}, {300, 200}, {6000, 360}};
+    const int percents[] = {1, 10, 20, 25, 33, 50, 66, 75, 99, 100, 101, 150, 200, 300};
+    cv::Mat larger = randomFrame(6010, 490, CV_8UC3, 21);
+    for (const Size& size : sizes) {
+        const cv::Mat continuous = randomFrame(size.width, size.height, CV_8UC3, size.width + 7);
+        const cv::Mat withGaps = larger(cv::Rect(5, 3, size.width, size.height));
+        continuous.copyTo(withGaps);
+        ASSERT_FALSE(withGaps.isContinuous());
+        for (const cv::Mat* frame : {&continuous, &withGaps}) {
+            for (int percent : percents) {
+                const cv::Size target = computeTargetSize(size.width, size.height, percent);
+                if (target.area() == 0)
+                    continue;
+                FrameImages images;
+                scaleFrame(*frame, percent, images);
+                EXPECT_TRUE(sameImage(images.output, splitScaleMerge(*frame, target)))
+                    << size.width << "x" << size.height << " at " << percent << " %"
+                    << (frame == &withGaps ? ", rows with gaps" : "");
+            }
         }
     }
 }
