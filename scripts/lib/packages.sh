@@ -17,6 +17,13 @@ TEST_PACKAGES="$TEST_PACKAGES python3 xvfb xdotool imagemagick x11-utils gstream
 # (util-linux) drops root for the unreadable-file case.
 TEST_PACKAGES="$TEST_PACKAGES ffmpeg util-linux"
 
+# scripts/package: dpkg-shlibdeps and dpkg-buildflags; file, with which CPack finds the binaries
+# to work out dependencies for.
+PACKAGE_PACKAGES="dpkg-dev file"
+# The test of the packages in a fresh root (tests/install/check_packages.sh): the root, an X
+# server and input for the viewer in it, lintian and the desktop entry's validator.
+PACKAGE_TEST_PACKAGES="debootstrap debian-archive-keyring xvfb xdotool lintian desktop-file-utils"
+
 # The scaling benchmark and its report: contenders, Google Benchmark, the chart.
 BENCH_PACKAGES="libbenchmark-dev libopencv-dev libyuv-dev gnuplot-nox python3"
 # The AArch64 cross build of the scaling tests and the emulator that runs them.
