@@ -16,6 +16,8 @@ TEST_PACKAGES="$TEST_PACKAGES python3 xvfb xdotool imagemagick x11-utils gstream
 # test-pattern writer cannot (mkv, mp4/h264, webm/vp9, grey, 10-bit, alpha, tiny sizes); setpriv
 # (util-linux) drops root for the unreadable-file case.
 TEST_PACKAGES="$TEST_PACKAGES ffmpeg util-linux"
+# The lint of the manual page and the desktop entry the viewer's package installs.
+TEST_PACKAGES="$TEST_PACKAGES mandoc man-db desktop-file-utils"
 
 # scripts/package: dpkg-shlibdeps and dpkg-buildflags; file, with which CPack finds the binaries
 # to work out dependencies for.

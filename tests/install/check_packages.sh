@@ -62,8 +62,8 @@ cp "${debs[@]}" "$root/tmp/packages/"
 cp "$clip" "$root/tmp/clip.avi"
 cp -r "$repo/tests/install/consumer" "$root/src/consumer"
 installed() {
-  in_root "$root" dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' |
-    sort
+  in_root "$root" dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' |
+    awk '$1 == "ii" { print $2 }' | sort
 }
 installed >"$work/before"
 
@@ -86,6 +86,22 @@ done
 extra=$(comm -23 "$work/new" "$work/reached")
 [ -z "$extra" ] || fail "installed without being depended on: $extra"
 echo "installed $(wc -l <"$work/new") packages: ${names[*]} and what they depend on"
+# Each declared dependency ships a library that a binary of the package links: nothing is
+# declared beside what the binaries need.
+for deb in "${debs[@]}"; do
+  mkdir "$work/files"
+  dpkg-deb -x "$deb" "$work/files"
+  # readelf fails on the files that are not ELF; the others are what counts.
+  { find "$work/files" -type f -exec readelf -d {} + 2>/dev/null || true; } |
+    sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | sort -u >"$work/needed"
+  rm -rf "$work/files"
+  for dependency in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/[(|].*//'); do
+    # grep reads to the end (no -q), so that a pipe closed early cannot fail the pipeline.
+    in_root "$root" dpkg -L "$dependency" | awk -F/ '{ print $NF }' |
+      grep -xF -f "$work/needed" >/dev/null ||
+      fail "$(basename "$deb") depends on $dependency, whose libraries none of its binaries link"
+  done
+done
 
 step "the installed viewer"
 start_xvfb "$work"
@@ -96,7 +112,8 @@ end_with_escape "$viewer" 120 "the installed bresenham-viewer"
 viewer=''
 
 capturing='Could not initialize capturing...'
-no_display='bresenham-viewer: no X display: DISPLAY must name a running X server that lets this user in'
+no_display='bresenham-viewer: no X display: DISPLAY must name a running X server that lets'
+no_display+=' this user in'
 # case | status | the line on standard error | the command in the root
 refusals=(
   "a missing file|255|$capturing|env DISPLAY=$XVFB_DISPLAY bresenham-viewer /tmp/no-such-clip.avi"
@@ -109,7 +126,8 @@ for refusal in "${refusals[@]}"; do
   # shellcheck disable=SC2086
   in_root "$root" $command >/dev/null 2>"$work/stderr" || status=$?
   [ "$status" -eq "$want_status" ] || fail "$what: status $status, not $want_status"
-  [ "$(cat "$work/stderr")" = "$want_line" ] || fail "$what: standard error is: $(cat "$work/stderr")"
+  [ "$(cat "$work/stderr")" = "$want_line" ] ||
+    fail "$what: standard error is: $(cat "$work/stderr")"
 done
 
 step "tools in the root for the manual page and the consumer"
