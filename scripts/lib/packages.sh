@@ -16,8 +16,11 @@ TEST_PACKAGES="$TEST_PACKAGES python3 xvfb xdotool imagemagick x11-utils gstream
 # test-pattern writer cannot (mkv, mp4/h264, webm/vp9, grey, 10-bit, alpha, tiny sizes); setpriv
 # (util-linux) drops root for the unreadable-file case.
 TEST_PACKAGES="$TEST_PACKAGES ffmpeg util-linux"
-# The lint of the manual page and the desktop entry the viewer's package installs.
-TEST_PACKAGES="$TEST_PACKAGES mandoc man-db desktop-file-utils"
+
+# The scaling benchmark and its report: contenders, Google Benchmark, the chart.
+BENCH_PACKAGES="libbenchmark-dev libopencv-dev libyuv-dev gnuplot-nox python3"
+# The AArch64 cross build of the scaling tests and the emulator that runs them.
+CROSS_PACKAGES="g++-aarch64-linux-gnu qemu-user"
 
 # scripts/package: dpkg-shlibdeps and dpkg-buildflags; file, with which CPack finds the binaries
 # to work out dependencies for.
@@ -26,10 +29,8 @@ PACKAGE_PACKAGES="dpkg-dev file"
 # server and input for the viewer in it, lintian and the desktop entry's validator.
 PACKAGE_TEST_PACKAGES="debootstrap debian-archive-keyring xvfb xdotool lintian desktop-file-utils"
 
-# The scaling benchmark and its report: contenders, Google Benchmark, the chart.
-BENCH_PACKAGES="libbenchmark-dev libopencv-dev libyuv-dev gnuplot-nox python3"
-# The AArch64 cross build of the scaling tests and the emulator that runs them.
-CROSS_PACKAGES="g++-aarch64-linux-gnu qemu-user"
+# The lint of the manual page and the desktop entry the viewer's package installs (a ctest).
+TEST_PACKAGES="$TEST_PACKAGES mandoc man-db desktop-file-utils"
 
 # ensure_packages PKG...: installs with apt-get whatever of PKG is not installed yet, as root or
 # through sudo.
