@@ -42,7 +42,8 @@ names=() root_debs=()
 for deb in "${debs[@]}"; do
   names+=("$(dpkg-deb -f "$deb" Package)")
   root_debs+=("/tmp/packages/$(basename "$deb")")
-  echo "$(basename "$deb"): $(stat -c %s "$deb") bytes, Depends: $(dpkg-deb -f "$deb" Depends)"
+  echo "$(basename "$deb"): $(stat -c %s "$deb") bytes," \
+    "$(dpkg-deb -f "$deb" Installed-Size) KiB installed, Depends: $(dpkg-deb -f "$deb" Depends)"
 done
 
 step "lintian"
