@@ -30,6 +30,16 @@ CROSS_PACKAGES="g++-aarch64-linux-gnu qemu-user"
 # gst-launch-1.0 for its tests and its benchmark (videotestsrc and videoscale are in the base plugins).
 TEST_PACKAGES="$TEST_PACKAGES libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools"
 
+# scripts/package: dpkg-shlibdeps and dpkg-buildflags; file, with which CPack finds the binaries
+# to work out dependencies for.
+PACKAGE_PACKAGES="dpkg-dev file"
+# The test of the packages in a fresh root (tests/install/check_packages.sh): the root, an X
+# server and input for the viewer in it, lintian and the desktop entry's validator.
+PACKAGE_TEST_PACKAGES="debootstrap debian-archive-keyring xvfb xdotool lintian desktop-file-utils"
+
+# The lint of the manual page and the desktop entry the viewer's package installs (a ctest).
+TEST_PACKAGES="$TEST_PACKAGES mandoc man-db desktop-file-utils"
+
 # ensure_packages PKG...: installs with apt-get whatever of PKG is not installed yet, as root or
 # through sudo.
 ensure_packages() {
