@@ -33,6 +33,8 @@ TEST_PACKAGES="$TEST_PACKAGES libgstreamer1.0-dev libgstreamer-plugins-base1.0-d
 # scripts/package: dpkg-shlibdeps and dpkg-buildflags; file, with which CPack finds the binaries
 # to work out dependencies for.
 PACKAGE_PACKAGES="dpkg-dev file"
+# The GStreamer element's package is built from GStreamer's development files.
+PACKAGE_PACKAGES="$PACKAGE_PACKAGES libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev"
 # The test of the packages in a fresh root (tests/install/check_packages.sh): the root, an X
 # server and input for the viewer in it, lintian and the desktop entry's validator.
 PACKAGE_TEST_PACKAGES="debootstrap debian-archive-keyring xvfb xdotool lintian desktop-file-utils"

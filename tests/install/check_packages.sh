@@ -3,7 +3,8 @@
 # Debian 12 root, `apt-get install` of the package files installs them with what they declare and
 # nothing else; the installed viewer plays CLIP under Xvfb until Escape and refuses what it should
 # with its one line; its manual page renders and holds those lines; a consumer builds against
-# libscaling-dev with find_package and with pkg-config, with no path given, and runs; purging the
+# libscaling-dev with find_package and with pkg-config, with no path given, and runs; GStreamer
+# finds the installed element and runs a pipeline through it; purging the
 # packages removes every file they put in place.
 # Usage: check_packages.sh PACKAGE_DIR CLIP. Needs root, PACKAGE_TEST_PACKAGES
 # (scripts/lib/packages.sh) and a bookworm mirror that can be reached.
@@ -148,6 +149,17 @@ in_root "$root" bash -c 'cmake -S consumer -B /tmp/consumer >/dev/null &&
   cmake --build /tmp/consumer >/dev/null && /tmp/consumer/consumer'
 in_root "$root" bash -c 'g++ -std=c++11 consumer/main.cpp -o /tmp/consumer-pc \
   $(pkg-config --cflags --libs scaling) && /tmp/consumer-pc'
+
+step "the installed GStreamer element"
+[[ " ${names[*]} " == *" gstreamer1.0-bresenhamscale "* ]] ||
+  fail "no gstreamer1.0-bresenhamscale among the packages"
+apt_get install gstreamer1.0-tools gstreamer1.0-plugins-base >/dev/null
+in_root "$root" gst-inspect-1.0 bresenhamscale >"$work/inspect" ||
+  { cat "$work/inspect" >&2; fail "gst-inspect-1.0 does not find bresenhamscale"; }
+in_root "$root" gst-launch-1.0 -q videotestsrc num-buffers=5 \
+  ! video/x-raw,format=I420,width=64,height=48 ! bresenhamscale \
+  ! video/x-raw,width=97,height=30 ! fakesink >/dev/null ||
+  fail "a pipeline through the installed bresenhamscale failed"
 
 step "dpkg --purge"
 # dpkg -L puts an empty line between two packages' lists.
