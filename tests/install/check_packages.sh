@@ -61,7 +61,9 @@ root=$work/root
 make_fresh_root "$root" "$mirror"
 mkdir -p "$root/src" "$root/tmp/packages"
 cp "${debs[@]}" "$root/tmp/packages/"
-cp "$clip" "$root/tmp/clip.avi"
+# Its own name ending, which a reader of the container may go by.
+root_clip=/tmp/clip.${clip##*.}
+cp "$clip" "$root$root_clip"
 cp -r "$repo/tests/install/consumer" "$root/src/consumer"
 installed() {
   in_root "$root" dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' |
@@ -108,7 +110,7 @@ done
 step "the installed viewer"
 start_xvfb "$work"
 share_x_sockets "$root"
-in_root "$root" env DISPLAY="$XVFB_DISPLAY" bresenham-viewer /tmp/clip.avi &
+in_root "$root" env DISPLAY="$XVFB_DISPLAY" bresenham-viewer "$root_clip" &
 viewer=$!
 end_with_escape "$viewer" 120 "the installed bresenham-viewer"
 viewer=''
@@ -119,8 +121,8 @@ no_display+=' this user in'
 # case | status | the line on standard error | the command in the root
 refusals=(
   "a missing file|255|$capturing|env DISPLAY=$XVFB_DISPLAY bresenham-viewer /tmp/no-such-clip.avi"
-  "two arguments|255|$capturing|env DISPLAY=$XVFB_DISPLAY bresenham-viewer /tmp/clip.avi 1"
-  "no display|1|$no_display|bresenham-viewer /tmp/clip.avi"
+  "two arguments|255|$capturing|env DISPLAY=$XVFB_DISPLAY bresenham-viewer $root_clip 1"
+  "no display|1|$no_display|bresenham-viewer $root_clip"
 )
 for refusal in "${refusals[@]}"; do
   IFS='|' read -r what want_status want_line command <<<"$refusal"
