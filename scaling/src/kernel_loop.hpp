@@ -16,14 +16,21 @@
 namespace scaling::detail {
 namespace {
 
+// Target sample i of a row by the column map's offset and blend.
+inline std::uint8_t resampledSample(const std::uint8_t* row, const std::uint32_t* offset,
+                                    const std::uint8_t* blend, std::int64_t i) {
+    // blend is 0 or 1: an unblended sample is averaged with itself.
+    const unsigned a = row[offset[i]];
+    const unsigned b = row[offset[i] + blend[i]];
+    return static_cast<std::uint8_t>((a + b) >> 1);
+}
+
+// A byte store per sample: inside the vector kernels GCC 12 warns falsely about writeSamples.
 inline void resampleSamples(std::uint8_t* target, const std::uint8_t* row,
                             const std::uint32_t* offset, const std::uint8_t* blend,
                             std::int64_t count) {
     for (std::int64_t i = 0; i < count; ++i) {
-        // blend is 0 or 1: an unblended sample is averaged with itself.
-        const unsigned a = row[offset[i]];
-        const unsigned b = row[offset[i] + blend[i]];
-        target[i] = static_cast<std::uint8_t>((a + b) >> 1);
+        target[i] = resampledSample(row, offset, blend, i);
     }
 }
 

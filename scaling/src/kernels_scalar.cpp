@@ -11,14 +11,8 @@ namespace {
 // Whole rows (the vector kernels' rows too, where a reduction goes past their windows): eight
 // samples to a store.
 void resampleScalar(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
-    const std::uint32_t* offset = map.offset;
-    const std::uint8_t* blend = map.blend;
-    writeSamples(target, 0, map.length, [&](std::int64_t i) {
-        // blend is 0 or 1: an unblended sample is averaged with itself.
-        const unsigned a = row[offset[i]];
-        const unsigned b = row[offset[i] + blend[i]];
-        return static_cast<std::uint8_t>((a + b) >> 1);
-    });
+    writeSamples(target, 0, map.length,
+                 [&](std::int64_t i) { return resampledSample(row, map.offset, map.blend, i); });
 }
 
 void resampleBlendingScalar(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
