@@ -6,19 +6,13 @@
 #include <random>
 
 #include "../support/reference_model.hpp"
+#include "../support/samples.hpp"
 #include "scaling/scaling.hpp"
 
 namespace {
 
+using testsupport::randomSamples;
 using testsupport::Samples;
-
-Samples randomSamples(std::mt19937& rng, std::size_t n) {
-    std::uniform_int_distribution<int> value(0, 255);
-    Samples s(n);
-    for (auto& v : s)
-        v = static_cast<std::uint8_t>(value(rng));
-    return s;
-}
 
 TEST(ScaleLineClosedForm, EveryLengthPairUpTo256) {
     std::mt19937 rng(1);
