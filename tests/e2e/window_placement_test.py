@@ -91,14 +91,20 @@ def check_placement(session, tools, clip, case, name):
     original, scaled = session.wait_for_windows()
     seen = []
 
-    def placed():
+    def look():
         o_extents = session.frame_extents(original)
         seen[:] = [session.geometry(original), o_extents,
                    with_frame(session.geometry(scaled), session.frame_extents(scaled))]
-        return (with_frame(seen[0], o_extents), seen[2]) == (expected_original, expected_scaled)
+        return with_frame(seen[0], o_extents), seen[2]
 
-    xs.wait_until(placed, 30, "", lambda: f"{name}: Original {with_frame(seen[0], seen[1])}, "
-                  f"Bresenham {seen[2]}, not {expected_original} and {expected_scaled}")
+    def shown_as():
+        return f"{name}: Original {with_frame(seen[0], seen[1])}, Bresenham {seen[2]}"
+
+    # The first frame gives "Bresenham" its size; the windows are placed once it is shown.
+    xs.wait_until(lambda: look()[1][2:] == expected_scaled[2:], 20, "",
+                  lambda: shown_as() + f", never {expected_scaled[2]}x{expected_scaled[3]}")
+    xs.wait_until(lambda: look() == (expected_original, expected_scaled), 10, "",
+                  lambda: shown_as() + f", not {expected_original} and {expected_scaled}")
     faults = slider_bar_faults(seen[0], seen[1], seen[2], frame, screen)
     xs.check(not faults, f"{name}: " + "; ".join(faults))
     print(f"{name}: Original {expected_original}, Bresenham {expected_scaled} (frames included)")
