@@ -9,9 +9,9 @@
 
 #include "../support/fractions.hpp"
 #include "../support/guarded_buffer.hpp"
-#include "../support/plain_result.hpp"
 #include "../support/reference_model.hpp"
 #include "../support/samples.hpp"
+#include "../support/scale_checks.hpp"
 #include "../support/variant_tests.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
-// What the plain scaler makes, which every other variant must make byte for byte, and the checks of
-// a fenced target against expected bytes and of one variant against the plain scaler.
+// What a scale must make, checked in a fenced target: the plain scaler's bytes, which every other
+// variant must make byte for byte, or the independent closed-form model's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,9 @@
 
 #include "guarded_buffer.hpp"
 #include "plain.hpp"
+#include "reference_model.hpp"
 #include "samples.hpp"
+#include "scaling/scaling.hpp"
 #include "variants.hpp"
 
 namespace testsupport {
@@ -63,6 +65,26 @@ inline testing::AssertionResult makesPlainPlane(const scaling::detail::Variant& 
     return holdsExactly(target, plainPlane(source, SW, SH, TW, TH, fraction))
            << " (" << v.name << ": " << SW << "x" << SH << " -> " << TW << "x" << TH
            << " f=" << fraction << ")";
+}
+
+// The public line scaler (through the variant in use) writes only its target, and exactly the
+// model's bytes.
+inline testing::AssertionResult makesModelLine(const std::uint8_t* source, std::int32_t S,
+                                               std::int32_t T, float fraction = 0.5f) {
+    FencedTarget target(static_cast<std::size_t>(T));
+    scaling::scaleLine(target.data(), source, S, T, fraction);
+    return holdsExactly(target, modelLine(source, S, T, fraction))
+           << " (" << S << " -> " << T << " f=" << fraction << ")";
+}
+
+// Likewise the public plane scaler.
+inline testing::AssertionResult makesModelPlane(const std::uint8_t* source, std::int32_t SW,
+                                                std::int32_t SH, std::int32_t TW, std::int32_t TH,
+                                                float fraction = 0.5f) {
+    FencedTarget target(static_cast<std::size_t>(TW) * TH);
+    scaling::scalePlane(target.data(), source, SW, SH, TW, TH, fraction);
+    return holdsExactly(target, modelPlane(source, SW, SH, TW, TH, fraction))
+           << " (" << SW << "x" << SH << " -> " << TW << "x" << TH << " f=" << fraction << ")";
 }
 
 }  // namespace testsupport
