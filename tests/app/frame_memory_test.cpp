@@ -138,8 +138,8 @@ TEST(FrameMemory, KeptBlocksAreGivenUpBeforeARequestFails) {
     }
     memory.deallocate(big);
     memory.deallocate(alive);
-    EXPECT_EQ(heap.outstanding,
-              static_cast<int>(memory.keptBlocks()));  // none lost, none freed twice
+    // None lost, none freed twice.
+    EXPECT_EQ(heap.outstanding, static_cast<int>(memory.keptBlocks()));
 }
 
 // The pool's blocks go back when the slider reaches 0, though such a frame makes no image.

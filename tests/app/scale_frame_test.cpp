@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -216,12 +217,12 @@ cv::Mat rowOf(int channels, std::initializer_list<Sample> samples) {
     return row;
 }
 
-// Depths with no case of their own above, each as four pixels with their colours worked out by
+// Frames of other depths and channel counts, each as four pixels whose colours are worked out by
 // hand: integer samples give their high byte (signed ones moved up by 128), floating-point ones
-// are taken as 0..1 (255 times, rounded and clamped); one channel is grey, two give the second
-// twice, a fourth is dropped.
+// are taken as 0..1 (times 255, rounded, below 0 and above 1 clamped); one channel is grey, two
+// give the second twice, a fourth is dropped.
 TEST(ScaleFrame, UnusualDepthsBecomeTheColoursTheirSamplesHold) {
-    const float third = 100 / 255.0f, twoThirds = 200 / 255.0f;
+    const float gives100 = 100 / 255.0f, gives200 = 200 / 255.0f;
     struct Case {
         const char* name;
         cv::Mat pixels;
@@ -243,7 +244,7 @@ TEST(ScaleFrame, UnusualDepthsBecomeTheColoursTheirSamplesHold) {
          {{0, 255, 255}, {0, 1, 1}, {128, 127, 127}, {18, 171, 171}}},
         {"32-bit float",
          rowOf<float>(
-             3, {0.0f, 1.0f, 0.2f, -1.0f, 2.0f, 0.4f, 0.6f, 0.8f, 1.0f, third, twoThirds, 1e6f}),
+             3, {0.0f, 1.0f, 0.2f, -1.0f, 2.0f, 0.4f, 0.6f, 0.8f, 1.0f, gives100, gives200, 1e6f}),
          {{0, 255, 51}, {0, 255, 102}, {153, 204, 255}, {100, 200, 255}}},
         {"64-bit float, four channels",
          rowOf<double>(4, {0.0, 0.2, 1.0, 0.5, 2.0, -3.0, 0.4, 1.0, 0.6, 0.8, 1.0, 0.0, 100 / 255.0,
