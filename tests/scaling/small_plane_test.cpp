@@ -9,14 +9,12 @@
 
 #include "../support/fractions.hpp"
 #include "../support/guarded_buffer.hpp"
-#include "../support/reference_model.hpp"
 #include "../support/samples.hpp"
 #include "../support/scale_checks.hpp"
 #include "../support/variant_tests.hpp"
 
 namespace {
 
-using testsupport::FencedTarget;
 using testsupport::Guard;
 using testsupport::GuardedBuffer;
 
@@ -39,14 +37,9 @@ TEST_P(SmallTargetsOfVariant, MatchTheModelFromLargeSourcesAndAroundTheLimit) {
             GuardedBuffer source(static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight, guard);
             testsupport::fillRandom(rng, source.data(), source.size());
             for (float fraction : testsupport::kEveryKindOfFraction) {
-                FencedTarget target(static_cast<std::size_t>(c.targetWidth) * c.targetHeight);
-                variant().scalePlane(target.data(), source.data(), c.sourceWidth, c.sourceHeight,
-                                     c.targetWidth, c.targetHeight, fraction);
-                ASSERT_TRUE(testsupport::holdsExactly(
-                    target, testsupport::modelPlane(source.data(), c.sourceWidth, c.sourceHeight,
-                                                    c.targetWidth, c.targetHeight, fraction)))
-                    << variant().name << ": " << c.sourceWidth << "x" << c.sourceHeight << " -> "
-                    << c.targetWidth << "x" << c.targetHeight << " f=" << fraction;
+                ASSERT_TRUE(testsupport::makesModelPlane(variant(), source.data(), c.sourceWidth,
+                                                         c.sourceHeight, c.targetWidth,
+                                                         c.targetHeight, fraction));
             }
         }
     }

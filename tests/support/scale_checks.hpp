@@ -45,46 +45,68 @@ inline testing::AssertionResult holdsExactly(const FencedTarget& target, const S
     return testing::AssertionSuccess();
 }
 
-// The variant's line scaler writes only its target, and exactly the plain scaler's bytes.
+using LineScaler = void (*)(std::uint8_t*, const std::uint8_t*, std::int32_t, std::int32_t, float);
+using PlaneScaler = void (*)(std::uint8_t*, const std::uint8_t*, std::int32_t, std::int32_t,
+                             std::int32_t, std::int32_t, float);
+
+// scale, run into a fenced target, writes only the target, and exactly expected.
+inline testing::AssertionResult lineMakes(LineScaler scale, const Samples& expected,
+                                          const std::uint8_t* source, std::int32_t S,
+                                          std::int32_t T, float fraction) {
+    FencedTarget target(expected.size());
+    scale(target.data(), source, S, T, fraction);
+    return holdsExactly(target, expected) << " (" << S << " -> " << T << " f=" << fraction << ")";
+}
+
+inline testing::AssertionResult planeMakes(PlaneScaler scale, const Samples& expected,
+                                           const std::uint8_t* source, std::int32_t SW,
+                                           std::int32_t SH, std::int32_t TW, std::int32_t TH,
+                                           float fraction) {
+    FencedTarget target(expected.size());
+    scale(target.data(), source, SW, SH, TW, TH, fraction);
+    return holdsExactly(target, expected)
+           << " (" << SW << "x" << SH << " -> " << TW << "x" << TH << " f=" << fraction << ")";
+}
+
+// The variant's scalers make the plain scaler's bytes.
 inline testing::AssertionResult makesPlainLine(const scaling::detail::Variant& v,
                                                const std::uint8_t* source, std::int32_t S,
                                                std::int32_t T, float fraction) {
-    FencedTarget target(static_cast<std::size_t>(T));
-    v.scaleLine(target.data(), source, S, T, fraction);
-    return holdsExactly(target, plainLine(source, S, T, fraction))
-           << " (" << v.name << ": " << S << " -> " << T << " f=" << fraction << ")";
+    return lineMakes(v.scaleLine, plainLine(source, S, T, fraction), source, S, T, fraction)
+           << " in " << v.name;
 }
 
-// Likewise its plane scaler.
 inline testing::AssertionResult makesPlainPlane(const scaling::detail::Variant& v,
                                                 const std::uint8_t* source, std::int32_t SW,
                                                 std::int32_t SH, std::int32_t TW, std::int32_t TH,
                                                 float fraction) {
-    FencedTarget target(static_cast<std::size_t>(TW) * TH);
-    v.scalePlane(target.data(), source, SW, SH, TW, TH, fraction);
-    return holdsExactly(target, plainPlane(source, SW, SH, TW, TH, fraction))
-           << " (" << v.name << ": " << SW << "x" << SH << " -> " << TW << "x" << TH
-           << " f=" << fraction << ")";
+    return planeMakes(v.scalePlane, plainPlane(source, SW, SH, TW, TH, fraction), source, SW, SH,
+                      TW, TH, fraction)
+           << " in " << v.name;
 }
 
-// The public line scaler (through the variant in use) writes only its target, and exactly the
-// model's bytes.
+// The public scalers (through the variant in use) make the model's bytes.
 inline testing::AssertionResult makesModelLine(const std::uint8_t* source, std::int32_t S,
                                                std::int32_t T, float fraction = 0.5f) {
-    FencedTarget target(static_cast<std::size_t>(T));
-    scaling::scaleLine(target.data(), source, S, T, fraction);
-    return holdsExactly(target, modelLine(source, S, T, fraction))
-           << " (" << S << " -> " << T << " f=" << fraction << ")";
+    return lineMakes(&scaling::scaleLine, modelLine(source, S, T, fraction), source, S, T,
+                     fraction);
 }
 
-// Likewise the public plane scaler.
 inline testing::AssertionResult makesModelPlane(const std::uint8_t* source, std::int32_t SW,
                                                 std::int32_t SH, std::int32_t TW, std::int32_t TH,
                                                 float fraction = 0.5f) {
-    FencedTarget target(static_cast<std::size_t>(TW) * TH);
-    scaling::scalePlane(target.data(), source, SW, SH, TW, TH, fraction);
-    return holdsExactly(target, modelPlane(source, SW, SH, TW, TH, fraction))
-           << " (" << SW << "x" << SH << " -> " << TW << "x" << TH << " f=" << fraction << ")";
+    return planeMakes(&scaling::scalePlane, modelPlane(source, SW, SH, TW, TH, fraction), source,
+                      SW, SH, TW, TH, fraction);
+}
+
+// The variant's own plane scaler makes the model's bytes.
+inline testing::AssertionResult makesModelPlane(const scaling::detail::Variant& v,
+                                                const std::uint8_t* source, std::int32_t SW,
+                                                std::int32_t SH, std::int32_t TW, std::int32_t TH,
+                                                float fraction) {
+    return planeMakes(v.scalePlane, modelPlane(source, SW, SH, TW, TH, fraction), source, SW, SH,
+                      TW, TH, fraction)
+           << " in " << v.name;
 }
 
 }  // namespace testsupport
