@@ -9,6 +9,7 @@
 
 #include "../support/fractions.hpp"
 #include "../support/guarded_buffer.hpp"
+#include "../support/reference_model.hpp"
 #include "../support/samples.hpp"
 #include "../support/scale_checks.hpp"
 #include "../support/variant_tests.hpp"
@@ -37,9 +38,13 @@ TEST_P(SmallTargetsOfVariant, MatchTheModelFromLargeSourcesAndAroundTheLimit) {
             GuardedBuffer source(static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight, guard);
             testsupport::fillRandom(rng, source.data(), source.size());
             for (float fraction : testsupport::kEveryKindOfFraction) {
-                ASSERT_TRUE(testsupport::makesModelPlane(variant(), source.data(), c.sourceWidth,
-                                                         c.sourceHeight, c.targetWidth,
-                                                         c.targetHeight, fraction));
+                const testsupport::Samples expected =
+                    testsupport::modelPlane(source.data(), c.sourceWidth, c.sourceHeight,
+                                            c.targetWidth, c.targetHeight, fraction);
+                ASSERT_TRUE(testsupport::planeMakes(variant().scalePlane, expected, source.data(),
+                                                    c.sourceWidth, c.sourceHeight, c.targetWidth,
+                                                    c.targetHeight, fraction))
+                    << variant().name;
             }
         }
     }

@@ -99,14 +99,4 @@ inline testing::AssertionResult makesModelPlane(const std::uint8_t* source, std:
                       SW, SH, TW, TH, fraction);
 }
 
-// The variant's own plane scaler makes the model's bytes.
-inline testing::AssertionResult makesModelPlane(const scaling::detail::Variant& v,
-                                                const std::uint8_t* source, std::int32_t SW,
-                                                std::int32_t SH, std::int32_t TW, std::int32_t TH,
-                                                float fraction) {
-    return planeMakes(v.scalePlane, modelPlane(source, SW, SH, TW, TH, fraction), source, SW, SH,
-                      TW, TH, fraction)
-           << " in " << v.name;
-}
-
 }  // namespace testsupport
