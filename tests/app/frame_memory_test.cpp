@@ -36,37 +36,58 @@ std::size_t runFrame(FrameMemory& memory, const FrameSizes& sizes) {
     return requested;
 }
 
-// Memory that runs out on demand: obtain fails while `failuresLeft` is above 0.
-int failuresLeft = 0;
-int obtained = 0;  // blocks obtained and not given back
-int obtainCalls = 0;
-
-void* obtainUnlessFailing(std::size_t bytes) {
-    if (failuresLeft > 0) {
-        --failuresLeft;
-        return nullptr;
+// The memory under one test's FrameMemory: it counts blocks and runs out on demand. FrameMemory
+// takes plain functions, which reach the heap of the test running now; each test makes its own.
+class CountingHeap {
+  public:
+    CountingHeap() {
+        EXPECT_EQ(current_, nullptr) << "one heap at a time";
+        current_ = this;
     }
-    ++obtained;
-    ++obtainCalls;
-    return std::malloc(bytes);
-}
+    CountingHeap(const CountingHeap&) = delete;
+    CountingHeap& operator=(const CountingHeap&) = delete;
+    // The FrameMemory, made after the heap, is gone by now: it must have given back every block.
+    ~CountingHeap() {
+        EXPECT_EQ(outstanding, 0) << "blocks never given back, or given back twice";
+        current_ = nullptr;
+    }
 
-void giveBack(void* block) {
-    --obtained;
-    std::free(block);
-}
+    static void* obtain(std::size_t bytes) {
+        CountingHeap& heap = *current_;
+        if (heap.failuresLeft > 0) {
+            --heap.failuresLeft;
+            return nullptr;
+        }
+        ++heap.outstanding;
+        ++heap.obtainCalls;
+        return std::malloc(bytes);
+    }
+
+    static void give(void* block) {
+        --current_->outstanding;
+        std::free(block);
+    }
+
+    int failuresLeft = 0;  // obtain fails while this is above 0
+    int outstanding = 0;   // blocks obtained and not given back
+    int obtainCalls = 0;   // blocks obtained
+
+  private:
+    static inline CountingHeap* current_ = nullptr;
+};
 
 TEST(FrameMemory, ASteadyRunObtainsNoMemoryAfterItsFirstFrames) {
-    FrameMemory memory(obtainUnlessFailing, giveBack);
+    CountingHeap heap;
+    FrameMemory memory(CountingHeap::obtain, CountingHeap::give);
     const FrameSizes sizes[] = {{{5760, 3240}, 30, 7}, {{640, 480}, 480, 480}, {{4, 1}, 1, 1}};
     for (const FrameSizes& size : sizes) {
         runFrame(memory, size);
         runFrame(memory, size);  // the previous size's blocks idle out here
-        const int calls = obtainCalls;
+        const int calls = heap.obtainCalls;
         const std::size_t kept = memory.keptBlocks();
         for (int frame = 0; frame < 5; ++frame)
             runFrame(memory, size);
-        EXPECT_EQ(obtainCalls, calls) << size.output;
+        EXPECT_EQ(heap.obtainCalls, calls) << size.output;
         EXPECT_EQ(memory.keptBlocks(), kept) << size.output;
     }
 }
@@ -96,18 +117,19 @@ cv::UMatData* allocateRows(FrameMemory& memory, int rows) {
 }
 
 TEST(FrameMemory, KeptBlocksAreGivenUpBeforeARequestFails) {
-    FrameMemory memory(obtainUnlessFailing, giveBack);
+    CountingHeap heap;
+    FrameMemory memory(CountingHeap::obtain, CountingHeap::give);
     cv::UMatData* alive = allocateRows(memory, 10);
     memory.deallocate(allocateRows(memory, 1000));
     ASSERT_EQ(memory.keptBlocks(), 1u);
 
-    failuresLeft = 1;  // the first try fails, the one after giving up the kept block succeeds
+    heap.failuresLeft = 1;  // the first try fails, the one after giving up the kept block succeeds
     cv::UMatData* big = allocateRows(memory, 5000);
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(memory.keptBlocks(), 0u);
-    EXPECT_EQ(obtained, 2);
+    EXPECT_EQ(heap.outstanding, 2);
 
-    failuresLeft = 2;
+    heap.failuresLeft = 2;
     try {
         allocateRows(memory, 5000);
         ADD_FAILURE() << "no error without memory";
@@ -116,7 +138,8 @@ TEST(FrameMemory, KeptBlocksAreGivenUpBeforeARequestFails) {
     }
     memory.deallocate(big);
     memory.deallocate(alive);
-    EXPECT_EQ(obtained, static_cast<int>(memory.keptBlocks()));  // none lost, none freed twice
+    // None lost, none freed twice.
+    EXPECT_EQ(heap.outstanding, static_cast<int>(memory.keptBlocks()));
 }
 
 // The pool's blocks go back when the slider reaches 0, though such a frame makes no image.

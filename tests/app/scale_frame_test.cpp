@@ -3,8 +3,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <utility>
@@ -12,6 +14,7 @@
 #include <opencv2/core.hpp>
 
 #include "../support/reference_model.hpp"
+#include "frame_memory.hpp"
 #include "frame_pipeline.hpp"
 #include "scaling/scaling.hpp"
 
@@ -205,13 +208,71 @@ TEST(ScaleFrame, OtherFrameKindsBecomeEightBitColour) {
     }
 }
 
-TEST(ScaleFrame, HandlesUnusualDepthsWithoutFailing) {
-    for (int type : {CV_8SC3, CV_16SC1, CV_32SC2, CV_32FC3, CV_64FC4, CV_16UC2}) {
-        const cv::Mat frame(9, 11, type, cv::Scalar::all(1));
-        FrameImages images;
-        scaleFrame(frame, 150, images);
-        EXPECT_EQ(images.output.size(), computeTargetSize(11, 9, 150)) << type;
-        EXPECT_EQ(images.output.type(), CV_8UC3) << type;
+// A row of pixels of the sample's depth with this many channels, from their samples in order.
+template <typename Sample>
+cv::Mat rowOf(int channels, std::initializer_list<Sample> samples) {
+    cv::Mat row(1, static_cast<int>(samples.size()) / channels,
+                CV_MAKETYPE(cv::DataType<Sample>::depth, channels));
+    std::copy(samples.begin(), samples.end(), row.ptr<Sample>());
+    return row;
+}
+
+// Frames of other depths and channel counts, each as four pixels whose colours are worked out by
+// hand: integer samples give their high byte (signed ones moved up by 128), floating-point ones
+// are taken as 0..1 (times 255, rounded, below 0 and above 1 clamped); one channel is grey, two
+// give the second twice, a fourth is dropped.
+TEST(ScaleFrame, UnusualDepthsBecomeTheColoursTheirSamplesHold) {
+    const float gives100 = 100 / 255.0f, gives200 = 200 / 255.0f;
+    struct Case {
+        const char* name;
+        cv::Mat pixels;
+        cv::Vec3b colours[4];
+    };
+    const Case cases[] = {
+        {"8-bit signed",
+         rowOf<std::int8_t>(3, {-128, -1, 0, 1, 127, -127, 64, -64, 100, -2, 2, 126}),
+         {{0, 127, 128}, {129, 255, 1}, {192, 64, 228}, {126, 130, 254}}},
+        {"16-bit signed grey",
+         rowOf<std::int16_t>(1, {-32768, -1, 255, 32767}),
+         {{0, 0, 0}, {127, 127, 127}, {128, 128, 128}, {255, 255, 255}}},
+        {"32-bit signed, two channels",
+         rowOf<std::int32_t>(
+             2, {INT32_MIN, INT32_MAX, -1, 0, 0x00FFFFFF, 0x01000000, -16777216, 0x7EFFFFFF}),
+         {{0, 255, 255}, {127, 128, 128}, {128, 129, 129}, {127, 254, 254}}},
+        {"16-bit unsigned, two channels",
+         rowOf<std::uint16_t>(2, {0, 65535, 255, 256, 0x8000, 0x7FFF, 0x1234, 0xABCD}),
+         {{0, 255, 255}, {0, 1, 1}, {128, 127, 127}, {18, 171, 171}}},
+        {"32-bit float",
+         rowOf<float>(
+             3, {0.0f, 1.0f, 0.2f, -1.0f, 2.0f, 0.4f, 0.6f, 0.8f, 1.0f, gives100, gives200, 1e6f}),
+         {{0, 255, 51}, {0, 255, 102}, {153, 204, 255}, {100, 200, 255}}},
+        {"64-bit float, four channels",
+         rowOf<double>(4, {0.0, 0.2, 1.0, 0.5, 2.0, -3.0, 0.4, 1.0, 0.6, 0.8, 1.0, 0.0, 100 / 255.0,
+                           200 / 255.0, 1.5, -1.0}),
+         {{0, 51, 255}, {255, 0, 102}, {153, 204, 255}, {100, 200, 255}}},
+    };
+    for (const Case& c : cases) {
+        // At 150 % four pixels across stay four (six, brought down to a multiple of 4), one row
+        // stays one: the colours come out as they are.
+        FrameImages row;
+        scaleFrame(c.pixels, 150, row);
+        ASSERT_EQ(row.output.size(), cv::Size(4, 1)) << c.name;
+        ASSERT_EQ(row.output.type(), CV_8UC3) << c.name;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(row.output.at<cv::Vec3b>(0, x), c.colours[x]) << c.name << ", pixel " << x;
+        // A frame of one pixel's samples throughout, scaled band by band, is that colour
+        // throughout.
+        for (int x = 0; x < 4; ++x) {
+            cv::Mat frame;
+            cv::repeat(c.pixels.colRange(x, x + 1), 9, 11, frame);
+            FrameImages images;
+            scaleFrame(frame, 150, images);
+            ASSERT_EQ(images.output.size(), cv::Size(16, 13)) << c.name;
+            ASSERT_EQ(images.output.type(), CV_8UC3) << c.name;
+            const cv::Mat expected(13, 16, CV_8UC3, cv::Scalar(c.colours[x]));
+            EXPECT_TRUE(sameImage(images.output, expected))
+                << c.name << ", pixel " << x << " throughout";
+        }
     }
 }
 
@@ -274,15 +335,33 @@ TEST(ScaleFrame, ItsOwnOutputAsTheFrameScalesLikeACopy) {
     }
 }
 
-TEST(ReleaseFrameImages, LeavesEveryImageEmpty) {
+// Releasing gives every block of the frame's images back to the frame memory, where the next
+// frame of the same kind finds them all.
+TEST(ReleaseFrameImages, GivesEveryImageBackForTheNextFrame) {
+    const FrameMemory& pool = *frameMemory();
     FrameImages images;
-    scaleFrame(randomFrame(16, 8, CV_16UC3, 9), 150, images);
-    releaseFrameImages(images);
-    EXPECT_TRUE(images.output.empty());
-    EXPECT_TRUE(images.convertedFrame.empty());
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_TRUE(images.sourcePlanes[k].empty());
-        EXPECT_TRUE(images.targetPlanes[k].empty());
+    // Two frames that make no image: the first marks what earlier tests left idle, the second
+    // frees it.
+    scaleFrame(cv::Mat(), 100, images);
+    scaleFrame(cv::Mat(), 100, images);
+    ASSERT_EQ(pool.keptBlocks(), 0u);
+    // A 16 x 8 frame of 16-bit colour at 150 %, one band: the frame as 8-bit colour (384 bytes),
+    // the 24 x 12 output (864), three source planes of 16 x 8 (128 each) and three target planes
+    // of 24 x 12 (288 each).
+    const cv::Mat frame = randomFrame(16, 8, CV_16UC3, 9);
+    constexpr std::size_t frameBytes = 384 + 864 + 3 * 128 + 3 * 288;
+    for (int round = 0; round < 2; ++round) {
+        scaleFrame(frame, 150, images);
+        EXPECT_EQ(pool.keptBlocks(), 0u) << "round " << round << ": all eight in use";
+        releaseFrameImages(images);
+        EXPECT_EQ(pool.keptBlocks(), 8u) << "round " << round;
+        EXPECT_EQ(pool.keptBytes(), frameBytes) << "round " << round;
+        EXPECT_TRUE(images.output.empty());
+        EXPECT_TRUE(images.convertedFrame.empty());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(images.sourcePlanes[k].empty());
+            EXPECT_TRUE(images.targetPlanes[k].empty());
+        }
     }
 }
 

@@ -8,12 +8,11 @@
 
 #include "../support/fractions.hpp"
 #include "../support/guarded_buffer.hpp"
-#include "../support/reference_model.hpp"
+#include "../support/scale_checks.hpp"
 #include "scaling/scaling.hpp"
 
 namespace {
 
-using testsupport::FencedTarget;
 using testsupport::Guard;
 using testsupport::GuardedBuffer;
 using testsupport::NoAccessPage;
@@ -31,12 +30,7 @@ TEST(ScaleLineBounds, AnyFractionStaysInsideBothBuffers) {
                 GuardedBuffer source(S, guard);
                 fill(source);
                 for (std::int32_t T = 1; T <= 90; ++T) {
-                    FencedTarget target(T);
-                    scaling::scaleLine(target.data(), source.data(), S, T, fraction);
-                    ASSERT_TRUE(target.fencesIntact()) << S << " -> " << T << " f=" << fraction;
-                    ASSERT_EQ(testsupport::Samples(target.data(), target.data() + T),
-                              testsupport::modelLine(source.data(), S, T, fraction))
-                        << S << " -> " << T << " f=" << fraction;
+                    ASSERT_TRUE(testsupport::makesModelLine(source.data(), S, T, fraction));
                 }
             }
         }
@@ -52,15 +46,8 @@ TEST(ScalePlaneBounds, AnyFractionStaysInsideBothBuffers) {
                     fill(source);
                     for (std::int32_t TW = 1; TW <= 19; TW += 3) {
                         for (std::int32_t TH = 1; TH <= 19; ++TH) {
-                            FencedTarget target(static_cast<std::size_t>(TW) * TH);
-                            scaling::scalePlane(target.data(), source.data(), SW, SH, TW, TH,
-                                                fraction);
-                            ASSERT_TRUE(target.fencesIntact());
-                            ASSERT_EQ(
-                                testsupport::Samples(target.data(), target.data() + target.size()),
-                                testsupport::modelPlane(source.data(), SW, SH, TW, TH, fraction))
-                                << SW << "x" << SH << " -> " << TW << "x" << TH
-                                << " f=" << fraction;
+                            ASSERT_TRUE(testsupport::makesModelPlane(source.data(), SW, SH, TW, TH,
+                                                                     fraction));
                         }
                     }
                 }

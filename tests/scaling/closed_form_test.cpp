@@ -6,28 +6,23 @@
 #include <random>
 
 #include "../support/reference_model.hpp"
+#include "../support/samples.hpp"
+#include "../support/scale_checks.hpp"
 #include "scaling/scaling.hpp"
 
 namespace {
 
+using testsupport::makesModelLine;
+using testsupport::makesModelPlane;
+using testsupport::randomSamples;
 using testsupport::Samples;
-
-Samples randomSamples(std::mt19937& rng, std::size_t n) {
-    std::uniform_int_distribution<int> value(0, 255);
-    Samples s(n);
-    for (auto& v : s)
-        v = static_cast<std::uint8_t>(value(rng));
-    return s;
-}
 
 TEST(ScaleLineClosedForm, EveryLengthPairUpTo256) {
     std::mt19937 rng(1);
     for (std::int32_t S = 1; S <= 256; ++S) {
         const Samples source = randomSamples(rng, S);
         for (std::int32_t T = 1; T <= 256; ++T) {
-            Samples target(T);
-            scaling::scaleLine(target.data(), source.data(), S, T, 0.5f);
-            ASSERT_EQ(target, testsupport::modelLine(source.data(), S, T)) << S << " -> " << T;
+            ASSERT_TRUE(makesModelLine(source.data(), S, T));
         }
     }
 }
@@ -38,9 +33,7 @@ TEST(ScaleLineClosedForm, RandomLongLines) {
     for (int i = 0; i < 200; ++i) {
         const std::int32_t S = length(rng), T = length(rng);
         const Samples source = randomSamples(rng, S);
-        Samples target(T);
-        scaling::scaleLine(target.data(), source.data(), S, T, 0.5f);
-        ASSERT_EQ(target, testsupport::modelLine(source.data(), S, T)) << S << " -> " << T;
+        ASSERT_TRUE(makesModelLine(source.data(), S, T));
     }
 }
 
@@ -51,10 +44,7 @@ TEST(ScalePlaneClosedForm, EverySizeUpTo16) {
             const Samples source = randomSamples(rng, static_cast<std::size_t>(SW) * SH);
             for (std::int32_t TW = 1; TW <= 16; ++TW) {
                 for (std::int32_t TH = 1; TH <= 16; ++TH) {
-                    Samples target(static_cast<std::size_t>(TW) * TH);
-                    scaling::scalePlane(target.data(), source.data(), SW, SH, TW, TH, 0.5f);
-                    ASSERT_EQ(target, testsupport::modelPlane(source.data(), SW, SH, TW, TH))
-                        << SW << "x" << SH << " -> " << TW << "x" << TH;
+                    ASSERT_TRUE(makesModelPlane(source.data(), SW, SH, TW, TH));
                 }
             }
         }
@@ -67,10 +57,7 @@ TEST(ScalePlaneClosedForm, RandomLargerPlanes) {
     for (int i = 0; i < 150; ++i) {
         const std::int32_t SW = side(rng), SH = side(rng), TW = side(rng), TH = side(rng);
         const Samples source = randomSamples(rng, static_cast<std::size_t>(SW) * SH);
-        Samples target(static_cast<std::size_t>(TW) * TH);
-        scaling::scalePlane(target.data(), source.data(), SW, SH, TW, TH, 0.5f);
-        ASSERT_EQ(target, testsupport::modelPlane(source.data(), SW, SH, TW, TH))
-            << SW << "x" << SH << " -> " << TW << "x" << TH;
+        ASSERT_TRUE(makesModelPlane(source.data(), SW, SH, TW, TH));
     }
 }
 

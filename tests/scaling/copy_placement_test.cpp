@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "../support/guarded_buffer.hpp"
+#include "../support/samples.hpp"
+#include "../support/scale_checks.hpp"
 #include "../support/variant_tests.hpp"
-#include "plain.hpp"
 #include "row_kernels.hpp"
 #include "variants.hpp"
 
@@ -20,17 +21,10 @@ namespace {
 
 using testsupport::Guard;
 using testsupport::GuardedBuffer;
-using Samples = std::vector<std::uint8_t>;
+using testsupport::randomSamples;
+using testsupport::Samples;
 
 constexpr std::uint8_t kUntouched = 0xA5;
-
-Samples randomSamples(std::size_t n, std::mt19937& rng) {
-    std::uniform_int_distribution<int> value(0, 255);
-    Samples samples(n);
-    for (std::uint8_t& s : samples)
-        s = static_cast<std::uint8_t>(value(rng));
-    return samples;
-}
 
 // Lengths around each vector width and its four-vector loop, rows just past a page, a plane
 // large enough for the string instruction, which only placements clear of the slow ones take,
@@ -49,7 +43,7 @@ TEST_P(CopyPlacementOfVariant, EveryKernelCopiesExactlyItsBytesAtEveryTargetOffs
     std::mt19937 rng(41);
     for (const std::int64_t count : kCounts) {
         const auto n = static_cast<std::size_t>(count);
-        const Samples bytes = randomSamples(n, rng);
+        const Samples bytes = randomSamples(rng, n);
         for (std::size_t offset = 0; offset < 64; ++offset) {
             // Reads past the source's end and writes past the target's end fault (After);
             // so do writes before the target's start (Before), whose offset bytes must stay.
@@ -73,13 +67,6 @@ TEST_P(CopyPlacementOfVariant, EveryKernelCopiesExactlyItsBytesAtEveryTargetOffs
     }
 }
 
-Samples plainPlane(const std::uint8_t* source, std::int32_t SW, std::int32_t SH, std::int32_t TW,
-                   std::int32_t TH) {
-    Samples out(static_cast<std::size_t>(TW) * TH);
-    scaling::plain::scalePlane(out.data(), source, SW, SH, TW, TH, 0.5f);
-    return out;
-}
-
 TEST_P(CopyPlacementOfVariant, PlanesCopiedWholeOrRowByRowMatchPlainAtEveryTargetOffset) {
     struct Case {
         std::int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
@@ -94,10 +81,9 @@ TEST_P(CopyPlacementOfVariant, PlanesCopiedWholeOrRowByRowMatchPlainAtEveryTarge
         const std::size_t sourceSize = static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight;
         const std::size_t targetSize = static_cast<std::size_t>(c.targetWidth) * c.targetHeight;
         GuardedBuffer source(sourceSize);
-        const Samples samples = randomSamples(sourceSize, rng);
-        std::memcpy(source.data(), samples.data(), sourceSize);
-        const Samples expected =
-            plainPlane(source.data(), c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight);
+        testsupport::fillRandom(rng, source.data(), sourceSize);
+        const Samples expected = testsupport::plainPlane(
+            source.data(), c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight);
         for (std::size_t offset : {0, 1, 8, 16, 24, 31, 33, 63}) {
             GuardedBuffer target(targetSize + offset, Guard::Before);
             std::memset(target.data(), kUntouched, targetSize + offset);

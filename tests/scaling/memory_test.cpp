@@ -11,8 +11,9 @@
 
 #include "../support/failing_allocator.hpp"
 #include "../support/guarded_buffer.hpp"
+#include "../support/samples.hpp"
+#include "../support/scale_checks.hpp"
 #include "../support/variant_tests.hpp"
-#include "plain.hpp"
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
 #include "variants.hpp"
@@ -24,7 +25,7 @@ using testsupport::everyAllocation;
 using testsupport::FailingAllocations;
 using testsupport::FencedTarget;
 using testsupport::GuardedBuffer;
-using Samples = std::vector<std::uint8_t>;
+using testsupport::Samples;
 
 struct Geometry {
     std::int32_t SW, SH, TW, TH;
@@ -38,11 +39,8 @@ const Geometry kGeometries[] = {{1000, 20, 1500, 30}, {300, 40, 300, 40}, {300, 
 struct Plane {
     explicit Plane(const Geometry& g) : source(static_cast<std::size_t>(g.SW) * g.SH) {
         std::mt19937 rng(g.SW * 7 + g.TH);
-        std::uniform_int_distribution<int> value(0, 255);
-        for (std::size_t i = 0; i < source.size(); ++i)
-            source[i] = static_cast<std::uint8_t>(value(rng));
-        expected.resize(static_cast<std::size_t>(g.TW) * g.TH);
-        scaling::plain::scalePlane(expected.data(), source.data(), g.SW, g.SH, g.TW, g.TH, 0.5f);
+        testsupport::fillRandom(rng, source.data(), source.size());
+        expected = testsupport::plainPlane(source.data(), g.SW, g.SH, g.TW, g.TH);
     }
     GuardedBuffer source;
     Samples expected;
@@ -80,8 +78,7 @@ TEST_P(MemoryOfVariant, ScalePlaneMakesTheExactPlaneWithoutAnyMemory) {
 TEST_P(MemoryOfVariant, ScaleLineAsksForNoMemory) {
     for (const Geometry& g : kGeometries) {
         Plane plane(g);
-        Samples expected(static_cast<std::size_t>(g.TW));
-        scaling::plain::scaleLine(expected.data(), plane.source.data(), g.SW, g.TW, 0.5f);
+        const Samples expected = testsupport::plainLine(plane.source.data(), g.SW, g.TW);
         FencedTarget target(expected.size());
         std::size_t requests;
         {

@@ -9,13 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "../support/samples.hpp"
 #include "../support/variant_tests.hpp"
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
 
 namespace {
 
-using Samples = std::vector<std::uint8_t>;
+using testsupport::Samples;
 
 // Bands of bandRows rows dealt out to threads in turn, so neighbouring bands run at once.
 Samples scaleOnThreads(const scaling::ScalePlan* plan, const Samples& source, std::int32_t TW,
@@ -45,11 +46,9 @@ TEST_P(PlanThreadsOfVariant, BandsOnSeveralThreadsEqualScalePlane) {
     };
     const Case cases[] = {{640, 360, 960, 540}, {641, 357, 320, 178}, {97, 50, 500, 333}};
     std::mt19937 rng(21);
-    std::uniform_int_distribution<int> value(0, 255);
     for (const Case& c : cases) {
-        Samples source(static_cast<std::size_t>(c.SW) * c.SH);
-        for (auto& s : source)
-            s = static_cast<std::uint8_t>(value(rng));
+        const Samples source =
+            testsupport::randomSamples(rng, static_cast<std::size_t>(c.SW) * c.SH);
         Samples whole(static_cast<std::size_t>(c.TW) * c.TH);
         scaling::scalePlane(whole.data(), source.data(), c.SW, c.SH, c.TW, c.TH, 0.5f);
         scaling::ScalePlan* plan = scaling::makeScalePlan(c.SW, c.SH, c.TW, c.TH, 0.5f);

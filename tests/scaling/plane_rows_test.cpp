@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "../support/guarded_buffer.hpp"
+#include "../support/samples.hpp"
+#include "../support/scale_checks.hpp"
 #include "../support/variant_tests.hpp"
-#include "plain.hpp"
 #include "scaling/plan.hpp"
-#include "variants.hpp"
 
 namespace {
 
@@ -22,7 +22,9 @@ using scaling::SourceRows;
 using scaling::sourceRowsFor;
 using testsupport::FencedTarget;
 using testsupport::GuardedBuffer;
-using Samples = std::vector<std::uint8_t>;
+using testsupport::plainPlane;
+using testsupport::randomSamples;
+using testsupport::Samples;
 
 // Makes the plane band by band, each band from a copy of just the rows it may read.
 Samples planeInBands(const Samples& source, std::int32_t SW, std::int32_t SH, std::int32_t TW,
@@ -54,19 +56,14 @@ class PlaneRowsOfVariant : public testsupport::VariantTest {};
 
 TEST_P(PlaneRowsOfVariant, BandsEqualTheWholePlane) {
     std::mt19937 rng(11);
-    std::uniform_int_distribution<int> value(0, 255);
     const float fractions[] = {0.5f, 0.25f, std::numeric_limits<float>::quiet_NaN()};
     for (std::int32_t SW : {1, 33, 97}) {
         for (std::int32_t SH = 1; SH <= 9; ++SH) {
-            Samples source(static_cast<std::size_t>(SW) * SH);
-            for (auto& s : source)
-                s = static_cast<std::uint8_t>(value(rng));
+            const Samples source = randomSamples(rng, static_cast<std::size_t>(SW) * SH);
             for (std::int32_t TW : {4, 47, 150}) {
                 for (std::int32_t TH = 1; TH <= 19; ++TH) {
                     for (float fraction : fractions) {
-                        Samples whole(static_cast<std::size_t>(TW) * TH);
-                        scaling::plain::scalePlane(whole.data(), source.data(), SW, SH, TW, TH,
-                                                   fraction);
+                        const Samples whole = plainPlane(source.data(), SW, SH, TW, TH, fraction);
                         for (std::int32_t bandRows : {1, 3, 7}) {
                             ASSERT_EQ(planeInBands(source, SW, SH, TW, TH, fraction, bandRows),
                                       whole)
@@ -83,14 +80,10 @@ TEST_P(PlaneRowsOfVariant, BandsEqualTheWholePlane) {
 // A frame-sized plane cut as the viewer cuts it.
 TEST(PlaneRows, LargePlaneInBands) {
     std::mt19937 rng(12);
-    std::uniform_int_distribution<int> value(0, 255);
     const std::int32_t SW = 643, SH = 481, TW = 964, TH = 721;
-    Samples source(static_cast<std::size_t>(SW) * SH);
-    for (auto& s : source)
-        s = static_cast<std::uint8_t>(value(rng));
-    Samples whole(static_cast<std::size_t>(TW) * TH);
-    scaling::plain::scalePlane(whole.data(), source.data(), SW, SH, TW, TH, 0.5f);
-    EXPECT_EQ(planeInBands(source, SW, SH, TW, TH, 0.5f, 64), whole);
+    const Samples source = randomSamples(rng, static_cast<std::size_t>(SW) * SH);
+    EXPECT_EQ(planeInBands(source, SW, SH, TW, TH, 0.5f, 64),
+              plainPlane(source.data(), SW, SH, TW, TH));
 }
 
 // Refused arguments touch neither buffer: both are pages that fault on any access.

@@ -1,40 +1,27 @@
 // Small targets, which every variant makes in closed form: from sources far larger than the target
 // (as 1 % of a video frame), on both sides of the size limit, and with every kind of fraction,
-// against the plain scaler, reading only inside a source flush against an inaccessible page.
+// against the independent closed-form model (so the plain scaler is checked too), reading only
+// inside a source flush against an inaccessible page.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
-#include <vector>
 
 #include "../support/fractions.hpp"
 #include "../support/guarded_buffer.hpp"
+#include "../support/reference_model.hpp"
+#include "../support/samples.hpp"
+#include "../support/scale_checks.hpp"
 #include "../support/variant_tests.hpp"
-#include "plain.hpp"
-#include "variants.hpp"
 
 namespace {
 
-using scaling::detail::Variant;
-using testsupport::FencedTarget;
 using testsupport::Guard;
 using testsupport::GuardedBuffer;
-using Samples = std::vector<std::uint8_t>;
-
-void expectPlainBytes(const Variant& v, const GuardedBuffer& source, std::int32_t SW,
-                      std::int32_t SH, std::int32_t TW, std::int32_t TH, float fraction) {
-    Samples expected(static_cast<std::size_t>(TW) * TH);
-    scaling::plain::scalePlane(expected.data(), source.data(), SW, SH, TW, TH, fraction);
-    FencedTarget target(expected.size());
-    v.scalePlane(target.data(), source.data(), SW, SH, TW, TH, fraction);
-    ASSERT_TRUE(target.fencesIntact()) << v.name;
-    ASSERT_EQ(Samples(target.data(), target.data() + target.size()), expected)
-        << v.name << ": " << SW << "x" << SH << " -> " << TW << "x" << TH << " f=" << fraction;
-}
 
 class SmallTargetsOfVariant : public testsupport::VariantTest {};
 
-TEST_P(SmallTargetsOfVariant, MatchPlainFromLargeSourcesAndAroundTheLimit) {
+TEST_P(SmallTargetsOfVariant, MatchTheModelFromLargeSourcesAndAroundTheLimit) {
     struct Case {
         std::int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
     };
@@ -46,15 +33,18 @@ TEST_P(SmallTargetsOfVariant, MatchPlainFromLargeSourcesAndAroundTheLimit) {
                           {300, 1100, 1, 1025}, {3, 2, 64, 16},     {2, 3, 5, 200},
                           {64, 16, 64, 16},     {5, 1, 7, 1}};
     std::mt19937 rng(43);
-    std::uniform_int_distribution<int> value(0, 255);
     for (const Case& c : cases) {
         for (Guard guard : {Guard::After, Guard::Before}) {
             GuardedBuffer source(static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight, guard);
-            for (std::size_t i = 0; i < source.size(); ++i)
-                source[i] = static_cast<std::uint8_t>(value(rng));
+            testsupport::fillRandom(rng, source.data(), source.size());
             for (float fraction : testsupport::kEveryKindOfFraction) {
-                expectPlainBytes(variant(), source, c.sourceWidth, c.sourceHeight, c.targetWidth,
-                                 c.targetHeight, fraction);
+                const testsupport::Samples expected =
+                    testsupport::modelPlane(source.data(), c.sourceWidth, c.sourceHeight,
+                                            c.targetWidth, c.targetHeight, fraction);
+                ASSERT_TRUE(testsupport::planeMakes(variant().scalePlane, expected, source.data(),
+                                                    c.sourceWidth, c.sourceHeight, c.targetWidth,
+                                                    c.targetHeight, fraction))
+                    << variant().name;
             }
         }
     }

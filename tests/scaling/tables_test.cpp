@@ -5,11 +5,12 @@
 #include <ostream>
 #include <vector>
 
+#include "../support/samples.hpp"
 #include "scaling/scaling.hpp"
 
 namespace {
 
-using Samples = std::vector<std::uint8_t>;
+using testsupport::Samples;
 
 TEST(AverageSamples, TruncatesTheMean) {
     struct Case {

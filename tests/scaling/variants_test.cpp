@@ -11,49 +11,20 @@
 
 #include "../support/fractions.hpp"
 #include "../support/guarded_buffer.hpp"
+#include "../support/samples.hpp"
+#include "../support/scale_checks.hpp"
 #include "../support/variant_tests.hpp"
-#include "plain.hpp"
 #include "variants.hpp"
 
 namespace {
 
 using scaling::detail::availableVariants;
 using scaling::detail::Variant;
-using testsupport::FencedTarget;
+using testsupport::fillRandom;
 using testsupport::Guard;
 using testsupport::GuardedBuffer;
-using Samples = std::vector<std::uint8_t>;
-
-void fillRandom(std::uint8_t* data, std::size_t n, std::mt19937& rng) {
-    std::uniform_int_distribution<int> value(0, 255);
-    for (std::size_t i = 0; i < n; ++i) {
-        data[i] = static_cast<std::uint8_t>(value(rng));
-    }
-}
-
-Samples plainLine(const std::uint8_t* source, std::int32_t S, std::int32_t T, float fraction) {
-    Samples out(static_cast<std::size_t>(T));
-    scaling::plain::scaleLine(out.data(), source, S, T, fraction);
-    return out;
-}
-
-Samples plainPlane(const std::uint8_t* source, std::int32_t SW, std::int32_t SH, std::int32_t TW,
-                   std::int32_t TH, float fraction) {
-    Samples out(static_cast<std::size_t>(TW) * TH);
-    scaling::plain::scalePlane(out.data(), source, SW, SH, TW, TH, fraction);
-    return out;
-}
-
-// Runs one variant's plane scaler into a fenced target and checks it against the plain one.
-void expectPlaneMatches(const Variant& v, const std::uint8_t* source, std::int32_t SW,
-                        std::int32_t SH, std::int32_t TW, std::int32_t TH, float fraction) {
-    FencedTarget target(static_cast<std::size_t>(TW) * TH);
-    v.scalePlane(target.data(), source, SW, SH, TW, TH, fraction);
-    ASSERT_TRUE(target.fencesIntact()) << v.name;
-    ASSERT_EQ(Samples(target.data(), target.data() + target.size()),
-              plainPlane(source, SW, SH, TW, TH, fraction))
-        << v.name << ": " << SW << "x" << SH << " -> " << TW << "x" << TH << " f=" << fraction;
-}
+using testsupport::makesPlainLine;
+using testsupport::makesPlainPlane;
 
 // The variants other than "plain", which defines what they must make.
 class FastVariant : public testsupport::VariantTest {};
@@ -72,14 +43,9 @@ TEST_P(FastVariant, EveryLinePairUpTo256AgainstGuardedEnds) {
     const Variant& v = variant();
     for (std::int32_t S = 1; S <= 256; ++S) {
         GuardedBuffer source(S, S % 2 == 0 ? Guard::After : Guard::Before);
-        fillRandom(source.data(), source.size(), rng);
+        fillRandom(rng, source.data(), source.size());
         for (std::int32_t T = 1; T <= 256; ++T) {
-            FencedTarget target(T);
-            v.scaleLine(target.data(), source.data(), S, T, 0.5f);
-            ASSERT_TRUE(target.fencesIntact()) << v.name << " " << S << " -> " << T;
-            ASSERT_EQ(Samples(target.data(), target.data() + T),
-                      plainLine(source.data(), S, T, 0.5f))
-                << v.name << ": " << S << " -> " << T;
+            ASSERT_TRUE(makesPlainLine(v, source.data(), S, T, 0.5f));
         }
     }
 }
@@ -92,12 +58,8 @@ TEST_P(FastVariant, RandomLongLines) {
     for (int i = 0; i < 300; ++i) {
         const std::int32_t S = length(rng), T = length(rng);
         GuardedBuffer source(S);
-        fillRandom(source.data(), source.size(), rng);
-        FencedTarget target(T);
-        v.scaleLine(target.data(), source.data(), S, T, 0.5f);
-        ASSERT_TRUE(target.fencesIntact());
-        ASSERT_EQ(Samples(target.data(), target.data() + T), plainLine(source.data(), S, T, 0.5f))
-            << v.name << ": " << S << " -> " << T;
+        fillRandom(rng, source.data(), source.size());
+        ASSERT_TRUE(makesPlainLine(v, source.data(), S, T, 0.5f));
     }
 }
 
@@ -107,10 +69,10 @@ TEST_P(FastVariant, EveryPlaneUpTo16x16) {
     for (std::int32_t SW = 1; SW <= 16; ++SW) {
         for (std::int32_t SH = 1; SH <= 16; ++SH) {
             GuardedBuffer source(static_cast<std::size_t>(SW) * SH);
-            fillRandom(source.data(), source.size(), rng);
+            fillRandom(rng, source.data(), source.size());
             for (std::int32_t TW = 1; TW <= 16; ++TW) {
                 for (std::int32_t TH = 1; TH <= 16; ++TH) {
-                    expectPlaneMatches(v, source.data(), SW, SH, TW, TH, 0.5f);
+                    ASSERT_TRUE(makesPlainPlane(v, source.data(), SW, SH, TW, TH, 0.5f));
                 }
             }
         }
@@ -125,10 +87,10 @@ TEST_P(FastVariant, WidthsAroundVectorSizes) {
     for (Guard guard : {Guard::After, Guard::Before}) {
         for (std::int32_t SW : widths) {
             GuardedBuffer source(static_cast<std::size_t>(SW) * 5, guard);
-            fillRandom(source.data(), source.size(), rng);
+            fillRandom(rng, source.data(), source.size());
             for (std::int32_t TW : widths) {
                 for (std::int32_t TH : {1, 3, 5, 8, 13}) {
-                    expectPlaneMatches(v, source.data(), SW, 5, TW, TH, 0.5f);
+                    ASSERT_TRUE(makesPlainPlane(v, source.data(), SW, 5, TW, TH, 0.5f));
                 }
             }
         }
@@ -158,8 +120,8 @@ TEST_P(FastVariant, ExactRatiosAcross) {
         for (const auto& [SW, TW] : rowWidths) {
             for (const auto& [SH, TH] : heights) {
                 GuardedBuffer source(static_cast<std::size_t>(SW) * SH, guard);
-                fillRandom(source.data(), source.size(), rng);
-                expectPlaneMatches(v, source.data(), SW, SH, TW, TH, 0.5f);
+                fillRandom(rng, source.data(), source.size());
+                ASSERT_TRUE(makesPlainPlane(v, source.data(), SW, SH, TW, TH, 0.5f));
             }
         }
     }
@@ -179,10 +141,10 @@ TEST_P(FastVariant, RepeatingPatternsAcross) {
                 const std::int32_t SW = sources * periods;
                 const std::int32_t TW = outputs * periods;
                 GuardedBuffer source(static_cast<std::size_t>(SW) * 40, guard);
-                fillRandom(source.data(), source.size(), rng);
+                fillRandom(rng, source.data(), source.size());
                 for (float fraction : {0.5f, 0.3f, 0.8f}) {
-                    expectPlaneMatches(v, source.data(), SW, 40, TW, 70, fraction);
-                    expectPlaneMatches(v, source.data(), SW, 40, TW, 30, fraction);
+                    ASSERT_TRUE(makesPlainPlane(v, source.data(), SW, 40, TW, 70, fraction));
+                    ASSERT_TRUE(makesPlainPlane(v, source.data(), SW, 40, TW, 30, fraction));
                 }
             }
         }
@@ -199,8 +161,8 @@ TEST_P(FastVariant, HeightOnly) {
              {std::pair{12, 18}, std::pair{9, 31}, std::pair{18, 12}, std::pair{7, 2},
               std::pair{40, 41}, std::pair{18, 9}, std::pair{20, 5}}) {
             GuardedBuffer source(static_cast<std::size_t>(W) * SH);
-            fillRandom(source.data(), source.size(), rng);
-            expectPlaneMatches(v, source.data(), W, SH, W, TH, 0.5f);
+            fillRandom(rng, source.data(), source.size());
+            ASSERT_TRUE(makesPlainPlane(v, source.data(), W, SH, W, TH, 0.5f));
         }
     }
 }
@@ -213,8 +175,8 @@ TEST_P(FastVariant, RandomLargePlanes) {
         const std::int32_t SW = width(rng), SH = height(rng);
         const std::int32_t TW = width(rng), TH = height(rng);
         GuardedBuffer source(static_cast<std::size_t>(SW) * SH);
-        fillRandom(source.data(), source.size(), rng);
-        expectPlaneMatches(v, source.data(), SW, SH, TW, TH, 0.5f);
+        fillRandom(rng, source.data(), source.size());
+        ASSERT_TRUE(makesPlainPlane(v, source.data(), SW, SH, TW, TH, 0.5f));
     }
 }
 
@@ -227,18 +189,13 @@ TEST_P(FastVariant, EveryKindOfFraction) {
     for (float fraction : testsupport::kEveryKindOfFraction) {
         for (std::int32_t S : sizes) {
             GuardedBuffer line(S);
-            fillRandom(line.data(), line.size(), rng);
+            fillRandom(rng, line.data(), line.size());
             GuardedBuffer plane(static_cast<std::size_t>(S) * 4);
-            fillRandom(plane.data(), plane.size(), rng);
+            fillRandom(rng, plane.data(), plane.size());
             for (std::int32_t T : sizes) {
-                FencedTarget target(T);
-                v.scaleLine(target.data(), line.data(), S, T, fraction);
-                ASSERT_TRUE(target.fencesIntact());
-                ASSERT_EQ(Samples(target.data(), target.data() + T),
-                          plainLine(line.data(), S, T, fraction))
-                    << v.name << ": " << S << " -> " << T << " f=" << fraction;
+                ASSERT_TRUE(makesPlainLine(v, line.data(), S, T, fraction));
                 for (std::int32_t TH : {1, 3, 4, 9}) {
-                    expectPlaneMatches(v, plane.data(), S, 4, T, TH, fraction);
+                    ASSERT_TRUE(makesPlainPlane(v, plane.data(), S, 4, T, TH, fraction));
                 }
             }
         }

@@ -86,6 +86,7 @@ class FencedTarget {
     ~FencedTarget() { delete[] bytes_; }
 
     std::uint8_t* data() { return bytes_ + kFence; }
+    const std::uint8_t* data() const { return bytes_ + kFence; }
     std::size_t size() const { return size_; }
     bool fencesIntact() const {
         for (std::size_t i = 0; i < kFence; ++i) {

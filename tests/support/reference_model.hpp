@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace testsupport {
+#include "samples.hpp"
 
-using Samples = std::vector<std::uint8_t>;
+namespace testsupport {
 
 inline std::uint8_t meanOf(int a, int b) {
     return static_cast<std::uint8_t>((a + b) / 2);

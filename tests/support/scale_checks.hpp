@@ -1,0 +1,102 @@
+// What a scale must make, checked in a fenced target: the plain scaler's bytes, which every other
+// variant must make byte for byte, or the independent closed-form model's.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "guarded_buffer.hpp"
+#include "plain.hpp"
+#include "reference_model.hpp"
+#include "samples.hpp"
+#include "scaling/scaling.hpp"
+#include "variants.hpp"
+
+namespace testsupport {
+
+inline Samples plainLine(const std::uint8_t* source, std::int32_t S, std::int32_t T,
+                         float fraction = 0.5f) {
+    Samples out(static_cast<std::size_t>(T));
+    scaling::plain::scaleLine(out.data(), source, S, T, fraction);
+    return out;
+}
+
+inline Samples plainPlane(const std::uint8_t* source, std::int32_t SW, std::int32_t SH,
+                          std::int32_t TW, std::int32_t TH, float fraction = 0.5f) {
+    Samples out(static_cast<std::size_t>(TW) * TH);
+    scaling::plain::scalePlane(out.data(), source, SW, SH, TW, TH, fraction);
+    return out;
+}
+
+// Success when target holds exactly expected and its fences are intact; else the first sample
+// that differs.
+inline testing::AssertionResult holdsExactly(const FencedTarget& target, const Samples& expected) {
+    if (!target.fencesIntact())
+        return testing::AssertionFailure() << "wrote outside its target";
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (target.data()[i] != expected[i]) {
+            return testing::AssertionFailure()
+                   << "sample " << i << " of " << expected.size() << " is " << int{target.data()[i]}
+                   << ", expected " << int{expected[i]};
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+using LineScaler = void (*)(std::uint8_t*, const std::uint8_t*, std::int32_t, std::int32_t, float);
+using PlaneScaler = void (*)(std::uint8_t*, const std::uint8_t*, std::int32_t, std::int32_t,
+                             std::int32_t, std::int32_t, float);
+
+// scale, run into a fenced target, writes only the target, and exactly expected.
+inline testing::AssertionResult lineMakes(LineScaler scale, const Samples& expected,
+                                          const std::uint8_t* source, std::int32_t S,
+                                          std::int32_t T, float fraction) {
+    FencedTarget target(expected.size());
+    scale(target.data(), source, S, T, fraction);
+    return holdsExactly(target, expected) << " (" << S << " -> " << T << " f=" << fraction << ")";
+}
+
+inline testing::AssertionResult planeMakes(PlaneScaler scale, const Samples& expected,
+                                           const std::uint8_t* source, std::int32_t SW,
+                                           std::int32_t SH, std::int32_t TW, std::int32_t TH,
+                                           float fraction) {
+    FencedTarget target(expected.size());
+    scale(target.data(), source, SW, SH, TW, TH, fraction);
+    return holdsExactly(target, expected)
+           << " (" << SW << "x" << SH << " -> " << TW << "x" << TH << " f=" << fraction << ")";
+}
+
+// The variant's scalers make the plain scaler's bytes.
+inline testing::AssertionResult makesPlainLine(const scaling::detail::Variant& v,
+                                               const std::uint8_t* source, std::int32_t S,
+                                               std::int32_t T, float fraction) {
+    return lineMakes(v.scaleLine, plainLine(source, S, T, fraction), source, S, T, fraction)
+           << " in " << v.name;
+}
+
+inline testing::AssertionResult makesPlainPlane(const scaling::detail::Variant& v,
+                                                const std::uint8_t* source, std::int32_t SW,
+                                                std::int32_t SH, std::int32_t TW, std::int32_t TH,
+                                                float fraction) {
+    return planeMakes(v.scalePlane, plainPlane(source, SW, SH, TW, TH, fraction), source, SW, SH,
+                      TW, TH, fraction)
+           << " in " << v.name;
+}
+
+// The public scalers (through the variant in use) make the model's bytes.
+inline testing::AssertionResult makesModelLine(const std::uint8_t* source, std::int32_t S,
+                                               std::int32_t T, float fraction = 0.5f) {
+    return lineMakes(&scaling::scaleLine, modelLine(source, S, T, fraction), source, S, T,
+                     fraction);
+}
+
+inline testing::AssertionResult makesModelPlane(const std::uint8_t* source, std::int32_t SW,
+                                                std::int32_t SH, std::int32_t TW, std::int32_t TH,
+                                                float fraction = 0.5f) {
+    return planeMakes(&scaling::scalePlane, modelPlane(source, SW, SH, TW, TH, fraction), source,
+                      SW, SH, TW, TH, fraction);
+}
+
+}  // namespace testsupport
