@@ -77,7 +77,8 @@ inline void doubleSamples(std::uint8_t* target, const std::uint8_t* row, std::in
 //   either resample(source, shift, block, masks): the block's kWidth samples, where group g's
 //   first window starts at source + block.base[g] - shift, reading block.windows windows and
 //   masks; or, for lookUpWindows to make them, zero(), either(a, b) (bitwise or) and
-//   lookUp(samples, masks), with more than one group per block also loadGroups(p, stride);
+//   lookUp(samples, masks), with two groups per block also loadPair(first, second) (group 0
+//   from the 16 samples at first, group 1 from those at second);
 //   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
 //   row itself, loading nothing at or past row + length; and loadPart(p, count) and
 //   storePart(p, v, count), touching only the first count bytes at p; and
@@ -85,13 +86,14 @@ inline void doubleSamples(std::uint8_t* target, const std::uint8_t* row, std::in
 //   interleaveLow(a, b) and interleaveHigh(a, b): the first and second kWidth samples of
 //   a[0], b[0], a[1], b[1] ...
 
-// Group g of a block read from the 16 samples at p + g * stride; one group is a plain vector load.
+// The block's groups from the 16 samples at first and, with two groups, at second; one group is a
+// plain vector load.
 template <typename Isa>
-auto loadGroups(const std::uint8_t* p, std::int64_t stride) {
+auto loadGroups(const std::uint8_t* first, const std::uint8_t* second) {
     if constexpr (Isa::kShape.groupsPerBlock == 1) {
-        return Isa::load(p);
+        return Isa::load(first);
     } else {
-        return Isa::loadGroups(p, stride);
+        return Isa::loadPair(first, second);
     }
 }
 
@@ -102,16 +104,17 @@ template <typename Isa>
 typename Isa::Vec lookUpWindows(const std::uint8_t* source, std::int64_t shift,
                                 const ShuffleBlock& block, const std::uint8_t* masks) {
     static_assert(Isa::kShape.groupsPerBlock <= 2, "ShuffleBlock holds two group bases");
-    const std::uint8_t* window = source + (block.base[0] - shift);
-    // Each window of the second group lies this far after the first group's.
-    const std::int64_t groupsApart = block.base[1] - block.base[0];
+    // The current window of each group (with one group, second goes unused).
+    const std::uint8_t* first = source + (block.base[0] - shift);
+    const std::uint8_t* second = source + (block.base[1] - shift);
     auto taken = Isa::zero();
     auto neighbours = Isa::zero();
     for (std::uint32_t w = 0; w < block.windows; ++w) {
-        const auto samples = loadGroups<Isa>(window, groupsApart);
+        const auto samples = loadGroups<Isa>(first, second);
         taken = Isa::either(taken, Isa::lookUp(samples, Isa::load(masks)));
         neighbours = Isa::either(neighbours, Isa::lookUp(samples, Isa::load(masks + Isa::kWidth)));
-        window += Isa::kShape.windowWidth;
+        first += Isa::kShape.windowWidth;
+        second += Isa::kShape.windowWidth;
         masks += 2 * Isa::kWidth;
     }
     return Isa::average(taken, neighbours);
@@ -248,12 +251,15 @@ void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnM
         } else if constexpr (Isa::kLoadsWithinLength) {
             resampleEndBlockWithin<Isa, kBlending>(target, row, map, b, count, masks, upper,
                                                    blended);
-        } else if (b < map.safeBlocks) {
-            resampleEndBlock<Isa, kBlending>(target, row, 0, map, b, count, masks, upper, blended);
         } else {
-            const std::uint8_t* copy = rowEnd.windowsOf(row, map.sourceLength, block);
-            resampleEndBlock<Isa, kBlending>(target, copy, rowEnd.start, map, b, count, masks,
-                                             upper, blended);
+            const std::uint8_t* source = row;
+            std::int64_t shift = 0;
+            if (b >= map.safeBlocks) {
+                source = rowEnd.windowsOf(row, map.sourceLength, block);
+                shift = rowEnd.start;
+            }
+            resampleEndBlock<Isa, kBlending>(target, source, shift, map, b, count, masks, upper,
+                                             blended);
         }
         masks += block.windows * 2 * Isa::kWidth;
     }
@@ -292,7 +298,7 @@ void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
 // 16 lanes at a time, group g read from the 16 samples at row + p + g * sources and stored at
 // target + t + g * outputs, the masks in registers; each group's lanes past `outputs` are
 // garbage that the next group's store overwrites. Isa provides, with kPeriodic,
-// lookUp(samples, masks), and with more than one group per block loadGroups(p, stride),
+// lookUp(samples, masks), and with two groups per block loadPair(first, second),
 // groupMasks(16 bytes) and storeGroups(target, v, stride). The samples left over, one by one.
 // With below, the average of row and below, each resampled, in the same pass.
 template <typename Isa>
@@ -312,10 +318,10 @@ void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const Column
     std::int64_t t = 0;
     std::int64_t p = 0;
     for (; p <= readEnd && t <= writeEnd; t += kGroups * outputs, p += kGroups * sources) {
-        const auto samples = loadGroups<Isa>(row + p, sources);
+        const auto samples = loadGroups<Isa>(row + p, row + p + sources);
         auto made = Isa::average(Isa::lookUp(samples, take), Isa::lookUp(samples, takeNeighbour));
         if (below != nullptr) {
-            const auto under = loadGroups<Isa>(below + p, sources);
+            const auto under = loadGroups<Isa>(below + p, below + p + sources);
             made = Isa::average(
                 made, Isa::average(Isa::lookUp(under, take), Isa::lookUp(under, takeNeighbour)));
         }

@@ -31,6 +31,7 @@ struct Isa {
         return _mm256_sub_epi8(_mm256_avg_epu8(a, b), roundedUp);
     }
 
+    // The 16 samples at low in the low lane, those at high in the high one.
     static Vec loadPair(const std::uint8_t* low, const std::uint8_t* high) {
         const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
         const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high));
@@ -79,11 +80,9 @@ struct Isa {
                                            _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
     }
 
-    // A group per 128-bit lane; the second group's 16 bytes go `stride` bytes after the first's.
+    // A group per 128-bit lane (loadPair); the second group's 16 bytes go `stride` bytes after the
+    // first's.
     static constexpr bool kPeriodic = true;
-    static Vec loadGroups(const std::uint8_t* p, std::int64_t stride) {
-        return loadPair(p, p + stride);
-    }
     static Vec groupMasks(const std::uint8_t* masks) {
         return _mm256_broadcastsi128_si256(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks)));
