@@ -162,11 +162,11 @@ inline void resampleBlock(std::uint8_t* target, const std::uint8_t* source, std:
     }
 }
 
-// How far before the source's end the first block whose windows reach past it can start: its
-// later groups start at most (groupsPerBlock - 1) * groupWidth steps after its first, and its last
-// group's windows end past the source's end. A group whose samples lie within kMaxWindows windows
-// steps at most longestStep source samples per target sample: its groupWidth - 1 steps are each
-// intPart or intPart + 1.
+// How far before the source's end the first block whose windows reach past it can start: its last
+// group's windows (kMaxWindows at most) end past the source's end, and that group starts at most
+// (groupsPerBlock - 1) * groupWidth steps after the block's first. A step is intPart or
+// intPart + 1 source samples, and a group whose samples lie within kMaxWindows windows makes
+// groupWidth - 1 steps in fewer than windowsSpan samples, which bounds its intPart.
 constexpr std::int64_t longestRowEnd(const BlockShape& shape) {
     const std::int64_t windowsSpan = std::int64_t{shape.windowWidth} * kMaxWindows;
     const std::int64_t longestStep = (windowsSpan - 1) / (shape.groupWidth - 1) + 1;
@@ -175,7 +175,7 @@ constexpr std::int64_t longestRowEnd(const BlockShape& shape) {
 
 // The padded copy of a row's end that the blocks from map.safeBlocks on read their windows from,
 // so that no window load reaches past the source; made when the first block that needs it comes.
-// Declare it default-initialised: the samples are not zeroed for every row.
+// Declared without an initialiser, so that the samples are not zeroed for every row.
 template <typename Isa>
 struct RowEndCopy {
     // Loaded past the row's end but never picked by a mask.
