@@ -70,7 +70,7 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The command line; nullopt (after saying why) when it is not one.
+// The command line.
 struct Options {
     std::string clip;
     int percent = 0;
@@ -81,6 +81,7 @@ struct Options {
     int threads = 1;
 };
 
+// nullopt, after saying why, for a command line loop_bench does not take.
 std::optional<Options> optionsOf(int argc, char** argv) {
     if (argc != 6 && argc != 7) {
         std::fprintf(stderr,
@@ -106,7 +107,8 @@ std::optional<Options> optionsOf(int argc, char** argv) {
     return options;
 }
 
-// Each stage's time and page faults for the frames after the warm-up.
+// What the loop measured: each stage's times and page faults over the frames after the warm-up,
+// the frames shown and their size.
 struct Run {
     Samples samples;
     cv::Size frameSize;

@@ -108,7 +108,8 @@ void fillMasks(ColumnMap& map) {
             block.windows = 0;
             continue;
         }
-        // The last source sample the block's windows read, past which they come from a copy.
+        // The last source sample the block reads: the first block reading past the source's end
+        // is the first of the row's end (safeBlocks).
         std::int64_t lastRead = 0;
         if (shape.pairs &&
             offset[shape.groupWidth - 1] - block.base[0] < std::uint32_t(shape.groupWidth)) {

@@ -193,6 +193,11 @@ struct RowEndCopy {
         if (start < 0) {
             start = block.base[0];
             const std::int64_t kept = sourceLength - start;
+            // What the static_assert proves, told to the compiler, which then copies inline; the
+            // undefined-behaviour sanitizer build checks it.
+            if (kept > kRoom - kPastEnd) {
+                __builtin_unreachable();
+            }
             std::memcpy(samples, row + start, static_cast<std::size_t>(kept));
             // Zeroed so that nothing undefined is read.
             std::memset(samples + kept, 0, static_cast<std::size_t>(kPastEnd));

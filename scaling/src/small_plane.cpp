@@ -75,8 +75,10 @@ void scaleSmallPlane(std::uint8_t* target, const std::uint8_t* source, std::int3
     SmallColumns columns;
     walkColumns(steppingOf(sourceWidth, targetWidth, midpointFraction), sourceWidth, targetWidth,
                 columns.position, columns.next);
+    bool blend = false;
     for (std::int32_t x = 0; x < targetWidth; ++x)
-        columns.blend = columns.blend || columns.next[x] != columns.position[x];
+        blend = blend || columns.next[x] != columns.position[x];
+    columns.blend = blend;
     // Rows are walked as they are written, not tabled: a table of up to kSmallTargetSamples rows
     // would take 16 KiB of stack, far past what a band may take.
     const Stepping rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
