@@ -177,6 +177,50 @@ bool sharesMemory(const cv::Mat& frame, FrameImages& images) {
     return false;
 }
 
+// At its own size every plane's scale is a copy, so split, scale and merge would give the frame
+// back byte for byte: the frame is scaled as one plane of interleaved samples instead, which is
+// the same copy in one pass rather than three.
+void copyFrame(const cv::Mat& colour, FrameImages& images) {
+    images.output.create(colour.size(), CV_8UC3);
+    scaling::scalePlane(images.output.ptr<std::uint8_t>(), colour.ptr<std::uint8_t>(),
+                        3 * colour.cols, colour.rows, 3 * colour.cols, colour.rows,
+                        midpointFraction);
+}
+
+using PlanHolder = std::unique_ptr<scaling::ScalePlan, void (*)(scaling::ScalePlan*)>;
+
+// One plan for the frame: every band of every plane shares its column map.
+PlanHolder planFor(const cv::Mat& rows, const cv::Size& target) {
+    PlanHolder plan(
+        scaling::makeScalePlan(rows.cols, rows.rows, target.width, target.height, midpointFraction),
+        scaling::releaseScalePlan);
+    if (!plan) {
+        throw NoMemoryForPlan();
+    }
+    return plan;
+}
+
+// Target rows firstRow .. firstRow + rowCount - 1 of the output: the source rows they are made
+// from split into planes, each plane's band scaled, the bands merged into the output. The planes
+// of a band stay in the cache, and the bytes are those of scaling whole planes.
+void scaleBand(const scaling::ScalePlan* plan, const cv::Mat& rows, int firstRow, int rowCount,
+               FrameImages& images) {
+    const scaling::SourceRows needed = scaling::sourceRowsFor(plan, firstRow, rowCount);
+    for (cv::Mat& plane : images.sourcePlanes)
+        plane.create(needed.count, rows.cols, CV_8UC1);
+    splitRowsRead(plan, rows, firstRow, rowCount, needed, images.sourcePlanes);
+    const int targetWidth = images.output.cols;
+    for (int k = 0; k < 3; ++k) {
+        images.targetPlanes[k].create(rowCount, targetWidth, CV_8UC1);
+        // Both planes are freshly made by OpenCV, hence continuous: row r starts at r * width.
+        scaling::scalePlaneRows(plan, images.targetPlanes[k].ptr<std::uint8_t>(),
+                                images.sourcePlanes[k].ptr<std::uint8_t>(), needed.first, firstRow,
+                                rowCount);
+    }
+    cv::Mat outputBand = images.output.rowRange(firstRow, firstRow + rowCount);
+    cv::merge(images.targetPlanes, 3, outputBand);
+}
+
 }  // namespace
 
 cv::Size computeTargetSize(int width, int height, int scalePercent) {
@@ -205,41 +249,14 @@ void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
         image->allocator = frameMemory();  // released blocks are reused, not mapped anew
     const cv::Mat& colour = asEightBitColour(frame, images);
     if (copiesTheFrame(colour, target)) {
-        // At its own size every plane's scale is a copy, so split, scale and merge would give the
-        // frame back byte for byte: the frame is scaled as one plane of interleaved samples
-        // instead, which is the same copy in one pass rather than three.
-        images.output.create(target, CV_8UC3);
-        scaling::scalePlane(images.output.ptr<std::uint8_t>(), colour.ptr<std::uint8_t>(),
-                            3 * colour.cols, colour.rows, 3 * colour.cols, colour.rows,
-                            midpointFraction);
+        copyFrame(colour, images);
         return;
     }
-    // One plan for the frame: every band of every plane shares its column map.
     const cv::Mat rows = rowsReadFrom(colour, target);
-    const std::unique_ptr<scaling::ScalePlan, void (*)(scaling::ScalePlan*)> plan(
-        scaling::makeScalePlan(rows.cols, rows.rows, target.width, target.height, midpointFraction),
-        scaling::releaseScalePlan);
-    if (!plan) {
-        throw NoMemoryForPlan();
-    }
+    const PlanHolder plan = planFor(rows, target);
     images.output.create(target, CV_8UC3);
-    // Band by band: split the source rows a band of target rows is made from, scale each plane's
-    // band, merge it into the output. The planes of a band stay in the cache, and the bytes are
-    // those of scaling whole planes.
     forEachBand(target.height, bandRowsFor(target), [&](int firstRow, int rowCount) {
-        const scaling::SourceRows needed = scaling::sourceRowsFor(plan.get(), firstRow, rowCount);
-        for (cv::Mat& plane : images.sourcePlanes)
-            plane.create(needed.count, rows.cols, CV_8UC1);
-        splitRowsRead(plan.get(), rows, firstRow, rowCount, needed, images.sourcePlanes);
-        for (int k = 0; k < 3; ++k) {
-            images.targetPlanes[k].create(rowCount, target.width, CV_8UC1);
-            // Both planes are freshly made by OpenCV, hence continuous: row r starts at r * width.
-            scaling::scalePlaneRows(plan.get(), images.targetPlanes[k].ptr<std::uint8_t>(),
-                                    images.sourcePlanes[k].ptr<std::uint8_t>(), needed.first,
-                                    firstRow, rowCount);
-        }
-        cv::Mat outputBand = images.output.rowRange(firstRow, firstRow + rowCount);
-        cv::merge(images.targetPlanes, 3, outputBand);
+        scaleBand(plan.get(), rows, firstRow, rowCount, images);
     });
 }
 

@@ -1,7 +1,9 @@
 // One frame through the viewer's scaler: the target size, the per-frame images, and the split /
 // scale / merge that fills them band by band. OpenCV holds the images and moves channels about;
 // the resampling itself is always the scaling library's, through its installed band interface
-// (scaling/plan.hpp): one plan per frame, every band of every channel plane made from it.
+// (scaling/plan.hpp): one plan per frame, every band of every channel plane made from it. A frame
+// at its own size with no gaps between its rows is copied by one scalePlane call instead
+// (scaling/scaling.hpp).
 #pragma once
 
 #include <algorithm>
@@ -15,8 +17,8 @@
 // of 4).
 cv::Size computeTargetSize(int width, int height, int scalePercent);
 
-// The images of one frame; all of them are released before the next frame is taken, their memory
-// kept for the next frame's by frameMemory().
+// The images of one frame; the viewer's loop releases all of them (releaseFrameImages) before it
+// takes the next frame, their memory kept for the next frame's by frameMemory().
 struct FrameImages {
     // The output is made band by band of target rows, so the planes hold one band at a time;
     // none is made when the target has the frame's own size (the output is then its copy).
@@ -40,7 +42,12 @@ struct FrameImages {
 // out-of-memory error (frame_memory.hpp).
 void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images);
 
-// Releases the output, then the target planes, then the source planes.
+// Releases every image of the record, leaving each empty: the output, the target planes, the
+// source planes, then the converted frame. Each release drops only the record's reference: an
+// image another cv::Mat still shares (an output the caller keeps, say) stays alive. Memory no
+// image holds any more goes back to frameMemory(), which keeps it for the next frame's images and,
+// once none of its images is alive, frees the blocks that have lain untaken since the previous
+// such moment (frame_memory.hpp).
 void releaseFrameImages(FrameImages& images);
 
 // Calls visit(firstRow, rowCount) for the bands of bandRows rows (the last one shorter) that cut

@@ -51,6 +51,18 @@ struct Samples {
     long faults[stageCount] = {};
 };
 
+// One measured frame's stages, from its marks.
+void record(const Mark (&marks)[stageCount + 1], Samples& samples) {
+    for (int stage = 0; stage < stageCount; ++stage) {
+        const std::chrono::duration<double, std::milli> spent =
+            marks[stage + 1].time - marks[stage].time;
+        samples.milliseconds[stage].push_back(spent.count());
+        samples.faults[stage] += marks[stage + 1].faults - marks[stage].faults;
+    }
+    samples.frameMilliseconds.push_back(
+        std::chrono::duration<double, std::milli>(marks[stageCount].time - marks[0].time).count());
+}
+
 double median(std::vector<double> values) {
     if (values.empty())
         return 0.0;
@@ -58,36 +70,114 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-}  // namespace
+// The command line.
+struct Options {
+    std::string clip;
+    int percent = 0;
+    std::string contender;
+    int interpolation = -1;  // cv::resize's, or -1 for scaleFrame
+    int frames = 0;
+    int warmUp = 0;
+    int threads = 1;
+};
 
-int main(int argc, char** argv) {
+// nullopt, after saying why, for a command line loop_bench does not take.
+std::optional<Options> optionsOf(int argc, char** argv) {
     if (argc != 6 && argc != 7) {
         std::fprintf(stderr,
                      "usage: loop_bench CLIP PERCENT scaleFrame|nearest|linear FRAMES "
                      "WARMUP [THREADS]\n");
-        return 2;
+        return std::nullopt;
     }
-    const std::string clip = argv[1];
-    const int percent = std::atoi(argv[2]);
-    const std::string contender = argv[3];
-    const int frames = std::atoi(argv[4]);
-    const int warmUp = std::atoi(argv[5]);
-    int interpolation = -1;
-    if (contender == "nearest")
-        interpolation = cv::INTER_NEAREST;
-    else if (contender == "linear")
-        interpolation = cv::INTER_LINEAR;
-    else if (contender != "scaleFrame") {
-        std::fprintf(stderr, "loop_bench: unknown contender %s\n", contender.c_str());
-        return 2;
+    Options options;
+    options.clip = argv[1];
+    options.percent = std::atoi(argv[2]);
+    options.contender = argv[3];
+    options.frames = std::atoi(argv[4]);
+    options.warmUp = std::atoi(argv[5]);
+    if (options.contender == "nearest")
+        options.interpolation = cv::INTER_NEAREST;
+    else if (options.contender == "linear")
+        options.interpolation = cv::INTER_LINEAR;
+    else if (options.contender != "scaleFrame") {
+        std::fprintf(stderr, "loop_bench: unknown contender %s\n", options.contender.c_str());
+        return std::nullopt;
     }
-    const int threads = argc == 7 ? std::atoi(argv[6]) : 1;
-    if (threads > 0)
-        cv::setNumThreads(threads);  // one, as the rest of the benchmark
+    options.threads = argc == 7 ? std::atoi(argv[6]) : 1;
+    return options;
+}
 
-    cv::VideoCapture capture(clip);
+// What the loop measured: each stage's times and page faults over the frames after the warm-up,
+// the frames shown and their size.
+struct Run {
+    Samples samples;
+    cv::Size frameSize;
+    int shown = 0;
+};
+
+Run runLoop(cv::VideoCapture& capture, const Options& options) {
+    cv::Mat frame;
+    FrameImages images;
+    cv::Mat resized;  // cv::resize's output, kept from frame to frame as OpenCV users do
+    Run run;
+    for (; run.shown < options.frames; ++run.shown) {
+        Mark marks[stageCount + 1];
+        marks[0] = now();
+        if (!capture.read(frame) || frame.empty())
+            break;
+        marks[readStage + 1] = now();
+        run.frameSize = frame.size();
+        const cv::Mat* output = &images.output;
+        if (options.interpolation < 0) {
+            scaleFrame(frame, options.percent, images);
+        } else {
+            const cv::Size size = computeTargetSize(frame.cols, frame.rows, options.percent);
+            if (size.area() > 0)
+                cv::resize(frame, resized, size, 0, 0, options.interpolation);
+            output = &resized;
+        }
+        marks[scaleStage + 1] = now();
+        showFrameAndOutput(frame, *output);
+        marks[showStage + 1] = now();
+        releaseFrameImages(images);
+        marks[releaseStage + 1] = now();
+        cv::waitKey(keyWaitMilliseconds);
+        marks[waitStage + 1] = now();
+        if (run.shown >= options.warmUp)
+            record(marks, run.samples);
+    }
+    return run;
+}
+
+void printReport(const Options& options, const Run& run, int measured) {
+    std::printf(
+        "{\"contender\": \"%s\", \"percent\": %d, \"width\": %d, \"height\": %d, "
+        "\"frames\": %d",
+        options.contender.c_str(), options.percent, run.frameSize.width, run.frameSize.height,
+        measured);
+    long totalFaults = 0;
+    for (int stage = 0; stage < stageCount; ++stage) {
+        std::printf(", \"%s_ms\": %.4f, \"%s_faults\": %.2f", stageNames[stage],
+                    median(run.samples.milliseconds[stage]), stageNames[stage],
+                    static_cast<double>(run.samples.faults[stage]) / measured);
+        totalFaults += run.samples.faults[stage];
+    }
+    std::printf(", \"frame_ms\": %.4f, \"frame_faults\": %.2f}\n",
+                median(run.samples.frameMilliseconds), static_cast<double>(totalFaults) / measured);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> options = optionsOf(argc, argv);
+    if (!options)
+        return 2;
+    if (options->threads > 0)
+        cv::setNumThreads(options->threads);  // one, as the rest of the benchmark
+
+    cv::VideoCapture capture(options->clip);
     if (!capture.isOpened()) {
-        std::fprintf(stderr, "loop_bench: cannot open %s\n", clip.c_str());
+        std::fprintf(stderr, "loop_bench: cannot open %s\n", options->clip.c_str());
         return 1;
     }
     const std::optional<cv::Size> screen = reachableScreenSize();
@@ -99,65 +189,14 @@ int main(int argc, char** argv) {
                          static_cast<int>(capture.get(cv::CAP_PROP_FRAME_HEIGHT))},
                         *screen);
 
-    cv::Mat frame;
-    FrameImages images;
-    cv::Mat resized;  // cv::resize's output, kept from frame to frame as OpenCV users do
-    Samples samples;
-    cv::Size frameSize;
-    int shown = 0;
-    for (; shown < frames; ++shown) {
-        Mark marks[stageCount + 1];
-        marks[0] = now();
-        if (!capture.read(frame) || frame.empty())
-            break;
-        marks[readStage + 1] = now();
-        frameSize = frame.size();
-        const cv::Mat* output = &images.output;
-        if (interpolation < 0) {
-            scaleFrame(frame, percent, images);
-        } else {
-            const cv::Size size = computeTargetSize(frame.cols, frame.rows, percent);
-            if (size.area() > 0)
-                cv::resize(frame, resized, size, 0, 0, interpolation);
-            output = &resized;
-        }
-        marks[scaleStage + 1] = now();
-        showFrameAndOutput(frame, *output);
-        marks[showStage + 1] = now();
-        releaseFrameImages(images);
-        marks[releaseStage + 1] = now();
-        cv::waitKey(keyWaitMilliseconds);
-        marks[waitStage + 1] = now();
-        if (shown < warmUp)
-            continue;
-        for (int stage = 0; stage < stageCount; ++stage) {
-            const std::chrono::duration<double, std::milli> spent =
-                marks[stage + 1].time - marks[stage].time;
-            samples.milliseconds[stage].push_back(spent.count());
-            samples.faults[stage] += marks[stage + 1].faults - marks[stage].faults;
-        }
-        samples.frameMilliseconds.push_back(
-            std::chrono::duration<double, std::milli>(marks[stageCount].time - marks[0].time)
-                .count());
-    }
-    const int measured = shown - warmUp;
+    const Run run = runLoop(capture, *options);
+    const int measured = run.shown - options->warmUp;
     if (measured < 1) {
-        std::fprintf(stderr, "loop_bench: only %d frames in %s\n", shown, clip.c_str());
+        std::fprintf(stderr, "loop_bench: only %d frames in %s\n", run.shown,
+                     options->clip.c_str());
         return 1;
     }
-    std::printf(
-        "{\"contender\": \"%s\", \"percent\": %d, \"width\": %d, \"height\": %d, "
-        "\"frames\": %d",
-        contender.c_str(), percent, frameSize.width, frameSize.height, measured);
-    long totalFaults = 0;
-    for (int stage = 0; stage < stageCount; ++stage) {
-        std::printf(", \"%s_ms\": %.4f, \"%s_faults\": %.2f", stageNames[stage],
-                    median(samples.milliseconds[stage]), stageNames[stage],
-                    static_cast<double>(samples.faults[stage]) / measured);
-        totalFaults += samples.faults[stage];
-    }
-    std::printf(", \"frame_ms\": %.4f, \"frame_faults\": %.2f}\n",
-                median(samples.frameMilliseconds), static_cast<double>(totalFaults) / measured);
+    printReport(*options, run, measured);
     capture.release();
     cv::destroyAllWindows();
     return 0;

@@ -36,75 +36,96 @@ inline std::uint8_t placeIn(std::uint32_t at, std::uint32_t windowStart, std::ui
     return place < width ? static_cast<std::uint8_t>(place) : std::uint8_t{0x80};
 }
 
+// Sets the first source sample of each group's first window in block and returns how many
+// windows of the shape its widest group spans.
+std::int64_t placeBlock(ShuffleBlock& block, BlockShape shape, const std::uint32_t* offset,
+                        const std::uint8_t* blend) {
+    std::int64_t windows = 1;
+    for (int g = 0; g < shape.groupsPerBlock; ++g) {
+        const int first = g * shape.groupWidth;
+        block.base[g] = offset[first];
+        // Offsets never decrease, so the furthest sample read is near the group's end.
+        std::uint32_t furthest = 0;
+        for (int lane = first; lane < first + shape.groupWidth; ++lane) {
+            const std::uint32_t reach = offset[lane] + blend[lane];
+            furthest = reach > furthest ? reach : furthest;
+        }
+        const std::int64_t span = furthest - block.base[g];
+        if (span / shape.windowWidth + 1 > windows) {
+            windows = span / shape.windowWidth + 1;
+        }
+    }
+    if (shape.groupsPerBlock == 1) {
+        block.base[1] = block.base[0];
+    }
+    return windows;
+}
+
+// A paired block's one mask (see ShuffleBlock), then its unused second one.
+void fillPairedMask(std::uint8_t* masks, const ShuffleBlock& block, BlockShape shape,
+                    const std::uint32_t* offset, const std::uint8_t* blend) {
+    const int groupWidth = shape.groupWidth;
+    for (int lane = 0; lane < groupWidth; ++lane) {
+        masks[lane] = static_cast<std::uint8_t>(offset[lane] - block.base[0] +
+                                                (blend[lane] != 0 ? groupWidth : 0));
+        masks[shape.blockWidth() + lane] = 0;  // unused
+    }
+}
+
+// The "take" and "take neighbour" masks of each of the block's windows.
+void fillWindowMasks(std::uint8_t* masks, const ShuffleBlock& block, std::int64_t windows,
+                     BlockShape shape, const std::uint32_t* offset, const std::uint8_t* blend) {
+    const int blockWidth = shape.blockWidth();
+    const auto width = static_cast<std::uint32_t>(shape.windowWidth);
+    for (std::int64_t w = 0; w < windows; ++w) {
+        std::uint8_t* take = masks;
+        std::uint8_t* takeNeighbour = take + blockWidth;
+        for (int g = 0; g < shape.groupsPerBlock; ++g) {
+            const auto windowStart = static_cast<std::uint32_t>(block.base[g] + width * w);
+            for (int lane = g * shape.groupWidth; lane < (g + 1) * shape.groupWidth; ++lane) {
+                take[lane] = placeIn(offset[lane], windowStart, width);
+                takeNeighbour[lane] = placeIn(offset[lane] + blend[lane], windowStart, width);
+            }
+        }
+        masks += 2 * blockWidth;
+    }
+}
+
 void fillMasks(ColumnMap& map) {
-    const int groupWidth = map.shape.groupWidth;
-    const int windowWidth = map.shape.windowWidth;
-    const int groups = map.shape.groupsPerBlock;
-    const int blockWidth = map.shape.blockWidth();
-    map.blockCount = blockCountFor(map.length, map.shape);
+    // The shape in a local: stores through the masks could otherwise alias the map's.
+    const BlockShape shape = map.shape;
+    const int blockWidth = shape.blockWidth();
+    map.blockCount = blockCountFor(map.length, shape);
     map.safeBlocks = map.blockCount;
     std::uint8_t* masks = map.masks;
     for (std::int64_t b = 0; b < map.blockCount; ++b) {
         ShuffleBlock& block = map.blocks[b];
         const std::uint32_t* offset = map.offset + b * blockWidth;
         const std::uint8_t* blend = map.blend + b * blockWidth;
-        std::int64_t windows = 1;
-        for (int g = 0; g < groups; ++g) {
-            const int first = g * groupWidth;
-            block.base[g] = offset[first];
-            // Offsets never decrease, so the furthest sample read is near the group's end.
-            std::uint32_t furthest = 0;
-            for (int lane = first; lane < first + groupWidth; ++lane) {
-                const std::uint32_t reach = offset[lane] + blend[lane];
-                furthest = reach > furthest ? reach : furthest;
-            }
-            const std::int64_t span = furthest - block.base[g];
-            if (span / windowWidth + 1 > windows) {
-                windows = span / windowWidth + 1;
-            }
-        }
-        if (groups == 1) {
-            block.base[1] = block.base[0];
-        }
+        const std::int64_t windows = placeBlock(block, shape, offset, blend);
         block.paired = 0;
         if (windows > kMaxWindows) {
             block.windows = 0;
             continue;
         }
-        if (map.shape.pairs && offset[groupWidth - 1] - block.base[0] < std::uint32_t(groupWidth)) {
+        // The last source sample the block reads: the first block reading past the source's end
+        // is the first of the row's end (safeBlocks).
+        std::int64_t lastRead = 0;
+        if (shape.pairs &&
+            offset[shape.groupWidth - 1] - block.base[0] < std::uint32_t(shape.groupWidth)) {
             block.windows = 1;
             block.paired = 1;
-            if (block.base[0] + groupWidth >= map.sourceLength &&
-                map.safeBlocks == map.blockCount) {
-                map.safeBlocks = b;
-            }
-            for (int lane = 0; lane < groupWidth; ++lane) {
-                masks[lane] = static_cast<std::uint8_t>(offset[lane] - block.base[0] +
-                                                        (blend[lane] != 0 ? groupWidth : 0));
-                masks[blockWidth + lane] = 0;  // unused
-            }
-            masks += 2 * blockWidth;
-            continue;
+            lastRead = block.base[0] + shape.groupWidth;
+            fillPairedMask(masks, block, shape, offset, blend);
+        } else {
+            block.windows = static_cast<std::uint32_t>(windows);
+            lastRead = block.base[shape.groupsPerBlock - 1] + shape.windowWidth * windows - 1;
+            fillWindowMasks(masks, block, windows, shape, offset, blend);
         }
-        const std::int64_t lastRead = block.base[groups - 1] + windowWidth * windows - 1;
         if (lastRead >= map.sourceLength && map.safeBlocks == map.blockCount) {
             map.safeBlocks = b;
         }
-        block.windows = static_cast<std::uint32_t>(windows);
-        for (std::int64_t w = 0; w < windows; ++w) {
-            std::uint8_t* take = masks;
-            std::uint8_t* takeNeighbour = take + blockWidth;
-            for (int g = 0; g < groups; ++g) {
-                const auto windowStart =
-                    static_cast<std::uint32_t>(block.base[g] + windowWidth * w);
-                const auto width = static_cast<std::uint32_t>(windowWidth);
-                for (int lane = g * groupWidth; lane < (g + 1) * groupWidth; ++lane) {
-                    take[lane] = placeIn(offset[lane], windowStart, width);
-                    takeNeighbour[lane] = placeIn(offset[lane] + blend[lane], windowStart, width);
-                }
-            }
-            masks += 2 * blockWidth;
-        }
+        masks += block.windows * 2 * blockWidth;
     }
 }
 

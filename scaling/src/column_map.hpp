@@ -24,7 +24,7 @@ struct BlockShape {
     // base may be "paired": looked up in one table of those samples followed by their averages
     // with the sample after each, with one lookup.
     bool pairs;
-    int blockWidth() const { return groupWidth * groupsPerBlock; }
+    constexpr int blockWidth() const { return groupWidth * groupsPerBlock; }
 };
 
 struct ShuffleBlock {

@@ -15,10 +15,10 @@ namespace scaling::detail {
 namespace {
 
 #if defined(__x86_64__)
-// Whole planes, from a 640 x 480 one up, move faster through the string instruction than through
-// vector stores (10 to 20 % measured on an AMD processor with ERMS and FSRM), rows of a few
-// kilobytes slower; and only where the target is not within 64 bytes of the source modulo 4096
-// either way, where that instruction can be many times slower.
+// Copies from 32 KiB on (whole planes, say) move faster through the string instruction than
+// through vector stores (10 to 20 % measured on an AMD processor with ERMS and FSRM), rows of a
+// few kilobytes slower; and only where the target is not within 64 bytes of the source modulo
+// 4096 either way, where that instruction can be many times slower.
 constexpr std::int64_t kStringCopyFrom = std::int64_t{32} << 10;
 
 inline bool stringCopyFits(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) {

@@ -71,19 +71,80 @@ inline void doubleSamples(std::uint8_t* target, const std::uint8_t* row, std::in
     }
 }
 
-// Isa, the vector operations of one instruction set, provides kWidth (target samples per block of
-// the column map), kWindowWidth, a vector type Vec holding kWidth samples, load(p) and store(p, v),
-// average(a, b) (truncating), and
-//   resample(source, shift, block, masks): the block's kWidth samples, where group g's first
-//   window starts at source + block.base[g] - shift, reading block.windows windows and masks;
+// Isa, the vector operations of one instruction set, provides kShape (the BlockShape its column
+// maps are built with), kWidth (kShape.blockWidth(): target samples per block), a vector type Vec
+// holding kWidth samples, load(p) and store(p, v), average(a, b) (truncating), and
+//   either resample(source, shift, block, masks): the block's kWidth samples, where group g's
+//   first window starts at source + block.base[g] - shift, reading block.windows windows and
+//   masks; or, for lookUpWindows to make them, zero(), either(a, b) (bitwise or) and
+//   lookUp(samples, masks), with two groups per block also loadPair(first, second) (group 0
+//   from the 16 samples at first, group 1 from those at second);
 //   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
 //   row itself, loading nothing at or past row + length; and loadPart(p, count) and
 //   storePart(p, v, count), touching only the first count bytes at p; and
 //   decimate<k>(p) for k = 2, 3, 4: the samples p[0], p[k], ... p[(kWidth - 1) * k]; and
 //   interleaveLow(a, b) and interleaveHigh(a, b): the first and second kWidth samples of
 //   a[0], b[0], a[1], b[1] ...
-// With kBlending, blended[i] = averageSamples(upper[i], target[i]) is written as well, while the
-// resampled block is still in a register.
+
+// The block's groups from the 16 samples at first and, with two groups, at second; one group is a
+// plain vector load.
+template <typename Isa>
+auto loadGroups(const std::uint8_t* first, const std::uint8_t* second) {
+    if constexpr (Isa::kShape.groupsPerBlock == 1) {
+        return Isa::load(first);
+    } else {
+        return Isa::loadPair(first, second);
+    }
+}
+
+// Isa::resample for the sets whose lookUp picks from one window per group, a lane whose mask byte
+// has its top bit set coming out 0: each window's samples looked up by the block's "take" and
+// "take neighbour" masks, or-ed over the windows, and the two averaged.
+template <typename Isa>
+typename Isa::Vec lookUpWindows(const std::uint8_t* source, std::int64_t shift,
+                                const ShuffleBlock& block, const std::uint8_t* masks) {
+    static_assert(Isa::kShape.groupsPerBlock <= 2, "ShuffleBlock holds two group bases");
+    // The current window of each group (with one group, second goes unused).
+    const std::uint8_t* first = source + (block.base[0] - shift);
+    const std::uint8_t* second = source + (block.base[1] - shift);
+    auto taken = Isa::zero();
+    auto neighbours = Isa::zero();
+    for (std::uint32_t w = 0; w < block.windows; ++w) {
+        const auto samples = loadGroups<Isa>(first, second);
+        taken = Isa::either(taken, Isa::lookUp(samples, Isa::load(masks)));
+        neighbours = Isa::either(neighbours, Isa::lookUp(samples, Isa::load(masks + Isa::kWidth)));
+        first += Isa::kShape.windowWidth;
+        second += Isa::kShape.windowWidth;
+        masks += 2 * Isa::kWidth;
+    }
+    return Isa::average(taken, neighbours);
+}
+
+// A block's kWidth samples: by Isa's own resample where it has one, else by lookUpWindows.
+template <typename Isa>
+typename Isa::Vec resampledBlock(const std::uint8_t* source, std::int64_t shift,
+                                 const ShuffleBlock& block, const std::uint8_t* masks) {
+    if constexpr (requires { Isa::resample(source, shift, block, masks); }) {
+        return Isa::resample(source, shift, block, masks);
+    } else {
+        return lookUpWindows<Isa>(source, shift, block, masks);
+    }
+}
+
+// Target samples first .. first + count - 1 one by one, for a block no lookup can make; with
+// kBlending also blended[i] = averageSamples(upper[i], target[i]).
+template <bool kBlending>
+inline void resampleSampleBySample(std::uint8_t* target, const std::uint8_t* row,
+                                   const ColumnMap& map, std::int64_t first, std::int64_t count,
+                                   const std::uint8_t* upper, std::uint8_t* blended) {
+    resampleSamples(target + first, row, map.offset + first, map.blend + first, count);
+    if (kBlending) {
+        averageSamplesFrom(blended, upper, target, first, first + count);
+    }
+}
+
+// Block b of the map (Isa as above), blended as in resampleSampleBySample while the resampled
+// block is still in a register.
 template <typename Isa, bool kBlending>
 inline void resampleBlock(std::uint8_t* target, const std::uint8_t* source, std::int64_t shift,
                           const ColumnMap& map, std::int64_t b, const std::uint8_t* masks,
@@ -91,16 +152,90 @@ inline void resampleBlock(std::uint8_t* target, const std::uint8_t* source, std:
     const std::int64_t first = b * Isa::kWidth;
     const ShuffleBlock& block = map.blocks[b];
     if (block.windows == 0) {
-        resampleSamples(target + first, source, map.offset + first, map.blend + first, Isa::kWidth);
-        if (kBlending) {
-            averageSamplesFrom(blended, upper, target, first, first + Isa::kWidth);
-        }
+        resampleSampleBySample<kBlending>(target, source, map, first, Isa::kWidth, upper, blended);
         return;
     }
-    const auto samples = Isa::resample(source, shift, block, masks);
+    const auto samples = resampledBlock<Isa>(source, shift, block, masks);
     Isa::store(target + first, samples);
     if (kBlending) {
         Isa::store(blended + first, Isa::average(Isa::load(upper + first), samples));
+    }
+}
+
+// How far before the source's end the first block whose windows reach past it can start: its last
+// group's windows (kMaxWindows at most) end past the source's end, and that group starts at most
+// (groupsPerBlock - 1) * groupWidth steps after the block's first. A step is intPart or
+// intPart + 1 source samples, and a group whose samples lie within kMaxWindows windows makes
+// groupWidth - 1 steps in fewer than windowsSpan samples, which bounds its intPart.
+constexpr std::int64_t longestRowEnd(const BlockShape& shape) {
+    const std::int64_t windowsSpan = std::int64_t{shape.windowWidth} * kMaxWindows;
+    const std::int64_t longestStep = (windowsSpan - 1) / (shape.groupWidth - 1) + 1;
+    return std::int64_t{shape.groupsPerBlock - 1} * shape.groupWidth * longestStep + windowsSpan;
+}
+
+// The padded copy of a row's end that the blocks from map.safeBlocks on read their windows from,
+// so that no window load reaches past the source; made when the first block that needs it comes.
+// Declared without an initialiser, so that the samples are not zeroed for every row.
+template <typename Isa>
+struct RowEndCopy {
+    // Loaded past the row's end but never picked by a mask.
+    static constexpr std::int64_t kPastEnd = std::int64_t{Isa::kShape.windowWidth} * kMaxWindows;
+    static constexpr std::int64_t kRoom = 2048;
+    static_assert(longestRowEnd(Isa::kShape) + kPastEnd <= kRoom,
+                  "the row's end from the first block reading past it fits the copy");
+
+    alignas(64) std::uint8_t samples[kRoom];
+    std::int64_t start = -1;  // the source sample copied to samples[0]; -1 before it is made
+
+    // The copy (shifted by start) that block, at or past map.safeBlocks, reads its windows from.
+    const std::uint8_t* windowsOf(const std::uint8_t* row, std::int64_t sourceLength,
+                                  const ShuffleBlock& block) {
+        if (start < 0) {
+            start = block.base[0];
+            const std::int64_t kept = sourceLength - start;
+            // What the static_assert proves, told to the compiler, which then copies inline; the
+            // undefined-behaviour sanitizer build checks it.
+            if (kept > kRoom - kPastEnd) {
+                __builtin_unreachable();
+            }
+            std::memcpy(samples, row + start, static_cast<std::size_t>(kept));
+            // Zeroed so that nothing undefined is read.
+            std::memset(samples + kept, 0, static_cast<std::size_t>(kPastEnd));
+        }
+        return samples;
+    }
+};
+
+// Block b, with windows, of the row's end: the last, partial one made in a scratch block.
+template <typename Isa, bool kBlending>
+void resampleEndBlock(std::uint8_t* target, const std::uint8_t* source, std::int64_t shift,
+                      const ColumnMap& map, std::int64_t b, std::int64_t count,
+                      const std::uint8_t* masks, const std::uint8_t* upper, std::uint8_t* blended) {
+    if (count == Isa::kWidth) {
+        resampleBlock<Isa, kBlending>(target, source, shift, map, b, masks, upper, blended);
+        return;
+    }
+    alignas(64) std::uint8_t scratch[Isa::kWidth];
+    const std::int64_t first = b * Isa::kWidth;
+    Isa::store(scratch, resampledBlock<Isa>(source, shift, map.blocks[b], masks));
+    std::memcpy(target + first, scratch, static_cast<std::size_t>(count));
+    if (kBlending) {
+        averageSamplesFrom(blended, upper, target, first, first + count);
+    }
+}
+
+// Block b, with windows, of the row's end for an Isa with kLoadsWithinLength: its loads and
+// stores stop at the row's end by themselves, so no copy is needed.
+template <typename Isa, bool kBlending>
+void resampleEndBlockWithin(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                            std::int64_t b, std::int64_t count, const std::uint8_t* masks,
+                            const std::uint8_t* upper, std::uint8_t* blended) {
+    const std::int64_t first = b * Isa::kWidth;
+    const auto samples = Isa::resampleWithin(row, map.sourceLength, map.blocks[b], masks);
+    Isa::storePart(target + first, samples, count);
+    if (kBlending) {
+        Isa::storePart(blended + first, Isa::average(Isa::loadPart(upper + first, count), samples),
+                       count);
     }
 }
 
@@ -110,68 +245,28 @@ template <typename Isa, bool kBlending>
 void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                     std::int64_t firstBlock, const std::uint8_t* masks, const std::uint8_t* upper,
                     std::uint8_t* blended) {
-    constexpr std::int64_t kWidth = Isa::kWidth;
-    // Room for the row's end from the first unsafe block on, plus the windows reaching past it.
-    constexpr std::int64_t kTailRoom = 2048;
-    constexpr std::int64_t kPastEnd = Isa::kWindowWidth * kMaxWindows;
-    alignas(64) std::uint8_t tail[kTailRoom];
-    alignas(64) std::uint8_t scratch[kWidth];
-    // The padded copy of the row's end is made when the first block that needs it comes.
-    enum class Tail { notMade, made, tooLong };
-    Tail tailState = Tail::notMade;
-    std::int64_t tailStart = 0;
+    [[maybe_unused]] RowEndCopy<Isa> rowEnd;
     for (std::int64_t b = firstBlock; b < map.blockCount; ++b) {
         const ShuffleBlock& block = map.blocks[b];
-        const std::int64_t first = b * kWidth;
-        const std::int64_t count = map.length - first < kWidth ? map.length - first : kWidth;
-        const std::uint8_t* source = row;
-        std::int64_t shift = 0;
-        if constexpr (Isa::kLoadsWithinLength) {
-            // The kernel's loads and stores stop at the row's end by themselves: no copy needed.
-            if (block.windows != 0) {
-                const auto samples = Isa::resampleWithin(row, map.sourceLength, block, masks);
-                Isa::storePart(target + first, samples, count);
-                if (kBlending) {
-                    Isa::storePart(blended + first,
-                                   Isa::average(Isa::loadPart(upper + first, count), samples),
-                                   count);
-                }
-                masks += block.windows * 2 * kWidth;
-                continue;
-            }
-        }
-        if (block.windows != 0 && b >= map.safeBlocks) {
-            if (tailState == Tail::notMade) {
-                tailStart = block.base[0];
-                const std::int64_t kept = map.sourceLength - tailStart;
-                if (kept + kPastEnd > kTailRoom) {
-                    // Cannot happen with the shapes in use; the blocks go sample by sample then.
-                    tailState = Tail::tooLong;
-                } else {
-                    std::memcpy(tail, row + tailStart, static_cast<std::size_t>(kept));
-                    // Loaded but never picked by a mask; zeroed so that nothing undefined is read.
-                    std::memset(tail + kept, 0, static_cast<std::size_t>(kPastEnd));
-                    tailState = Tail::made;
-                }
-            }
-            source = tail;
-            shift = tailStart;
-        }
-        if (block.windows == 0 || (b >= map.safeBlocks && tailState == Tail::tooLong)) {
-            resampleSamples(target + first, row, map.offset + first, map.blend + first, count);
-            if (kBlending) {
-                averageSamplesFrom(blended, upper, target, first, first + count);
-            }
-        } else if (count == kWidth) {
-            resampleBlock<Isa, kBlending>(target, source, shift, map, b, masks, upper, blended);
+        const std::int64_t first = b * Isa::kWidth;
+        const std::int64_t count =
+            map.length - first < Isa::kWidth ? map.length - first : Isa::kWidth;
+        if (block.windows == 0) {
+            resampleSampleBySample<kBlending>(target, row, map, first, count, upper, blended);
+        } else if constexpr (Isa::kLoadsWithinLength) {
+            resampleEndBlockWithin<Isa, kBlending>(target, row, map, b, count, masks, upper,
+                                                   blended);
         } else {
-            Isa::store(scratch, Isa::resample(source, shift, block, masks));
-            std::memcpy(target + first, scratch, static_cast<std::size_t>(count));
-            if (kBlending) {
-                averageSamplesFrom(blended, upper, target, first, first + count);
+            const std::uint8_t* source = row;
+            std::int64_t shift = 0;
+            if (b >= map.safeBlocks) {
+                source = rowEnd.windowsOf(row, map.sourceLength, block);
+                shift = rowEnd.start;
             }
+            resampleEndBlock<Isa, kBlending>(target, source, shift, map, b, count, masks, upper,
+                                             blended);
         }
-        masks += block.windows * 2 * kWidth;
+        masks += block.windows * 2 * Isa::kWidth;
     }
 }
 
@@ -185,19 +280,10 @@ void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
     averageSamplesFrom(target, a, b, i, length);
 }
 
-// The groups of resamplePeriods; one group is a plain vector load and store.
-template <typename Isa>
-auto loadGroups(const std::uint8_t* p, std::int64_t stride) {
-    if constexpr (Isa::kGroups == 1) {
-        return Isa::load(p);
-    } else {
-        return Isa::loadGroups(p, stride);
-    }
-}
-
+// The groups of resamplePeriods are a block's groups of 16 lanes.
 template <typename Isa>
 auto groupMasks(const std::uint8_t* masks) {
-    if constexpr (Isa::kGroups == 1) {
+    if constexpr (Isa::kShape.groupsPerBlock == 1) {
         return Isa::load(masks);
     } else {
         return Isa::groupMasks(masks);
@@ -206,41 +292,41 @@ auto groupMasks(const std::uint8_t* masks) {
 
 template <typename Isa, typename Vec>
 void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
-    if constexpr (Isa::kGroups == 1) {
+    if constexpr (Isa::kShape.groupsPerBlock == 1) {
         Isa::store(p, v);
     } else {
         Isa::storeGroups(p, v, stride);
     }
 }
 
-// A row whose pattern repeats within 16 source samples (map.periodic): Isa::kGroups groups of
+// A row whose pattern repeats within 16 source samples (map.periodic): a block's groups of
 // 16 lanes at a time, group g read from the 16 samples at row + p + g * sources and stored at
 // target + t + g * outputs, the masks in registers; each group's lanes past `outputs` are
-// garbage that the next group's store overwrites. Isa provides, with kPeriodic, kGroups and
-// lookUp(samples, masks), and with more than one group loadGroups(p, stride), groupMasks(16
-// bytes) and storeGroups(target, v, stride). The samples left over, one by one.
+// garbage that the next group's store overwrites. Isa provides, with kPeriodic,
+// lookUp(samples, masks), and with two groups per block loadPair(first, second),
+// groupMasks(16 bytes) and storeGroups(target, v, stride). The samples left over, one by one.
 // With below, the average of row and below, each resampled, in the same pass.
 template <typename Isa>
 void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                      const std::uint8_t* below = nullptr) {
+    constexpr std::int64_t kGroups = Isa::kShape.groupsPerBlock;
     const std::int64_t outputs = map.periodic.outputs;
     const std::int64_t sources = map.periodic.sources;
     const auto take = groupMasks<Isa>(map.periodic.take);
     const auto takeNeighbour = groupMasks<Isa>(map.periodic.takeNeighbour);
     // The last group's window stays inside the row, and its 16-lane store inside the target.
-    const std::int64_t readReach = (Isa::kGroups - 1) * sources + 16;
-    const std::int64_t writeReach = (Isa::kGroups - 1) * outputs + 16;
+    const std::int64_t readReach = (kGroups - 1) * sources + 16;
+    const std::int64_t writeReach = (kGroups - 1) * outputs + 16;
     // In locals: the stores through target could otherwise alias the map's fields.
     const std::int64_t readEnd = map.sourceLength - readReach;
     const std::int64_t writeEnd = map.length - writeReach;
     std::int64_t t = 0;
     std::int64_t p = 0;
-    for (; p <= readEnd && t <= writeEnd;
-         t += Isa::kGroups * outputs, p += Isa::kGroups * sources) {
-        const auto samples = loadGroups<Isa>(row + p, sources);
+    for (; p <= readEnd && t <= writeEnd; t += kGroups * outputs, p += kGroups * sources) {
+        const auto samples = loadGroups<Isa>(row + p, row + p + sources);
         auto made = Isa::average(Isa::lookUp(samples, take), Isa::lookUp(samples, takeNeighbour));
         if (below != nullptr) {
-            const auto under = loadGroups<Isa>(below + p, sources);
+            const auto under = loadGroups<Isa>(below + p, below + p + sources);
             made = Isa::average(
                 made, Isa::average(Isa::lookUp(under, take), Isa::lookUp(under, takeNeighbour)));
         }
@@ -400,8 +486,8 @@ auto resampleAveragedOf() -> decltype(RowKernels::resampleAveraged) {
 }
 
 template <typename Isa>
-RowKernels vectorKernels(const BlockShape& shape) {
-    return {shape,
+RowKernels vectorKernels() {
+    return {Isa::kShape,
             true,
             &resampleWith<Isa>,
             &resampleBlendingWith<Isa>,

@@ -12,9 +12,10 @@ namespace {
 constexpr int kGroupWidth = 16;
 
 struct Isa {
+    static constexpr BlockShape kShape{
+        .groupWidth = kGroupWidth, .groupsPerBlock = 2, .windowWidth = 16, .pairs = false};
+    static constexpr std::int64_t kWidth = kShape.blockWidth();
     static constexpr bool kLoadsWithinLength = false;
-    static constexpr std::int64_t kWindowWidth = 16;
-    static constexpr std::int64_t kWidth = 2 * kGroupWidth;
     using Vec = __m256i;
 
     static Vec load(const std::uint8_t* p) {
@@ -30,6 +31,7 @@ struct Isa {
         return _mm256_sub_epi8(_mm256_avg_epu8(a, b), roundedUp);
     }
 
+    // The 16 samples at low in the low lane, those at high in the high one.
     static Vec loadPair(const std::uint8_t* low, const std::uint8_t* high) {
         const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
         const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high));
@@ -78,16 +80,15 @@ struct Isa {
                                            _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
     }
 
-    // A group per 128-bit lane; the second group's 16 bytes go `stride` bytes after the first's.
+    // A group per 128-bit lane (loadPair); the second group's 16 bytes go `stride` bytes after the
+    // first's.
     static constexpr bool kPeriodic = true;
-    static constexpr std::int64_t kGroups = 2;
-    static Vec loadGroups(const std::uint8_t* p, std::int64_t stride) {
-        return loadPair(p, p + stride);
-    }
     static Vec groupMasks(const std::uint8_t* masks) {
         return _mm256_broadcastsi128_si256(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks)));
     }
+    static Vec zero() { return _mm256_setzero_si256(); }
+    static Vec either(Vec a, Vec b) { return _mm256_or_si256(a, b); }
     static Vec lookUp(Vec samples, Vec masks) { return _mm256_shuffle_epi8(samples, masks); }
     static void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
@@ -103,30 +104,12 @@ struct Isa {
         return _mm256_permute2x128_si256(_mm256_unpacklo_epi8(a, b), _mm256_unpackhi_epi8(a, b),
                                          0x31);
     }
-
-    static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
-                        const std::uint8_t* masks) {
-        const std::uint8_t* low = source + (block.base[0] - shift);
-        const std::uint8_t* high = source + (block.base[1] - shift);
-        Vec taken = _mm256_setzero_si256();
-        Vec neighbours = _mm256_setzero_si256();
-        for (std::uint32_t w = 0; w < block.windows; ++w) {
-            const Vec samples = loadPair(low, high);
-            taken = _mm256_or_si256(taken, _mm256_shuffle_epi8(samples, load(masks)));
-            neighbours =
-                _mm256_or_si256(neighbours, _mm256_shuffle_epi8(samples, load(masks + kWidth)));
-            low += kGroupWidth;
-            high += kGroupWidth;
-            masks += 2 * kWidth;
-        }
-        return average(taken, neighbours);
-    }
 };
 
 }  // namespace
 
 const RowKernels& avx2Kernels() {
-    static const RowKernels kernels = vectorKernels<Isa>({kGroupWidth, 2, kGroupWidth, false});
+    static const RowKernels kernels = vectorKernels<Isa>();
     return kernels;
 }
 

@@ -14,11 +14,13 @@ namespace scaling::detail {
 namespace {
 
 struct Isa {
+    static constexpr BlockShape kShape{
+        .groupWidth = 64, .groupsPerBlock = 1, .windowWidth = 128, .pairs = true};
+    static constexpr std::int64_t kWidth = kShape.blockWidth();
+    static constexpr std::int64_t kWindowWidth = kShape.windowWidth;
     static constexpr bool kLoadsWithinLength = true;
     // Its 128-byte windows already make most reductions one lookup per window.
     static constexpr bool kPeriodic = false;
-    static constexpr std::int64_t kWidth = 64;
-    static constexpr std::int64_t kWindowWidth = 128;
     using Vec = __m512i;
 
     static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
@@ -157,7 +159,7 @@ struct Isa {
 }  // namespace
 
 const RowKernels& avx512VbmiKernels() {
-    static const RowKernels kernels = vectorKernels<Isa>({64, 1, 128, true});
+    static const RowKernels kernels = vectorKernels<Isa>();
     return kernels;
 }
 

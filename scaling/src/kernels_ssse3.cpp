@@ -9,9 +9,10 @@ namespace scaling::detail {
 namespace {
 
 struct Isa {
+    static constexpr BlockShape kShape{
+        .groupWidth = 16, .groupsPerBlock = 1, .windowWidth = 16, .pairs = false};
+    static constexpr std::int64_t kWidth = kShape.blockWidth();
     static constexpr bool kLoadsWithinLength = false;
-    static constexpr std::int64_t kWindowWidth = 16;
-    static constexpr std::int64_t kWidth = 16;
     using Vec = __m128i;
 
     static Vec load(const std::uint8_t* p) {
@@ -59,32 +60,19 @@ struct Isa {
     }
 
     static constexpr bool kPeriodic = true;
-    static constexpr std::int64_t kGroups = 1;  // loaded and stored as any vector
+    static Vec zero() { return _mm_setzero_si128(); }
+    static Vec either(Vec a, Vec b) { return _mm_or_si128(a, b); }
+    // A mask byte with its top bit set picks 0.
     static Vec lookUp(Vec samples, Vec masks) { return _mm_shuffle_epi8(samples, masks); }
 
     static Vec interleaveLow(Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); }
     static Vec interleaveHigh(Vec a, Vec b) { return _mm_unpackhi_epi8(a, b); }
-
-    static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
-                        const std::uint8_t* masks) {
-        const std::uint8_t* window = source + (block.base[0] - shift);
-        Vec taken = _mm_setzero_si128();
-        Vec neighbours = _mm_setzero_si128();
-        for (std::uint32_t w = 0; w < block.windows; ++w) {
-            const Vec samples = load(window);
-            taken = _mm_or_si128(taken, _mm_shuffle_epi8(samples, load(masks)));
-            neighbours = _mm_or_si128(neighbours, _mm_shuffle_epi8(samples, load(masks + kWidth)));
-            window += kWidth;
-            masks += 2 * kWidth;
-        }
-        return average(taken, neighbours);
-    }
 };
 
 }  // namespace
 
 const RowKernels& ssse3Kernels() {
-    static const RowKernels kernels = vectorKernels<Isa>({16, 1, 16, false});
+    static const RowKernels kernels = vectorKernels<Isa>();
     return kernels;
 }
 

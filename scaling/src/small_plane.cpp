@@ -27,6 +27,36 @@ void walkColumns(const Stepping& step, std::int64_t sourceLength, std::int64_t t
     }
 }
 
+// Per target column its source column and blend partner, from walkColumns.
+struct SmallColumns {
+    std::int32_t position[kSmallTargetWidth];
+    std::int32_t next[kSmallTargetWidth];
+    bool blend = false;  // some column blends with the next
+};
+
+// One target row from source rows upper and lower (the same row where the row does not blend).
+void writeSmallRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
+                   const SmallColumns& columns, std::int32_t targetWidth) {
+    const std::int32_t* column = columns.position;
+    const std::int32_t* nextColumn = columns.next;
+    // An unblended row (every row of an exact reduction) reads one source row, not two; where
+    // no column blends either, each target sample is one source sample.
+    if (upper == lower && !columns.blend) {
+        writeSamples(target, 0, targetWidth, [&](std::int64_t x) { return upper[column[x]]; });
+    } else if (upper == lower) {
+        writeSamples(target, 0, targetWidth, [&](std::int64_t x) {
+            return static_cast<std::uint8_t>((upper[column[x]] + upper[nextColumn[x]]) >> 1);
+        });
+    } else {
+        writeSamples(target, 0, targetWidth, [&](std::int64_t x) {
+            // Each row resampled across first, then the two rows averaged: the plain order.
+            const unsigned a = (upper[column[x]] + upper[nextColumn[x]]) >> 1;
+            const unsigned b = (lower[column[x]] + lower[nextColumn[x]]) >> 1;
+            return static_cast<std::uint8_t>((a + b) >> 1);
+        });
+    }
+}
+
 }  // namespace
 
 bool isSmallTarget(std::int32_t targetWidth, std::int32_t targetHeight) {
@@ -42,13 +72,13 @@ void scaleSmallPlane(std::uint8_t* target, const std::uint8_t* source, std::int3
         !isSmallTarget(targetWidth, targetHeight)) {
         return;
     }
-    std::int32_t column[kSmallTargetWidth];
-    std::int32_t nextColumn[kSmallTargetWidth];
+    SmallColumns columns;
     walkColumns(steppingOf(sourceWidth, targetWidth, midpointFraction), sourceWidth, targetWidth,
-                column, nextColumn);
-    bool columnsBlend = false;
+                columns.position, columns.next);
+    bool blend = false;
     for (std::int32_t x = 0; x < targetWidth; ++x)
-        columnsBlend = columnsBlend || nextColumn[x] != column[x];
+        blend = blend || columns.next[x] != columns.position[x];
+    columns.blend = blend;
     // Rows are walked as they are written, not tabled: a table of up to kSmallTargetSamples rows
     // would take 16 KiB of stack, far past what a band may take.
     const Stepping rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
@@ -60,22 +90,7 @@ void scaleSmallPlane(std::uint8_t* target, const std::uint8_t* source, std::int3
             walked && blends(rows, walk, sourceHeight) ? upper + sourceWidth : upper;
         if (walked)
             advance(rows, targetHeight, walk);
-        // An unblended row (every row of an exact reduction) reads one source row, not two; where
-        // no column blends either, each target sample is one source sample.
-        if (upper == lower && !columnsBlend) {
-            writeSamples(target, 0, targetWidth, [&](std::int64_t x) { return upper[column[x]]; });
-        } else if (upper == lower) {
-            writeSamples(target, 0, targetWidth, [&](std::int64_t x) {
-                return static_cast<std::uint8_t>((upper[column[x]] + upper[nextColumn[x]]) >> 1);
-            });
-        } else {
-            writeSamples(target, 0, targetWidth, [&](std::int64_t x) {
-                // Each row resampled across first, then the two rows averaged: the plain order.
-                const unsigned a = (upper[column[x]] + upper[nextColumn[x]]) >> 1;
-                const unsigned b = (lower[column[x]] + lower[nextColumn[x]]) >> 1;
-                return static_cast<std::uint8_t>((a + b) >> 1);
-            });
-        }
+        writeSmallRow(target, upper, lower, columns, targetWidth);
     }
 }
 
