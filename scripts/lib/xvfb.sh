@@ -36,7 +36,8 @@ share_x_sockets() {
 
 # window TITLE: the id of the visible window named TITLE on the Xvfb, if there is one.
 window() {
-  DISPLAY=$XVFB_DISPLAY timeout 10 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+  DISPLAY=$XVFB_DISPLAY timeout 10 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null |
+    head -n1
 }
 
 # wait_for_windows PID SECONDS WHAT: waits up to SECONDS, while the viewer run PID (named WHAT in
