@@ -89,7 +89,7 @@ def table(results, machine, args, goals):
                         f"{ours['frame_ms']:.2f} ms against {nearest['frame_ms']:.2f} ms with "
                         f"cv::resize nearest ({against:.2f}×, goal ≤ {goals['cv_nearest']}: "
                         f"{verdict(against, goals['cv_nearest'])})")
-                if percent >= 300:
+                if percent >= goals['scale_share_from']:
                     line += (f"; scaleFrame {share:.2f} of the frame (goal ≤ "
                              f"{goals['scale_share']}: {verdict(share, goals['scale_share'])})")
                 lines.append(line + f"; {ours['frame_faults']:.1f} faults per frame")

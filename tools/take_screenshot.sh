@@ -7,27 +7,25 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 output=$2
+. "$root/scripts/lib/xvfb.sh"
 scratch=$(mktemp -d)
 pids=()
 cleanup() {
   local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}" $XVFB_PID; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 timeout 120 "$root/tools/make_demo_pattern.sh" "$build/tools/make_test_pattern" \
   "$scratch/pattern.mkv"
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1366x768x24 3>"$scratch/display" \
-  >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$scratch/display")" XDG_RUNTIME_DIR="$scratch" HOME="$scratch"
+start_xvfb "$scratch" 1366x768
+export DISPLAY=$XVFB_DISPLAY XDG_RUNTIME_DIR="$scratch" HOME="$scratch"
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 timeout 10 bash -c "until xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; do
   sleep 0.1; done"
 "$build/app/bresenham-viewer" "$scratch/pattern.mkv" &
 pids+=($!)
-timeout 20 xdotool search --sync --onlyvisible --name '^Bresenham$' >/dev/null
+wait_for_windows "$!" 20 "the viewer"
 sleep 2  # the windows placed after the first frame; the square and the counter under way
-import -window root "$output"
+timeout 30 import -window root "$output"

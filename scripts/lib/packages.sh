@@ -1,46 +1,50 @@
 # Debian packages the project needs, and a helper that installs only the missing ones.
 # Sourced by scripts/test, scripts/run, scripts/fuzz and .ci/run.
 
-# BUILD_PACKAGES is what building the viewer needs, and all that scripts/run installs.
-BUILD_PACKAGES="cmake ninja-build g++"
-# GoogleTest; pkg-config for the test that builds a consumer through the installed scaling.pc.
-TEST_PACKAGES="libgtest-dev pkg-config"
+# Each list is written once; a package two of them need is in a shared piece.
+
+# GStreamer's development files (its video and base libraries among them): the element is built
+# by the tests and by scripts/package.
+GSTREAMER_DEV_PACKAGES="libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev"
+# A private X server and input, for the viewer's end-to-end tests and the package test's run.
+XVFB_PACKAGES="xvfb xdotool"
+
+# BUILD_PACKAGES is what building the viewer needs, and all that scripts/run installs: OpenCV for
+# capture and windows, Xlib for the display check.
+BUILD_PACKAGES="cmake ninja-build g++ libopencv-dev libx11-dev"
+
+# The tests, installed with BUILD_PACKAGES:
+# - GoogleTest; pkg-config for the test that builds a consumer through the installed scaling.pc;
+# - screen grabs and window queries for the end-to-end tests; openbox, the window manager the
+#   placement tests frame the windows with; GStreamer's base plugins, so the test that a file
+#   name is never run as a pipeline has a pipeline that could run;
+# - the hardening tests: the FFmpeg command line writes containers, codecs and sample formats the
+#   test-pattern writer cannot (mkv, mp4/h264, webm/vp9, grey, 10-bit, alpha, tiny sizes); setpriv
+#   (util-linux) drops root for the unreadable-file case;
+# - valgrind's memcheck runs the viewer, and a program whose image outlives the frame memory;
+# - the GStreamer element's tests: gst-inspect-1.0 and gst-launch-1.0 (videotestsrc and
+#   videoscale are in the base plugins), which its benchmark uses too;
+# - the lint of the manual page and the desktop entry the viewer's package installs (a ctest).
+TEST_PACKAGES="libgtest-dev pkg-config python3 $XVFB_PACKAGES imagemagick x11-utils openbox
+  gstreamer1.0-plugins-base ffmpeg util-linux valgrind $GSTREAMER_DEV_PACKAGES gstreamer1.0-tools
+  mandoc man-db desktop-file-utils"
+
 FUZZ_PACKAGES="clang-14 libclang-rt-14-dev"
 
-# The viewer: OpenCV for capture and windows; a private X server, input, screen grabs and window
-# queries for its end-to-end tests, and GStreamer's base plugins so the test that a file name is
-# never run as a pipeline has a pipeline that could run.
-BUILD_PACKAGES="$BUILD_PACKAGES libopencv-dev libx11-dev"
-TEST_PACKAGES="$TEST_PACKAGES python3 xvfb xdotool imagemagick x11-utils gstreamer1.0-plugins-base"
-# openbox: the window manager the placement tests frame the windows with.
-TEST_PACKAGES="$TEST_PACKAGES openbox"
-# The hardening tests: the FFmpeg command line writes containers, codecs and sample formats the
-# test-pattern writer cannot (mkv, mp4/h264, webm/vp9, grey, 10-bit, alpha, tiny sizes); setpriv
-# (util-linux) drops root for the unreadable-file case.
-TEST_PACKAGES="$TEST_PACKAGES ffmpeg util-linux"
-# valgrind's memcheck runs the viewer, and a program whose image outlives the frame memory.
-TEST_PACKAGES="$TEST_PACKAGES valgrind"
-
-# The scaling benchmark and its report: contenders, Google Benchmark, the chart.
-BENCH_PACKAGES="libbenchmark-dev libopencv-dev libyuv-dev gnuplot-nox python3"
+# The scaling benchmark and its report, installed with BUILD_PACKAGES and TEST_PACKAGES
+# (OpenCV, python3): the contenders, Google Benchmark, the chart.
+BENCH_PACKAGES="libbenchmark-dev libyuv-dev gnuplot-nox"
 # The AArch64 cross build of the scaling tests and the emulator that runs them.
 CROSS_PACKAGES="g++-aarch64-linux-gnu qemu-user"
 
-# The GStreamer element: its headers (video and base libraries among them), and gst-inspect-1.0 and
-# gst-launch-1.0 for its tests and its benchmark (videotestsrc and videoscale are in the base plugins).
-TEST_PACKAGES="$TEST_PACKAGES libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools"
-
-# scripts/package: dpkg-shlibdeps and dpkg-buildflags; file, with which CPack finds the binaries
-# to work out dependencies for.
-PACKAGE_PACKAGES="dpkg-dev file"
-# The GStreamer element's package is built from GStreamer's development files.
-PACKAGE_PACKAGES="$PACKAGE_PACKAGES libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev"
+# scripts/package, with BUILD_PACKAGES: dpkg-shlibdeps and dpkg-buildflags; file, with which
+# CPack finds the binaries to work out dependencies for; the GStreamer element's package is built
+# from GStreamer's development files.
+PACKAGE_PACKAGES="dpkg-dev file $GSTREAMER_DEV_PACKAGES"
 # The test of the packages in a fresh root (tests/install/check_packages.sh): the root, an X
 # server and input for the viewer in it, lintian and the desktop entry's validator.
-PACKAGE_TEST_PACKAGES="debootstrap debian-archive-keyring xvfb xdotool lintian desktop-file-utils"
-
-# The lint of the manual page and the desktop entry the viewer's package installs (a ctest).
-TEST_PACKAGES="$TEST_PACKAGES mandoc man-db desktop-file-utils"
+PACKAGE_TEST_PACKAGES="debootstrap debian-archive-keyring $XVFB_PACKAGES lintian
+  desktop-file-utils"
 
 # ensure_packages PKG...: installs with apt-get whatever of PKG is not installed yet, as root or
 # through sudo.

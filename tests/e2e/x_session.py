@@ -6,6 +6,7 @@ import ctypes.util
 import os
 import random
 import re
+import select
 import subprocess
 import sys
 import tempfile
@@ -115,7 +116,9 @@ class XSession:
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as ready:
-            reported = ready.readline().strip()  # empty when the server gave up
+            # Empty when the server gave up, or did not come up within 10 s.
+            came_up = select.select([ready], [], [], 10)[0]
+            reported = ready.readline().strip() if came_up else ""
         if reported == str(number):
             return True
         self.server.kill()
