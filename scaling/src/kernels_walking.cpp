@@ -40,7 +40,8 @@ void copyWalking(std::uint8_t* target, const std::uint8_t* source, std::int64_t 
 }  // namespace
 
 const RowKernels& walkingKernels() {
-    // No decimating, doubling or one-pass averaging form: those rows are walked as any other.
+    // No column map, so its shape is never used; no decimating, doubling or one-pass averaging
+    // form: those rows are walked as any other.
     static const RowKernels kernels{{16, 1, 16, false},
                                     false,
                                     &resampleWalking,

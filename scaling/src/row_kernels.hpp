@@ -49,7 +49,8 @@ struct RowKernels {
 
     // The members below have defaults, which every set but the walking one keeps.
 
-    // The set for rows this one's vector blocks cannot take (see kernelsFor).
+    // The set for rows this one's vector blocks cannot take (see kernelsFor). Named here, not in
+    // kernelsFor, so that a build with the walking set alone has no call to the per-sample one.
     const RowKernels& (*perSample)() = &scalarKernels;
     // True for the walking set: resample and resampleBlending step the row themselves from
     // map.step, map.sourceLength and map.length, and read none of the map's arrays.
