@@ -77,13 +77,17 @@ inline void advance(const Stepping& step, std::int64_t targetLength, Walk& walk)
 // targetLength - 1 in order, each the truncated mean of its source sample and, where it blends,
 // the next one. For rows no map is made for (the walking kernels, a blend into a row in place).
 template <typename Put>
-inline void walkRow(const Stepping& step, const std::uint8_t* row, std::int64_t sourceLength,
+inline void walkRow(const Stepping& stepping, const std::uint8_t* row, std::int64_t sourceLength,
                     std::int64_t targetLength, Put put) {
+    // A local copy, kept in registers: the byte stores of put could otherwise alias it.
+    const Stepping step = stepping;
     Walk walk;
     for (; walk.t < step.count; advance(step, targetLength, walk)) {
-        const unsigned sample = row[walk.s];
-        const unsigned neighbour = blends(step, walk, sourceLength) ? row[walk.s + 1] : sample;
-        put(walk.t, static_cast<std::uint8_t>((sample + neighbour) >> 1));
+        unsigned sample = row[walk.s];
+        if (blends(step, walk, sourceLength)) {
+            sample = (sample + row[walk.s + 1]) >> 1;
+        }
+        put(walk.t, static_cast<std::uint8_t>(sample));
     }
     for (std::int64_t t = step.count; t < targetLength; ++t) {
         put(t, row[walk.s]);
