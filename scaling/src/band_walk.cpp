@@ -72,7 +72,9 @@ void resampleBlending(const ScalePlan& plan, std::uint8_t* into, const std::uint
 // out[i] = averageSamples(out[i], row resampled at i), with no room for the resampled row: where
 // out already holds one of the two rows and no other row of the band is free (at a band's end).
 // Sample by sample, walking the row, whatever the kernels.
-void blendIntoRow(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* row) {
+// Kept out of line: it is rare, and inlined it would crowd the band walk's hot paths.
+[[gnu::noinline]] void blendIntoRow(const ScalePlan& plan, std::uint8_t* out,
+                                    const std::uint8_t* row) {
     walkRow(
         plan.map.step, row, plan.sourceWidth, plan.targetWidth,
         [out](std::int64_t t, std::uint8_t sample) { out[t] = averageSamples(out[t], sample); });
