@@ -24,7 +24,6 @@ void setSizes(ScalePlan& plan, std::int32_t sourceWidth, std::int32_t sourceHeig
     plan.midpointFraction = midpointFraction;
     plan.rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
     plan.copiesRows = copiesRow(plan.rows, sourceHeight, targetHeight);
-    plan.map = ColumnMap{};
     plan.map.step = steppingOf(sourceWidth, targetWidth, midpointFraction);
     plan.map.sourceLength = sourceWidth;
     plan.map.length = targetWidth;

@@ -45,8 +45,9 @@ struct ScalePlan {
 
 namespace detail {
 
-// Fills plan for the sizes (all at least 1) with these row kernels. False, with the plan unusable,
-// when its column map's memory cannot be had; never with the walking kernels, which need none.
+// Fills a plan as constructed (or as a failed preparePlan left it) for the sizes, all at least 1,
+// with these row kernels. False, with the plan unusable, when its column map's memory cannot be
+// had; never with the walking kernels, which need none.
 bool preparePlan(ScalePlan& plan, const RowKernels& kernels, std::int32_t sourceWidth,
                  std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
                  float midpointFraction);

@@ -85,9 +85,9 @@ const Variant& startVariant() {
 
 namespace {
 
-// Built while the program starts, when memory is at hand, so that no scaler call is the first to
-// need memory for it (scaleLine and the bands of a plan take none).
-[[maybe_unused]] const bool tableBuiltAtStart = !availableVariants().empty();
+// Built, and the start variant chosen, while the program starts, when memory is at hand, so that
+// no scaler call is the first to need memory for it (scaleLine and the bands of a plan take none).
+[[maybe_unused]] const bool tableBuiltAtStart = !currentVariant().name.empty();
 
 }  // namespace
 
