@@ -38,6 +38,7 @@ struct ShuffleBlock {
 };
 
 struct ColumnMap {
+    Stepping step{};  // set by a plan, for the in-place blend and the walking kernels
     std::int64_t sourceLength = 0;
     std::int64_t length = 0;  // target samples described
     // Per target sample, padded to whole blocks (the padding repeats the last sample): its source

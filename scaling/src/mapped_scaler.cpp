@@ -12,15 +12,6 @@ constexpr std::int64_t kLineChunk = 512;
 
 }  // namespace
 
-// A row shorter than one vector block, or a reduction past what the shuffle windows span, gets no
-// vector block at all: the per-sample kernels then do the same work without building masks.
-const RowKernels& kernelsFor(const RowKernels& kernels, std::int64_t sourceLength,
-                             std::int64_t targetLength) {
-    const bool vectorBlocks =
-        targetLength >= kernels.shape.blockWidth() && sourceLength <= kMaxWindows * targetLength;
-    return vectorBlocks ? kernels : scalarKernels();
-}
-
 void scaleLineMapped(const RowKernels& chosenKernels, std::uint8_t* target,
                      const std::uint8_t* source, std::int32_t sourceLength,
                      std::int32_t targetLength, float midpointFraction) {

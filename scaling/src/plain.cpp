@@ -11,12 +11,8 @@
 
 namespace scaling::plain {
 
-namespace {
-
-// The row walk, handing each target sample to put(target pointer, sample).
-template <typename Put>
-void walkLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
-              std::int32_t targetLength, float midpointFraction, Put put) {
+void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
+               std::int32_t targetLength, float midpointFraction) {
     if (target == nullptr || source == nullptr || sourceLength < 1 || targetLength < 1) {
         return;
     }
@@ -31,7 +27,7 @@ void walkLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sou
         if (error >= step.midpoint) {
             sample = averageSamples(sample, source[std::min(s + 1, last)]);
         }
-        put(target++, sample);
+        *target++ = sample;
         s += step.intPart;
         error += step.fractPart;
         if (error >= targetLength) {
@@ -40,22 +36,8 @@ void walkLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sou
         }
     }
     for (std::int64_t t = 0; t < step.skip; ++t) {
-        put(target++, source[s]);
+        *target++ = source[s];
     }
-}
-
-}  // namespace
-
-void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
-               std::int32_t targetLength, float midpointFraction) {
-    walkLine(target, source, sourceLength, targetLength, midpointFraction,
-             [](std::uint8_t* at, std::uint8_t sample) { *at = sample; });
-}
-
-void blendLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
-               std::int32_t targetLength, float midpointFraction) {
-    walkLine(target, source, sourceLength, targetLength, midpointFraction,
-             [](std::uint8_t* at, std::uint8_t sample) { *at = averageSamples(*at, sample); });
 }
 
 void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,

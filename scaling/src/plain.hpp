@@ -1,5 +1,6 @@
-// The scalers exactly as the row walk describes them, one sample and one row at a time. They are
-// the reference that every faster path must reproduce bit for bit.
+// The scalers exactly as scaling.hpp states them, one sample and one row at a time, with loops of
+// their own (only the step sizes come from stepping.hpp). They are the reference that every
+// variant must reproduce bit for bit.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +8,6 @@
 namespace scaling::plain {
 
 void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
-               std::int32_t targetLength, float midpointFraction);
-
-// target[i] = averageSamples(target[i], what scaleLine writes at i): a row blended with another
-// resampled row without a buffer for it.
-void blendLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
                std::int32_t targetLength, float midpointFraction);
 
 void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,

@@ -1,6 +1,7 @@
-// The row operations a fast scaler is made of, one set per instruction set. Each set lives in
-// a file compiled for its instruction set and is only called once the processor is known to have
-// it.
+// The row operations a plane is made of, one set per variant: the vector sets, each in a file
+// compiled for its instruction set and only called once the processor is known to have it; the
+// per-sample set over the column map (scalar-map); and the walking set, which steps each row
+// itself and needs no column map (the plain variant's, and any plan's whose map cannot be had).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,10 @@
 #include "column_map.hpp"
 
 namespace scaling::detail {
+
+struct RowKernels;
+
+const RowKernels& scalarKernels();
 
 struct RowKernels {
     BlockShape shape;  // what the column map must be built with for resample
@@ -20,7 +25,8 @@ struct RowKernels {
                              const std::uint8_t* upper, std::uint8_t* blended);
     // An exact reduction, where no sample blends: target[i] = row[i * stride] for i < length,
     // stride 2 or more; no column map is read. The blending form writes blended as
-    // resampleBlending does.
+    // resampleBlending does. Null, like doubleRow, in a set without the form: a plan then
+    // resamples those rows as any other.
     void (*decimate)(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                      std::int64_t length);
     void (*decimateBlending)(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
@@ -40,9 +46,30 @@ struct RowKernels {
                     std::int64_t length);
     // target[i] = source[i] for i < count, as fast wherever the two lie; they do not overlap.
     void (*copy)(std::uint8_t* target, const std::uint8_t* source, std::int64_t count);
+
+    // The members below have defaults, which every set but the walking one keeps.
+
+    // The set for rows this one's vector blocks cannot take (see kernelsFor). Named here, not in
+    // kernelsFor, so that a build with the walking set alone has no call to the per-sample one.
+    const RowKernels& (*perSample)() = &scalarKernels;
+    // True for the walking set: resample and resampleBlending step the row themselves from
+    // map.step, map.sourceLength and map.length, and read none of the map's arrays.
+    bool walksRows = false;
 };
 
-const RowKernels& scalarKernels();
+// The kernels that do a row of these lengths through a column map: the given ones, or their
+// per-sample set where the row is shorter than one vector block or a reduction goes past what
+// the shuffle windows span (such a row would get no vector block at all, and the per-sample
+// kernels do the same work without building masks).
+inline const RowKernels& kernelsFor(const RowKernels& kernels, std::int64_t sourceLength,
+                                    std::int64_t targetLength) {
+    const bool vectorBlocks =
+        targetLength >= kernels.shape.blockWidth() && sourceLength <= kMaxWindows * targetLength;
+    return vectorBlocks ? kernels : kernels.perSample();
+}
+
+const RowKernels& walkingKernels();
+
 #if defined(__x86_64__) || defined(__i386__)
 const RowKernels& ssse3Kernels();
 const RowKernels& avx2Kernels();

@@ -73,6 +73,27 @@ inline void advance(const Stepping& step, std::int64_t targetLength, Walk& walk)
     ++walk.t;
 }
 
+// The walk along one row without a column map: hands put(t, sample) target samples 0 ..
+// targetLength - 1 in order, each the truncated mean of its source sample and, where it blends,
+// the next one. For rows no map is made for (the walking kernels, a blend into a row in place).
+template <typename Put>
+inline void walkRow(const Stepping& stepping, const std::uint8_t* row, std::int64_t sourceLength,
+                    std::int64_t targetLength, Put put) {
+    // A local copy, kept in registers: the byte stores of put could otherwise alias it.
+    const Stepping step = stepping;
+    Walk walk;
+    for (; walk.t < step.count; advance(step, targetLength, walk)) {
+        unsigned sample = row[walk.s];
+        if (blends(step, walk, sourceLength)) {
+            sample = (sample + row[walk.s + 1]) >> 1;
+        }
+        put(walk.t, static_cast<std::uint8_t>(sample));
+    }
+    for (std::int64_t t = step.count; t < targetLength; ++t) {
+        put(t, row[walk.s]);
+    }
+}
+
 // An exact reduction by intPart: target sample t is source sample t * intPart, and the error
 // term, always 0, stays below the midpoint, so nothing blends.
 inline bool decimates(const Stepping& step) {

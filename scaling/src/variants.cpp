@@ -1,63 +1,73 @@
 #include "variants.hpp"
 
 #include <atomic>
+#include <cstdio>
 
-#include "mapped_scaler.hpp"
-#include "plain.hpp"
-#include "plane_rows.hpp"
-#include "row_kernels.hpp"
+#include "variant_table.hpp"
 
 namespace scaling::detail {
 
 namespace {
 
-template <const RowKernels& (*kernels)()>
-void lineWith(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
-              std::int32_t targetLength, float midpointFraction) {
-    scaleLineMapped(kernels(), target, source, sourceLength, targetLength, midpointFraction);
-}
+// The variant the build names to start on (the CMake cache variable SCALING_VARIANT); empty for
+// the best.
+constexpr const char* kStartVariant = SCALING_START_VARIANT;
 
-template <const RowKernels& (*kernels)()>
-void planeWith(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
-               std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
-               float midpointFraction) {
-    scalePlaneWith(&kernels(), target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
-                   midpointFraction);
-}
-
-template <const RowKernels& (*kernels)()>
-Variant mappedVariant(const char* name) {
-    return {name, &lineWith<kernels>, &planeWith<kernels>, &kernels()};
+unsigned processorFeatures() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    unsigned features = 0;
+    features |= __builtin_cpu_supports("ssse3") ? kSsse3 : 0u;
+    features |= __builtin_cpu_supports("avx2") ? kAvx2 : 0u;
+    features |= __builtin_cpu_supports("avx512f") ? kAvx512f : 0u;
+    features |= __builtin_cpu_supports("avx512bw") ? kAvx512bw : 0u;
+    features |= __builtin_cpu_supports("avx512vbmi") ? kAvx512vbmi : 0u;
+    return features;
+#else
+    return 0;
+#endif
 }
 
 std::vector<Variant> buildVariants() {
+    const unsigned features = processorFeatures();
+    const VariantRows table = variantTable();
     std::vector<Variant> variants;
-#if !defined(SCALING_PLAIN_ONLY)
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi")) {
-        variants.push_back(mappedVariant<&avx512VbmiKernels>("AVX512VBMI"));
+    for (std::size_t i = 0; i < table.count; ++i) {
+        const VariantRow& row = table.rows[i];
+        if ((row.features & ~features) == 0) {
+            variants.push_back({row.name, row.scaleLine, row.scalePlane, &row.kernels()});
+        }
     }
-    if (__builtin_cpu_supports("avx2")) {
-        variants.push_back(mappedVariant<&avx2Kernels>("AVX2"));
-    }
-    if (__builtin_cpu_supports("ssse3")) {
-        variants.push_back(mappedVariant<&ssse3Kernels>("SSSE3"));
-    }
-#endif
-#if defined(__aarch64__)
-    // Advanced SIMD is part of every AArch64 processor.
-    variants.push_back(mappedVariant<&neonKernels>("NEON"));
-#endif
-    variants.push_back(mappedVariant<&scalarKernels>("scalar-map"));
-#endif
-    variants.push_back({"plain", &plain::scaleLine, &plain::scalePlane});
     return variants;
 }
 
+const Variant* findVariant(const std::string& name) {
+    for (const Variant& v : availableVariants()) {
+        if (v.name == name) {
+            return &v;
+        }
+    }
+    return nullptr;
+}
+
+const Variant& chooseStart() {
+    const Variant& best = availableVariants().front();
+    if (kStartVariant[0] == '\0') {
+        return best;
+    }
+    if (const Variant* named = findVariant(kStartVariant)) {
+        return *named;
+    }
+    // The build's choice is a name CMake knows, so only the processor can lack it.
+    std::fprintf(stderr,
+                 "scaling: this build starts on the %s variant, but this processor lacks the "
+                 "instructions it needs; starting on %s\n",
+                 kStartVariant, best.name.c_str());
+    return best;
+}
+
 std::atomic<const Variant*>& selected() {
-    static std::atomic<const Variant*> variant{&availableVariants().front()};
+    static std::atomic<const Variant*> variant{&startVariant()};
     return variant;
 }
 
@@ -68,20 +78,23 @@ const std::vector<Variant>& availableVariants() {
     return variants;
 }
 
+const Variant& startVariant() {
+    static const Variant& start = chooseStart();
+    return start;
+}
+
 namespace {
 
-// Built while the program starts, when memory is at hand, so that no scaler call is the first to
-// need memory for it (scaleLine and the bands of a plan take none).
-[[maybe_unused]] const bool tableBuiltAtStart = !availableVariants().empty();
+// Built, and the start variant chosen, while the program starts, when memory is at hand, so that
+// no scaler call is the first to need memory for it (scaleLine and the bands of a plan take none).
+[[maybe_unused]] const bool tableBuiltAtStart = !currentVariant().name.empty();
 
 }  // namespace
 
 bool useVariant(const std::string& name) {
-    for (const Variant& v : availableVariants()) {
-        if (v.name == name) {
-            selected().store(&v, std::memory_order_relaxed);
-            return true;
-        }
+    if (const Variant* v = findVariant(name)) {
+        selected().store(v, std::memory_order_relaxed);
+        return true;
     }
     return false;
 }

@@ -1,6 +1,7 @@
 // Which implementation the public functions run. Every build holds the plain one; faster ones are
-// added where the build and the processor support them. Tests run each of them against the plain
-// one; the public functions start on the best.
+// added where the build and the processor support them (the table: variant_table.hpp). Tests run
+// each of them against the plain one; the public functions start on the best, or on the one the
+// build names (SCALING_VARIANT) where this processor can run it.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +20,16 @@ struct Variant {
     std::string name;
     LineFn scaleLine;
     PlaneFn scalePlane;
-    const RowKernels* kernels = nullptr;  // the row kernels of a mapped variant; none for plain
+    // The row kernels the public scalePlane and the plans run with it; never null. For plain, the
+    // walking kernels, though its own scalePlane entry is plain.cpp's.
+    const RowKernels* kernels = nullptr;
 };
 
 // The variants this build holds that this processor can run, best first; "plain" is always last.
 const std::vector<Variant>& availableVariants();
+
+// The variant the public functions start on.
+const Variant& startVariant();
 
 // Routes the public functions through the named variant. Returns false, changing nothing, when
 // no such variant is available here. Meant for tests and benchmarks, not for concurrent use.

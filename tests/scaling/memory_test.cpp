@@ -58,7 +58,7 @@ class MemoryOfVariant : public testsupport::VariantTest {};
 // writes nothing.
 TEST_P(MemoryOfVariant, ScalePlaneMakesTheExactPlaneWithoutAnyMemory) {
     std::vector<scaling::detail::PlaneFn> entries = {&scaling::scalePlane};
-    if (variant().kernels != nullptr)
+    if (variant().name != "plain")
         entries.push_back(variant().scalePlane);
     for (const scaling::detail::PlaneFn entry : entries) {
         for (const Geometry& g : kGeometries) {
@@ -116,7 +116,7 @@ TEST_P(MemoryOfVariant, APlanTooLargeForTheAllocatorIsNull) {
     failures.failAbove = 1000;
     FailingAllocations scope(failures);
     scaling::ScalePlan* plan = scaling::makeScalePlan(1000, 1000, 1500, 1500, 0.5f);
-    EXPECT_EQ(plan == nullptr, variant().kernels != nullptr) << variant().name;
+    EXPECT_EQ(plan == nullptr, variant().name != "plain") << variant().name;
     scaling::releaseScalePlan(plan);
 }
 

@@ -15,7 +15,8 @@
 // releaseScalePlan must wait until they are done.
 //
 // The plan keeps the implementation the library runs when it is made (the fastest this processor
-// supports); its sizes, like scalePlane's, are signed 32-bit and its offsets 64-bit.
+// supports, unless the library was built to start on another); its sizes, like scalePlane's, are
+// signed 32-bit and its offsets 64-bit.
 #pragma once
 
 #include <cstdint>

@@ -38,8 +38,9 @@ void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t so
 // resampled across as by scaleLine, and chosen down the plane with the same stepping, a row being
 // blended sample by sample with the (resampled) row below once its error term reaches the midpoint.
 // So a target row equals the one before it when both come from the same source row and both blend
-// or neither does. Source and target must not overlap. It is the one-band case of scalePlaneRows
-// (plan.hpp); when the memory for a plan cannot be had, the same result is made without any.
+// or neither does. Source and target must not overlap. scalePlaneRows (plan.hpp) makes the same
+// rows band by band. It takes memory where that is faster but needs none: when none can be had,
+// the whole target is still written.
 void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
                 std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
                 float midpointFraction);

@@ -1,0 +1,254 @@
+#include "band_walk.hpp"
+
+#include <algorithm>
+
+#include "row_kernels.hpp"
+#include "scaling/scaling.hpp"
+
+namespace scaling::detail {
+
+Walk walkAt(const ScalePlan& plan, std::int64_t t) {
+    const std::int64_t walked = std::min(t, plan.rows.count);
+    return {t, walked * plan.sourceHeight / plan.targetHeight,
+            walked * plan.sourceHeight % plan.targetHeight};
+}
+
+namespace {
+
+// What a target row is made from: source row `row`, averaged with the row below when blend.
+struct RowSource {
+    std::int64_t row;
+    bool blend;
+};
+
+// Takes the walk past one target row and says what that row is made from.
+RowSource step(const ScalePlan& plan, Walk& walk) {
+    if (walk.t >= plan.rows.count) {
+        ++walk.t;
+        return {walk.s, false};
+    }
+    const RowSource from{walk.s, blends(plan.rows, walk, plan.sourceHeight)};
+    advance(plan.rows, plan.targetHeight, walk);
+    return from;
+}
+
+// The row operations of a plan, all through its kernels: a row copied, decimated or doubled
+// across where the plan says so, else resampled through the column map (or walked, by the walking
+// kernels).
+void resample(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row) {
+    if (plan.copiesColumns) {
+        plan.kernels->copy(into, row, plan.targetWidth);
+    } else if (plan.decimation != 0) {
+        plan.kernels->decimate(into, row, plan.decimation, plan.targetWidth);
+    } else if (plan.doublesColumns) {
+        plan.kernels->doubleRow(into, row, plan.sourceWidth);
+    } else {
+        plan.kernels->resample(into, row, plan.map);
+    }
+}
+
+void average(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* a,
+             const std::uint8_t* b) {
+    plan.kernels->average(out, a, b, plan.targetWidth);
+}
+
+// Resamples row into `into` and writes the average of it and upper to blended. blended may be
+// upper or into, not both.
+void resampleBlending(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row,
+                      const std::uint8_t* upper, std::uint8_t* blended) {
+    if (plan.copiesColumns) {
+        resample(plan, into, row);
+        average(plan, blended, upper, into);
+    } else if (plan.decimation != 0) {
+        plan.kernels->decimateBlending(into, row, plan.decimation, plan.targetWidth, upper,
+                                       blended);
+    } else if (plan.doublesColumns) {
+        plan.kernels->doubleRowBlending(into, row, plan.sourceWidth, upper, blended);
+    } else {
+        plan.kernels->resampleBlending(into, row, plan.map, upper, blended);
+    }
+}
+
+// out[i] = averageSamples(out[i], row resampled at i), with no room for the resampled row: where
+// out already holds one of the two rows and no other row of the band is free (at a band's end).
+// Sample by sample, walking the row, whatever the kernels.
+// Kept out of line: it is rare, and inlined it would crowd the band walk's hot paths.
+[[gnu::noinline]] void blendIntoRow(const ScalePlan& plan, std::uint8_t* out,
+                                    const std::uint8_t* row) {
+    walkRow(
+        plan.map.step, row, plan.sourceWidth, plan.targetWidth,
+        [out](std::int64_t t, std::uint8_t sample) { out[t] = averageSamples(out[t], sample); });
+}
+
+// Resampled source rows at hand, by source row: target rows of the band already made (they are
+// written once, so they stay valid) and one made ahead of its turn. With equal widths
+// (copiesColumns) every source row is at hand: the source row itself.
+class HeldRows {
+  public:
+    HeldRows(const ScalePlan& plan, const std::uint8_t* source, std::int64_t sourceFirstRow)
+        : plan_(plan), source_(source), sourceFirstRow_(sourceFirstRow) {}
+
+    const std::uint8_t* sourceRow(std::int64_t r) const {
+        return source_ + (r - sourceFirstRow_) * plan_.sourceWidth;
+    }
+
+    const std::uint8_t* find(std::int64_t r) const {
+        if (plan_.copiesColumns) {
+            return sourceRow(r);
+        }
+        for (const Held& held : held_) {
+            if (held.row == r) {
+                return held.data;
+            }
+        }
+        return nullptr;
+    }
+
+    // data now holds source row r resampled.
+    void hold(std::int64_t r, const std::uint8_t* data) {
+        forget(data);
+        held_[next_] = {r, data};
+        next_ = (next_ + 1) % kHeld;
+    }
+
+    // data now holds something else.
+    void forget(const std::uint8_t* data) {
+        for (Held& held : held_) {
+            if (held.data == data) {
+                held = Held{};
+            }
+        }
+    }
+
+  private:
+    // The row made ahead, the last unblended row and one before it.
+    static constexpr int kHeld = 3;
+    struct Held {
+        std::int64_t row = -1;
+        const std::uint8_t* data = nullptr;
+    };
+    const ScalePlan& plan_;
+    const std::uint8_t* source_;
+    std::int64_t sourceFirstRow_;
+    Held held_[kHeld];
+    int next_ = 0;
+};
+
+// The target rows of one band: target holds rows firstRow .. endRow - 1.
+struct Band {
+    const ScalePlan& plan;
+    std::uint8_t* target;
+    std::int64_t firstRow;
+    std::int64_t endRow;
+    std::uint8_t* rowAt(std::int64_t t) const { return target + (t - firstRow) * plan.targetWidth; }
+};
+
+// The first target row of the band after the blended row from source row r that the walk has
+// just passed, that is not a copy of it; -1 when there is none. It may be used to make a row
+// ahead of its turn.
+std::int64_t nextOtherRow(const Band& band, Walk walk, std::int64_t r) {
+    // The error term only grows while the source row stays, so a later row from r blends too.
+    while (walk.t < band.endRow && walk.t < band.plan.rows.count && walk.s == r) {
+        step(band.plan, walk);
+    }
+    return walk.t < band.endRow ? walk.t : -1;
+}
+
+// Source row r resampled into out, or copied from where it is at hand.
+void makeRow(const ScalePlan& plan, HeldRows& held, std::uint8_t* out, std::int64_t r) {
+    const std::uint8_t* made = held.find(r);
+    if (made == nullptr) {
+        resample(plan, out, held.sourceRow(r));
+    } else if (made != out) {
+        plan.kernels->copy(out, made, plan.targetWidth);
+    }
+    held.hold(r, out);
+}
+
+// Whether the plan's kernels resample two rows and average them in one pass.
+bool averagesInOnePass(const ScalePlan& plan) {
+    return plan.kernels->resampleAveraged != nullptr && !plan.copiesColumns &&
+           plan.decimation == 0 && !plan.doublesColumns && plan.map.periodic.outputs != 0;
+}
+
+// Whether the band's next target row after the one walk has just passed comes from source row r.
+bool nextRowFrom(const Band& band, const Walk& walk, std::int64_t r) {
+    return walk.t < band.endRow && (walk.t >= band.plan.rows.count || walk.s == r);
+}
+
+// The average of rows r and r + 1 resampled into out, each resampled at most once, in as few
+// passes as the rows at hand allow. walk stands just past out's row.
+void makeBlendedRow(const Band& band, HeldRows& held, const Walk& walk, std::uint8_t* out,
+                    std::int64_t r) {
+    const ScalePlan& plan = band.plan;
+    const std::uint8_t* upper = held.find(r);
+    const std::uint8_t* lower = held.find(r + 1);
+    if (upper != nullptr && lower != nullptr) {
+        average(plan, out, upper, lower);
+    } else if (upper == nullptr && lower != nullptr && lower != out) {
+        resampleBlending(plan, out, held.sourceRow(r), lower, out);
+    } else if (upper == nullptr && lower != nullptr) {
+        blendIntoRow(plan, out, held.sourceRow(r));
+    } else if (upper == nullptr && averagesInOnePass(plan) && !nextRowFrom(band, walk, r + 1)) {
+        // Neither row is at hand and row r + 1 is not wanted on its own next: both resampled and
+        // averaged in one pass, nothing made ahead.
+        plan.kernels->resampleAveraged(out, held.sourceRow(r), held.sourceRow(r + 1), plan.map);
+    } else {
+        if (upper == nullptr) {
+            resample(plan, out, held.sourceRow(r));
+            upper = out;
+        }
+        // Row r + 1 goes where it is needed next, if that is in the band; else into this row,
+        // or, when this row holds row r itself, blended in sample by sample.
+        const std::int64_t ahead = nextOtherRow(band, walk, r);
+        if (ahead >= 0) {
+            resampleBlending(plan, band.rowAt(ahead), held.sourceRow(r + 1), upper, out);
+            held.hold(r + 1, band.rowAt(ahead));
+        } else if (upper != out) {
+            resampleBlending(plan, out, held.sourceRow(r + 1), upper, out);
+        } else {
+            blendIntoRow(plan, out, held.sourceRow(r + 1));
+        }
+    }
+    held.forget(out);
+}
+
+}  // namespace
+
+void scaleBand(const ScalePlan& plan, std::uint8_t* target, const std::uint8_t* source,
+               std::int64_t sourceFirstRow, std::int64_t firstRow, std::int64_t endRow) {
+    if (plan.copiesColumns && plan.copiesRows) {
+        plan.kernels->copy(target, source + (firstRow - sourceFirstRow) * plan.sourceWidth,
+                           (endRow - firstRow) * plan.targetWidth);
+        return;
+    }
+    if (decimates(plan.rows)) {
+        // An exact reduction down the plane: every target row is one source row, made once.
+        for (std::int64_t t = firstRow; t < endRow; ++t) {
+            resample(plan, target + (t - firstRow) * plan.targetWidth,
+                     source + (t * plan.rows.intPart - sourceFirstRow) * plan.sourceWidth);
+        }
+        return;
+    }
+    const Band band{plan, target, firstRow, endRow};
+    HeldRows held(plan, source, sourceFirstRow);
+    Walk walk = walkAt(plan, firstRow);
+    RowSource previous{-1, false};
+    const std::uint8_t* previousOut = nullptr;
+    for (std::int64_t t = firstRow; t < endRow; ++t) {
+        const RowSource from = step(plan, walk);
+        std::uint8_t* out = band.rowAt(t);
+        if (from.row == previous.row && from.blend == previous.blend) {
+            plan.kernels->copy(out, previousOut, plan.targetWidth);
+            held.forget(out);
+        } else if (from.blend) {
+            makeBlendedRow(band, held, walk, out, from.row);
+        } else {
+            makeRow(plan, held, out, from.row);
+        }
+        previous = from;
+        previousOut = out;
+    }
+}
+
+}  // namespace scaling::detail

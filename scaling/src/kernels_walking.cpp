@@ -1,0 +1,61 @@
+// The walking kernels: each row stepped sample by sample as it is resampled, with no column map,
+// so a plan with them needs no memory beyond itself. The plain variant's plans use them, and so
+// does scalePlane of any variant when the memory for a column map cannot be had. No vector code:
+// a build with the plain scaler alone compiles this set and no other.
+#include <cstring>
+
+#include "row_kernels.hpp"
+#include "scaling/scaling.hpp"
+#include "stepping.hpp"
+
+namespace scaling::detail {
+
+namespace {
+
+void resampleWalking(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+    walkRow(map.step, row, map.sourceLength, map.length,
+            [target](std::int64_t t, std::uint8_t sample) { target[t] = sample; });
+}
+
+void resampleBlendingWalking(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                             const std::uint8_t* upper, std::uint8_t* blended) {
+    walkRow(map.step, row, map.sourceLength, map.length, [&](std::int64_t t, std::uint8_t sample) {
+        const std::uint8_t above = upper[t];  // read first: blended may be upper
+        target[t] = sample;
+        blended[t] = averageSamples(above, sample);
+    });
+}
+
+void averageWalking(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
+                    std::int64_t length) {
+    for (std::int64_t i = 0; i < length; ++i) {
+        target[i] = averageSamples(a[i], b[i]);
+    }
+}
+
+void copyWalking(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) {
+    std::memcpy(target, source, static_cast<std::size_t>(count));
+}
+
+}  // namespace
+
+const RowKernels& walkingKernels() {
+    // No column map, so its shape is never used; no decimating, doubling or one-pass averaging
+    // form: those rows are walked as any other.
+    static const RowKernels kernels{{16, 1, 16, false},
+                                    false,
+                                    &resampleWalking,
+                                    &resampleBlendingWalking,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    &averageWalking,
+                                    &copyWalking,
+                                    &walkingKernels,
+                                    true};
+    return kernels;
+}
+
+}  // namespace scaling::detail
