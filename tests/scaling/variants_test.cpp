@@ -3,9 +3,11 @@
 // fraction, with sources flush against inaccessible pages and fenced targets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,13 +31,18 @@ using testsupport::makesPlainPlane;
 // The variants other than "plain", which defines what they must make.
 class FastVariant : public testsupport::VariantTest {};
 
-TEST(Variants, TableStartsOnTheBestAndEndsOnPlain) {
+// The start is the best unless the build names one (SCALING_VARIANT) this processor can run.
+TEST(Variants, TableStartsOnTheStartVariantAndEndsOnPlain) {
     const auto& variants = availableVariants();
     ASSERT_FALSE(variants.empty());
     EXPECT_EQ(variants.back().name, "plain");
-    EXPECT_EQ(scaling::detail::currentVariant().name, variants.front().name);
+    const std::string start = SCALING_START_VARIANT;
+    const bool named = std::any_of(variants.begin(), variants.end(),
+                                   [&](const Variant& v) { return v.name == start; });
+    EXPECT_EQ(scaling::detail::startVariant().name, named ? start : variants.front().name);
+    EXPECT_EQ(scaling::detail::currentVariant().name, scaling::detail::startVariant().name);
     EXPECT_FALSE(scaling::detail::useVariant("no such variant"));
-    EXPECT_EQ(scaling::detail::currentVariant().name, variants.front().name);
+    EXPECT_EQ(scaling::detail::currentVariant().name, scaling::detail::startVariant().name);
 }
 
 TEST_P(FastVariant, EveryLinePairUpTo256AgainstGuardedEnds) {
