@@ -87,7 +87,7 @@ inline void doubleSamples(std::uint8_t* target, const std::uint8_t* row, std::in
 //   a[0], b[0], a[1], b[1] ...
 
 // The block's groups from the 16 samples at first and, with two groups, at second; one group is a
-// plain vector load.
+// single vector load.
 template <typename Isa>
 auto loadGroups(const std::uint8_t* first, const std::uint8_t* second) {
     if constexpr (Isa::kShape.groupsPerBlock == 1) {

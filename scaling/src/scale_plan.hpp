@@ -21,7 +21,7 @@ struct ScalePlan {
     std::int32_t targetWidth = 0;
     std::int32_t targetHeight = 0;
     float midpointFraction = 0.5f;
-    detail::Stepping rows{};
+    detail::Stepping rowStepping{};
     // Equal widths that never blend across: a resampled row is the source row itself.
     bool copiesColumns = false;
     bool copiesRows = false;

@@ -73,7 +73,7 @@ inline void advance(const Stepping& step, std::int64_t targetLength, Walk& walk)
     ++walk.t;
 }
 
-// The walk along one row without a column map: hands put(t, sample) target samples 0 ..
+// The walk across one row without a column map: hands put(t, sample) target samples 0 ..
 // targetLength - 1 in order, each the truncated mean of its source sample and, where it blends,
 // the next one. For rows no map is made for (the walking kernels, a blend into a row in place).
 template <typename Put>
@@ -108,7 +108,7 @@ inline bool doubles(const Stepping& step, std::int64_t sourceLength, std::int64_
 }
 
 // Equal lengths copy the row unless every sample blends (a midpoint of 0).
-inline bool copiesRow(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength) {
+inline bool copiesLine(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength) {
     return sourceLength == targetLength && (step.midpoint > 0 || step.count == 0);
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../support/guarded_buffer.hpp"
-#include "../support/reference_model.hpp"
+#include "../support/closed_form_model.hpp"
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
 #include "plain.hpp"

@@ -9,7 +9,7 @@
 
 #include "guarded_buffer.hpp"
 #include "plain.hpp"
-#include "reference_model.hpp"
+#include "closed_form_model.hpp"
 #include "samples.hpp"
 #include "scaling/scaling.hpp"
 #include "variants.hpp"

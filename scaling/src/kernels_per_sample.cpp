@@ -10,55 +10,55 @@ namespace {
 
 // Whole rows (the vector kernels' rows too, where a reduction goes past their windows): eight
 // samples to a store.
-void resampleScalar(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+void resamplePerSample(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
     writeSamples(target, 0, map.length,
                  [&](std::int64_t i) { return resampledSample(row, map.offset, map.blend, i); });
 }
 
-void resampleBlendingScalar(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+void resampleBlendingPerSample(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                             const std::uint8_t* upper, std::uint8_t* blended) {
-    resampleScalar(target, row, map);
+    resamplePerSample(target, row, map);
     averageSamplesFrom(blended, upper, target, 0, map.length);
 }
 
-void decimateScalar(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+void decimatePerSample(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                     std::int64_t length) {
     decimateSamples<false>(target, row, stride, 0, length, nullptr, nullptr);
 }
 
-void decimateBlendingScalar(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+void decimateBlendingPerSample(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                             std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended) {
     decimateSamples<true>(target, row, stride, 0, length, upper, blended);
 }
 
-void doubleRowScalar(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength) {
+void doubleRowPerSample(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength) {
     doubleSamples<false>(target, row, 0, sourceLength, nullptr, nullptr);
 }
 
-void doubleRowBlendingScalar(std::uint8_t* target, const std::uint8_t* row,
+void doubleRowBlendingPerSample(std::uint8_t* target, const std::uint8_t* row,
                              std::int64_t sourceLength, const std::uint8_t* upper,
                              std::uint8_t* blended) {
     doubleSamples<true>(target, row, 0, sourceLength, upper, blended);
 }
 
-void averageScalar(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
+void averagePerSample(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                    std::int64_t length) {
     averageSamplesFrom(target, a, b, 0, length);
 }
 
 }  // namespace
 
-const RowKernels& scalarKernels() {
+const RowKernels& perSampleKernels() {
     static const RowKernels kernels{{16, 1, 16, false},
                                     false,
-                                    &resampleScalar,
-                                    &resampleBlendingScalar,
-                                    &decimateScalar,
-                                    &decimateBlendingScalar,
-                                    &doubleRowScalar,
-                                    &doubleRowBlendingScalar,
+                                    &resamplePerSample,
+                                    &resampleBlendingPerSample,
+                                    &decimatePerSample,
+                                    &decimateBlendingPerSample,
+                                    &doubleRowPerSample,
+                                    &doubleRowBlendingPerSample,
                                     nullptr,
-                                    &averageScalar,
+                                    &averagePerSample,
                                     &copySamplesPortable};
     return kernels;
 }
