@@ -1,4 +1,4 @@
-// A copy of samples in vector loads and stores, for the row and plane copies of the mapped variants.
+// A copy of samples in vector loads and stores, for the mapped variants' row and plane copies.
 // The C library's memcpy can be many times slower when the target lies a few bytes past the source
 // modulo 4096 (glibc's "rep movsb" on processors with ERMS and FSRM); a simple forward vector loop
 // does not depend on the placement that much, and is faster than memcpy for rows of a few

@@ -16,18 +16,19 @@ void resamplePerSample(std::uint8_t* target, const std::uint8_t* row, const Colu
 }
 
 void resampleBlendingPerSample(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
-                            const std::uint8_t* upper, std::uint8_t* blended) {
+                               const std::uint8_t* upper, std::uint8_t* blended) {
     resamplePerSample(target, row, map);
     averageSamplesFrom(blended, upper, target, 0, map.length);
 }
 
 void decimatePerSample(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
-                    std::int64_t length) {
+                       std::int64_t length) {
     decimateSamples<false>(target, row, stride, 0, length, nullptr, nullptr);
 }
 
 void decimateBlendingPerSample(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
-                            std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended) {
+                               std::int64_t length, const std::uint8_t* upper,
+                               std::uint8_t* blended) {
     decimateSamples<true>(target, row, stride, 0, length, upper, blended);
 }
 
@@ -36,13 +37,13 @@ void doubleRowPerSample(std::uint8_t* target, const std::uint8_t* row, std::int6
 }
 
 void doubleRowBlendingPerSample(std::uint8_t* target, const std::uint8_t* row,
-                             std::int64_t sourceLength, const std::uint8_t* upper,
-                             std::uint8_t* blended) {
+                                std::int64_t sourceLength, const std::uint8_t* upper,
+                                std::uint8_t* blended) {
     doubleSamples<true>(target, row, 0, sourceLength, upper, blended);
 }
 
 void averagePerSample(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
-                   std::int64_t length) {
+                      std::int64_t length) {
     averageSamplesFrom(target, a, b, 0, length);
 }
 

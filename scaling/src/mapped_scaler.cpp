@@ -12,9 +12,8 @@ constexpr std::int64_t kLineChunk = 512;
 
 }  // namespace
 
-void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target,
-                     const std::uint8_t* source, std::int32_t sourceLength,
-                     std::int32_t targetLength, float midpointFraction) {
+void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
+                     std::int32_t sourceLength, std::int32_t targetLength, float midpointFraction) {
     if (target == nullptr || source == nullptr || sourceLength < 1 || targetLength < 1) {
         return;
     }

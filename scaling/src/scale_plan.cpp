@@ -85,7 +85,7 @@ bool preparePlan(ScalePlan& plan, const RowKernels& kernels, std::int32_t source
     plan.decimation = 0;
     plan.doublesColumns = false;
     const Stepping& columns = plan.map.step;
-    if (plan.copiesColumns || kernels.walksRows) {
+    if (plan.copiesColumns || kernels.walksAcross) {
         return true;  // no column map: rows are copied across, or walked
     }
     if (kernels.decimate != nullptr && decimates(columns)) {
@@ -109,7 +109,7 @@ void scalePlaneWith(const RowKernels& kernels, std::uint8_t* target, const std::
     // A target of at most 64 samples wide and 1024 in all is made faster in closed form than
     // through a plan; the plain variant's walking kernels keep the band walk, against which the
     // others are tested.
-    if (!kernels.walksRows && isSmallTarget(targetWidth, targetHeight)) {
+    if (!kernels.walksAcross && isSmallTarget(targetWidth, targetHeight)) {
         scaleSmallPlane(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
                         midpointFraction);
         return;

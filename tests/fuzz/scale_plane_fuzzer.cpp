@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/guarded_buffer.hpp"
 #include "../support/closed_form_model.hpp"
+#include "../support/guarded_buffer.hpp"
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
 #include "plain.hpp"
