@@ -107,7 +107,8 @@ inline bool doubles(const Stepping& step, std::int64_t sourceLength, std::int64_
     return targetLength == 2 * sourceLength && step.midpoint > 0 && step.midpoint <= sourceLength;
 }
 
-// Equal lengths copy the row unless every sample blends (a midpoint of 0).
+// Equal lengths copy the line (a row across, or the rows down) unless every sample blends (a
+// midpoint of 0).
 inline bool copiesLine(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength) {
     return sourceLength == targetLength && (step.midpoint > 0 || step.count == 0);
 }
