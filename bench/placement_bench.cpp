@@ -1,5 +1,5 @@
 // Copies that must not depend on where the buffers lie. Two sweeps, every scalePlane variant but
-// the plain reference:
+// the plain scaler:
 //   placement/<contender>/<width>x<height>/<offset>: a plane at 100 % (one whole-plane copy), the
 //     target placed `offset` bytes past the source modulo 4096; memcpy of the same bytes beside.
 //   pitch/<contender>/<source width>x<source height>/<target width>: 500 % in height, target rows

@@ -1,4 +1,4 @@
-// Running a benchmark case through one scalePlane variant, and back to the best one after it.
+// Running a benchmark case through one scalePlane variant, and back to the start variant after it.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -19,7 +19,7 @@ inline bool selectVariant(benchmark::State& state, const std::string& variant) {
 }
 
 inline void restoreVariant() {
-    scaling::detail::useVariant(scaling::detail::availableVariants().front().name);
+    scaling::detail::useVariant(scaling::detail::startVariant().name);
 }
 
 }  // namespace bench

@@ -8,7 +8,7 @@
 namespace scaling::detail {
 
 Walk walkAt(const ScalePlan& plan, std::int64_t t) {
-    const std::int64_t walked = std::min(t, plan.rows.count);
+    const std::int64_t walked = std::min(t, plan.rowStepping.count);
     return {t, walked * plan.sourceHeight / plan.targetHeight,
             walked * plan.sourceHeight % plan.targetHeight};
 }
@@ -23,19 +23,19 @@ struct RowSource {
 
 // Takes the walk past one target row and says what that row is made from.
 RowSource step(const ScalePlan& plan, Walk& walk) {
-    if (walk.t >= plan.rows.count) {
+    if (walk.t >= plan.rowStepping.count) {
         ++walk.t;
         return {walk.s, false};
     }
-    const RowSource from{walk.s, blends(plan.rows, walk, plan.sourceHeight)};
-    advance(plan.rows, plan.targetHeight, walk);
+    const RowSource from{walk.s, blends(plan.rowStepping, walk, plan.sourceHeight)};
+    advance(plan.rowStepping, plan.targetHeight, walk);
     return from;
 }
 
 // The row operations of a plan, all through its kernels: a row copied, decimated or doubled
 // across where the plan says so, else resampled through the column map (or walked, by the walking
 // kernels).
-void resample(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row) {
+void scaleAcross(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row) {
     if (plan.copiesColumns) {
         plan.kernels->copy(into, row, plan.targetWidth);
     } else if (plan.decimation != 0) {
@@ -47,18 +47,18 @@ void resample(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row
     }
 }
 
-void average(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* a,
-             const std::uint8_t* b) {
+void averageRows(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* a,
+                 const std::uint8_t* b) {
     plan.kernels->average(out, a, b, plan.targetWidth);
 }
 
 // Resamples row into `into` and writes the average of it and upper to blended. blended may be
 // upper or into, not both.
-void resampleBlending(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row,
-                      const std::uint8_t* upper, std::uint8_t* blended) {
+void scaleAcrossBlending(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row,
+                         const std::uint8_t* upper, std::uint8_t* blended) {
     if (plan.copiesColumns) {
-        resample(plan, into, row);
-        average(plan, blended, upper, into);
+        scaleAcross(plan, into, row);
+        averageRows(plan, blended, upper, into);
     } else if (plan.decimation != 0) {
         plan.kernels->decimateBlending(into, row, plan.decimation, plan.targetWidth, upper,
                                        blended);
@@ -148,7 +148,7 @@ struct Band {
 // ahead of its turn.
 std::int64_t nextOtherRow(const Band& band, Walk walk, std::int64_t r) {
     // The error term only grows while the source row stays, so a later row from r blends too.
-    while (walk.t < band.endRow && walk.t < band.plan.rows.count && walk.s == r) {
+    while (walk.t < band.endRow && walk.t < band.plan.rowStepping.count && walk.s == r) {
         step(band.plan, walk);
     }
     return walk.t < band.endRow ? walk.t : -1;
@@ -158,7 +158,7 @@ std::int64_t nextOtherRow(const Band& band, Walk walk, std::int64_t r) {
 void makeRow(const ScalePlan& plan, HeldRows& held, std::uint8_t* out, std::int64_t r) {
     const std::uint8_t* made = held.find(r);
     if (made == nullptr) {
-        resample(plan, out, held.sourceRow(r));
+        scaleAcross(plan, out, held.sourceRow(r));
     } else if (made != out) {
         plan.kernels->copy(out, made, plan.targetWidth);
     }
@@ -173,7 +173,7 @@ bool averagesInOnePass(const ScalePlan& plan) {
 
 // Whether the band's next target row after the one walk has just passed comes from source row r.
 bool nextRowFrom(const Band& band, const Walk& walk, std::int64_t r) {
-    return walk.t < band.endRow && (walk.t >= band.plan.rows.count || walk.s == r);
+    return walk.t < band.endRow && (walk.t >= band.plan.rowStepping.count || walk.s == r);
 }
 
 // The average of rows r and r + 1 resampled into out, each resampled at most once, in as few
@@ -184,9 +184,9 @@ void makeBlendedRow(const Band& band, HeldRows& held, const Walk& walk, std::uin
     const std::uint8_t* upper = held.find(r);
     const std::uint8_t* lower = held.find(r + 1);
     if (upper != nullptr && lower != nullptr) {
-        average(plan, out, upper, lower);
+        averageRows(plan, out, upper, lower);
     } else if (upper == nullptr && lower != nullptr && lower != out) {
-        resampleBlending(plan, out, held.sourceRow(r), lower, out);
+        scaleAcrossBlending(plan, out, held.sourceRow(r), lower, out);
     } else if (upper == nullptr && lower != nullptr) {
         blendIntoRow(plan, out, held.sourceRow(r));
     } else if (upper == nullptr && averagesInOnePass(plan) && !nextRowFrom(band, walk, r + 1)) {
@@ -195,17 +195,17 @@ void makeBlendedRow(const Band& band, HeldRows& held, const Walk& walk, std::uin
         plan.kernels->resampleAveraged(out, held.sourceRow(r), held.sourceRow(r + 1), plan.map);
     } else {
         if (upper == nullptr) {
-            resample(plan, out, held.sourceRow(r));
+            scaleAcross(plan, out, held.sourceRow(r));
             upper = out;
         }
         // Row r + 1 goes where it is needed next, if that is in the band; else into this row,
         // or, when this row holds row r itself, blended in sample by sample.
         const std::int64_t ahead = nextOtherRow(band, walk, r);
         if (ahead >= 0) {
-            resampleBlending(plan, band.rowAt(ahead), held.sourceRow(r + 1), upper, out);
+            scaleAcrossBlending(plan, band.rowAt(ahead), held.sourceRow(r + 1), upper, out);
             held.hold(r + 1, band.rowAt(ahead));
         } else if (upper != out) {
-            resampleBlending(plan, out, held.sourceRow(r + 1), upper, out);
+            scaleAcrossBlending(plan, out, held.sourceRow(r + 1), upper, out);
         } else {
             blendIntoRow(plan, out, held.sourceRow(r + 1));
         }
@@ -222,11 +222,12 @@ void scaleBand(const ScalePlan& plan, std::uint8_t* target, const std::uint8_t* 
                            (endRow - firstRow) * plan.targetWidth);
         return;
     }
-    if (decimates(plan.rows)) {
+    if (decimates(plan.rowStepping)) {
         // An exact reduction down the plane: every target row is one source row, made once.
         for (std::int64_t t = firstRow; t < endRow; ++t) {
-            resample(plan, target + (t - firstRow) * plan.targetWidth,
-                     source + (t * plan.rows.intPart - sourceFirstRow) * plan.sourceWidth);
+            scaleAcross(
+                plan, target + (t - firstRow) * plan.targetWidth,
+                source + (t * plan.rowStepping.intPart - sourceFirstRow) * plan.sourceWidth);
         }
         return;
     }

@@ -86,9 +86,10 @@ inline std::int64_t maskBytesFor(std::int64_t length, const BlockShape& shape) {
 void findPeriod(ColumnMap& map, std::int64_t targetLength);
 
 // Fills map (map.length, shape and arrays set, arrays sized as above) with the next map.length
-// target samples of the walk, stepping exactly as the plain row walk does, and advances the walk.
-// A blend whose neighbour would lie past the row's end (only a fraction below 0.5 asks for one)
-// is dropped: the plain walk pairs the last sample with itself, which averages to the same value.
+// target samples of the walk, stepping exactly as the plain scaler's walk across does, and advances
+// the walk. A blend whose neighbour would lie past the row's end (only a fraction below 0.5 asks
+// for one) is dropped: the plain scaler averages the last sample with itself, which gives the same
+// value.
 void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
                    std::int64_t targetLength, Walk& walk);
 

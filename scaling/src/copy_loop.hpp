@@ -1,6 +1,6 @@
-// A copy of samples in vector loads and stores, for the row and plane copies of the fast variants.
+// A copy of samples in vector loads and stores, for the mapped variants' row and plane copies.
 // The C library's memcpy can be many times slower when the target lies a few bytes past the source
-// modulo 4096 (glibc's "rep movsb" on processors with ERMS and FSRM); a plain forward vector loop
+// modulo 4096 (glibc's "rep movsb" on processors with ERMS and FSRM); a simple forward vector loop
 // does not depend on the placement that much, and is faster than memcpy for rows of a few
 // kilobytes. Going backward where the target lies just past the source (against 4K aliasing) was
 // measured slower at every such placement on an AMD processor, so the loop always goes forward.

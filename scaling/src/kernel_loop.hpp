@@ -77,7 +77,7 @@ inline void doubleSamples(std::uint8_t* target, const std::uint8_t* row, std::in
 //   either resample(source, shift, block, masks): the block's kWidth samples, where group g's
 //   first window starts at source + block.base[g] - shift, reading block.windows windows and
 //   masks; or, for lookUpWindows to make them, zero(), either(a, b) (bitwise or) and
-//   lookUp(samples, masks), with two groups per block also loadPair(first, second) (group 0
+//   lookUp(samples, masks), with two groups per block also loadTwoGroups(first, second) (group 0
 //   from the 16 samples at first, group 1 from those at second);
 //   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
 //   row itself, loading nothing at or past row + length; and loadPart(p, count) and
@@ -87,13 +87,13 @@ inline void doubleSamples(std::uint8_t* target, const std::uint8_t* row, std::in
 //   a[0], b[0], a[1], b[1] ...
 
 // The block's groups from the 16 samples at first and, with two groups, at second; one group is a
-// plain vector load.
+// single vector load.
 template <typename Isa>
 auto loadGroups(const std::uint8_t* first, const std::uint8_t* second) {
     if constexpr (Isa::kShape.groupsPerBlock == 1) {
         return Isa::load(first);
     } else {
-        return Isa::loadPair(first, second);
+        return Isa::loadTwoGroups(first, second);
     }
 }
 
@@ -303,7 +303,7 @@ void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
 // 16 lanes at a time, group g read from the 16 samples at row + p + g * sources and stored at
 // target + t + g * outputs, the masks in registers; each group's lanes past `outputs` are
 // garbage that the next group's store overwrites. Isa provides, with kPeriodic,
-// lookUp(samples, masks), and with two groups per block loadPair(first, second),
+// lookUp(samples, masks), and with two groups per block loadTwoGroups(first, second),
 // groupMasks(16 bytes) and storeGroups(target, v, stride). The samples left over, one by one.
 // With below, the average of row and below, each resampled, in the same pass.
 template <typename Isa>

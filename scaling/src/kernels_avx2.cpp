@@ -32,13 +32,13 @@ struct Isa {
     }
 
     // The 16 samples at low in the low lane, those at high in the high one.
-    static Vec loadPair(const std::uint8_t* low, const std::uint8_t* high) {
+    static Vec loadTwoGroups(const std::uint8_t* low, const std::uint8_t* high) {
         const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
         const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high));
         return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
     }
 
-    // Every second sample: the low byte of each 16-bit pair, packed; the pack works per 128-bit
+    // Every second sample: the low byte of each 16-bit word, packed; the pack works per 128-bit
     // lane, so the 64-bit quarters come out as 0, 2, 1, 3.
     template <int kStride>
     requires(kStride == 2) static Vec decimate(const std::uint8_t* p) {
@@ -62,9 +62,9 @@ struct Isa {
                              -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
         const std::uint8_t* high = p + 3 * kGroupWidth;
         return _mm256_or_si256(
-            _mm256_or_si256(_mm256_shuffle_epi8(loadPair(p, high), first),
-                            _mm256_shuffle_epi8(loadPair(p + 16, high + 16), second)),
-            _mm256_shuffle_epi8(loadPair(p + 32, high + 32), third));
+            _mm256_or_si256(_mm256_shuffle_epi8(loadTwoGroups(p, high), first),
+                            _mm256_shuffle_epi8(loadTwoGroups(p + 16, high + 16), second)),
+            _mm256_shuffle_epi8(loadTwoGroups(p + 32, high + 32), third));
     }
 
     // Every fourth: the low byte of each 32-bit group, packed twice per 128-bit lane; the 32-bit
@@ -80,8 +80,8 @@ struct Isa {
                                            _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
     }
 
-    // A group per 128-bit lane (loadPair); the second group's 16 bytes go `stride` bytes after the
-    // first's.
+    // A group per 128-bit lane (loadTwoGroups); the second group's 16 bytes go `stride` bytes after
+    // the first's.
     static constexpr bool kPeriodic = true;
     static Vec groupMasks(const std::uint8_t* masks) {
         return _mm256_broadcastsi128_si256(

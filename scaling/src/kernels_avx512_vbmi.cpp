@@ -34,7 +34,7 @@ struct Isa {
 
     // Picks by the low 7 bits of each index from the 128 bytes low:high. Lanes whose index has
     // its top bit set (the sample lies in another window) come out 0. The zero-masking form also
-    // keeps GCC 12 from a false -Wmaybe-uninitialized on the plain one.
+    // keeps GCC 12 from a false -Wmaybe-uninitialized on the unmasked one.
     static Vec pick(Vec indices, Vec low, Vec high, bool allActive) {
         const __mmask64 active = allActive ? ~__mmask64{0} : ~_mm512_movepi8_mask(indices);
         return _mm512_maskz_permutex2var_epi8(active, low, indices, high);

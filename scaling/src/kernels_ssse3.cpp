@@ -28,7 +28,7 @@ struct Isa {
         return _mm_sub_epi8(_mm_avg_epu8(a, b), roundedUp);
     }
 
-    // Every second sample: the low byte of each 16-bit pair, packed.
+    // Every second sample: the low byte of each 16-bit word, packed.
     template <int kStride>
     requires(kStride == 2) static Vec decimate(const std::uint8_t* p) {
         const Vec low = _mm_set1_epi16(0x00FF);

@@ -12,26 +12,25 @@ constexpr std::int64_t kLineChunk = 512;
 
 }  // namespace
 
-void scaleLineMapped(const RowKernels& chosenKernels, std::uint8_t* target,
-                     const std::uint8_t* source, std::int32_t sourceLength,
-                     std::int32_t targetLength, float midpointFraction) {
+void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
+                     std::int32_t sourceLength, std::int32_t targetLength, float midpointFraction) {
     if (target == nullptr || source == nullptr || sourceLength < 1 || targetLength < 1) {
         return;
     }
     const Stepping step = steppingOf(sourceLength, targetLength, midpointFraction);
-    if (copiesRow(step, sourceLength, targetLength)) {
-        chosenKernels.copy(target, source, targetLength);
+    if (copiesLine(step, sourceLength, targetLength)) {
+        kernels.copy(target, source, targetLength);
         return;
     }
     if (decimates(step)) {
-        chosenKernels.decimate(target, source, step.intPart, targetLength);
+        kernels.decimate(target, source, step.intPart, targetLength);
         return;
     }
     if (doubles(step, sourceLength, targetLength)) {
-        chosenKernels.doubleRow(target, source, sourceLength);
+        kernels.doubleRow(target, source, sourceLength);
         return;
     }
-    const RowKernels& kernels = kernelsFor(chosenKernels, sourceLength, targetLength);
+    const RowKernels& fitting = kernelsFor(kernels, sourceLength, targetLength);
     // kLineChunk is a whole number of blocks of every shape, so a chunk needs no more padding.
     static_assert(kLineChunk % 64 == 0);
     std::uint32_t offsets[kLineChunk];
@@ -41,8 +40,8 @@ void scaleLineMapped(const RowKernels& chosenKernels, std::uint8_t* target,
     ColumnMap map;
     map.offset = offsets;
     map.blend = blends;
-    map.shape = kernels.shape;
-    map.usesMasks = kernels.usesMasks;
+    map.shape = fitting.shape;
+    map.usesMasks = fitting.usesMasks;
     map.blocks = blocks;
     map.masks = masks;
     Walk walk;
@@ -51,7 +50,7 @@ void scaleLineMapped(const RowKernels& chosenKernels, std::uint8_t* target,
         const std::int64_t left = targetLength - first;
         map.length = left < kLineChunk ? left : kLineChunk;
         fillColumnMap(map, step, sourceLength, targetLength, walk);
-        kernels.resample(target + first, source, map);
+        fitting.resample(target + first, source, map);
     }
 }
 

@@ -12,7 +12,7 @@ namespace scaling::detail {
 
 struct RowKernels;
 
-const RowKernels& scalarKernels();
+const RowKernels& perSampleKernels();
 
 struct RowKernels {
     BlockShape shape;  // what the column map must be built with for resample
@@ -51,10 +51,10 @@ struct RowKernels {
 
     // The set for rows this one's vector blocks cannot take (see kernelsFor). Named here, not in
     // kernelsFor, so that a build with the walking set alone has no call to the per-sample one.
-    const RowKernels& (*perSample)() = &scalarKernels;
-    // True for the walking set: resample and resampleBlending step the row themselves from
+    const RowKernels& (*perSample)() = &perSampleKernels;
+    // True for the walking set: resample and resampleBlending walk across the row themselves from
     // map.step, map.sourceLength and map.length, and read none of the map's arrays.
-    bool walksRows = false;
+    bool walksAcross = false;
 };
 
 // The kernels that do a row of these lengths through a column map: the given ones, or their

@@ -22,22 +22,23 @@ void setSizes(ScalePlan& plan, std::int32_t sourceWidth, std::int32_t sourceHeig
     plan.targetWidth = targetWidth;
     plan.targetHeight = targetHeight;
     plan.midpointFraction = midpointFraction;
-    plan.rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
-    plan.copiesRows = copiesRow(plan.rows, sourceHeight, targetHeight);
+    plan.rowStepping = steppingOf(sourceHeight, targetHeight, midpointFraction);
+    plan.copiesRows = copiesLine(plan.rowStepping, sourceHeight, targetHeight);
     plan.map.step = steppingOf(sourceWidth, targetWidth, midpointFraction);
     plan.map.sourceLength = sourceWidth;
     plan.map.length = targetWidth;
-    plan.copiesColumns = copiesRow(plan.map.step, sourceWidth, targetWidth);
+    plan.copiesColumns = copiesLine(plan.map.step, sourceWidth, targetWidth);
 }
 
-// Fills the plan's column map for these kernels, in one block of memory holding only what they
-// read: offsets and blends, and for the vector ones the blocks and their masks. Offsets and blocks
-// (4-byte fields) first, keeping their alignment. False when the memory cannot be had.
-bool mapColumns(ScalePlan& plan, const RowKernels& kernels) {
+// Fills the plan's column map for the kernels that fit its widths (kernelsFor), in one block of
+// memory holding only what they read: offsets and blends, and for the vector ones the blocks and
+// their masks. Offsets and blocks (4-byte fields) first, keeping their alignment. False when the
+// memory cannot be had.
+bool mapColumns(ScalePlan& plan, const RowKernels& fitting) {
     ColumnMap& map = plan.map;
     const std::int64_t targetWidth = plan.targetWidth;
-    map.shape = kernels.shape;
-    map.usesMasks = kernels.usesMasks;
+    map.shape = fitting.shape;
+    map.usesMasks = fitting.usesMasks;
     const std::int64_t padded = paddedLengthFor(targetWidth, map.shape);
     const std::int64_t offsetBytes = padded * std::int64_t{sizeof(std::uint32_t)};
     const std::int64_t blockBytes =
@@ -58,7 +59,7 @@ bool mapColumns(ScalePlan& plan, const RowKernels& kernels) {
     Walk walk;
     fillColumnMap(map, columns, plan.sourceWidth, targetWidth, walk);
     findPeriod(map, targetWidth);
-    plan.kernels = &kernels;
+    plan.kernels = &fitting;
     return true;
 }
 
@@ -84,7 +85,7 @@ bool preparePlan(ScalePlan& plan, const RowKernels& kernels, std::int32_t source
     plan.decimation = 0;
     plan.doublesColumns = false;
     const Stepping& columns = plan.map.step;
-    if (plan.copiesColumns || kernels.walksRows) {
+    if (plan.copiesColumns || kernels.walksAcross) {
         return true;  // no column map: rows are copied across, or walked
     }
     if (kernels.decimate != nullptr && decimates(columns)) {
@@ -108,7 +109,7 @@ void scalePlaneWith(const RowKernels& kernels, std::uint8_t* target, const std::
     // A target of at most 64 samples wide and 1024 in all is made faster in closed form than
     // through a plan; the plain variant's walking kernels keep the band walk, against which the
     // others are tested.
-    if (!kernels.walksRows && isSmallTarget(targetWidth, targetHeight)) {
+    if (!kernels.walksAcross && isSmallTarget(targetWidth, targetHeight)) {
         scaleSmallPlane(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
                         midpointFraction);
         return;

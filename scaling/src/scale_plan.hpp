@@ -21,7 +21,7 @@ struct ScalePlan {
     std::int32_t targetWidth = 0;
     std::int32_t targetHeight = 0;
     float midpointFraction = 0.5f;
-    detail::Stepping rows{};
+    detail::Stepping rowStepping{};
     // Equal widths that never blend across: a resampled row is the source row itself.
     bool copiesColumns = false;
     bool copiesRows = false;
@@ -37,8 +37,8 @@ struct ScalePlan {
     // rows are doubled.
     bool doublesColumns = false;
     // The columns' stepping and lengths, always; the arrays (in storage) only where rows are
-    // resampled through the map, that is, by kernels that do not walk rows themselves and with
-    // no copy, decimation or doubling across.
+    // resampled through the map, that is, by kernels that do not walk across rows themselves and
+    // with no copy, decimation or doubling across.
     detail::ColumnMap map;
     std::unique_ptr<std::uint8_t[]> storage;
 };
@@ -53,8 +53,8 @@ bool preparePlan(ScalePlan& plan, const RowKernels& kernels, std::int32_t source
                  float midpointFraction);
 
 // scalePlane through a plan with these kernels, or, for a small target and kernels that do not
-// walk rows, in closed form (small_plane.hpp). Without memory for the column map the plan takes
-// the walking kernels: the same plane, and no memory at all.
+// walk across rows, in closed form (small_plane.hpp). Without memory for the column map the plan
+// takes the walking kernels: the same plane, and no memory at all.
 void scalePlaneWith(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
                     std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,
                     std::int32_t targetHeight, float midpointFraction);

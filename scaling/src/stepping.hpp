@@ -73,7 +73,7 @@ inline void advance(const Stepping& step, std::int64_t targetLength, Walk& walk)
     ++walk.t;
 }
 
-// The walk along one row without a column map: hands put(t, sample) target samples 0 ..
+// The walk across one row without a column map: hands put(t, sample) target samples 0 ..
 // targetLength - 1 in order, each the truncated mean of its source sample and, where it blends,
 // the next one. For rows no map is made for (the walking kernels, a blend into a row in place).
 template <typename Put>
@@ -107,8 +107,9 @@ inline bool doubles(const Stepping& step, std::int64_t sourceLength, std::int64_
     return targetLength == 2 * sourceLength && step.midpoint > 0 && step.midpoint <= sourceLength;
 }
 
-// Equal lengths copy the row unless every sample blends (a midpoint of 0).
-inline bool copiesRow(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength) {
+// Equal lengths copy the line (a row across, or the rows down) unless every sample blends (a
+// midpoint of 0).
+inline bool copiesLine(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength) {
     return sourceLength == targetLength && (step.midpoint > 0 || step.count == 0);
 }
 

@@ -1,4 +1,4 @@
-// The table of a build with the faster variants: the vector kernels this processor family has,
+// The table of a build with the mapped variants: the vector kernels this processor family has,
 // the per-sample kernels over the column map, the plain scaler.
 #include "variant_table.hpp"
 
@@ -38,7 +38,7 @@ constexpr VariantRow kRows[] = {
     // Advanced SIMD is part of every AArch64 processor.
     mapped<&neonKernels>("NEON", 0),
 #endif
-    mapped<&scalarKernels>("scalar-map", 0),
+    mapped<&perSampleKernels>("scalar-map", 0),
     kPlainRow,
 };
 

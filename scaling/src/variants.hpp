@@ -1,7 +1,8 @@
-// Which implementation the public functions run. Every build holds the plain one; faster ones are
-// added where the build and the processor support them (the table: variant_table.hpp). Tests run
-// each of them against the plain one; the public functions start on the best, or on the one the
-// build names (SCALING_VARIANT) where this processor can run it.
+// Which implementation the public functions run. Every build holds the plain one; the mapped ones
+// (a column map and a kernel set) are added where the build and the processor support them (the
+// table: variant_table.hpp). Tests run each of them against the plain one; the public functions
+// start on the best, or on the one the build names (SCALING_VARIANT) where this processor can run
+// it.
 #pragma once
 
 #include <cstdint>

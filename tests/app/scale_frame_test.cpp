@@ -13,7 +13,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "../support/reference_model.hpp"
+#include "../support/closed_form_model.hpp"
 #include "frame_memory.hpp"
 #include "frame_pipeline.hpp"
 #include "scaling/scaling.hpp"

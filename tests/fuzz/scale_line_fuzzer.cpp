@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/closed_form_model.hpp"
 #include "../support/guarded_buffer.hpp"
-#include "../support/reference_model.hpp"
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
 #include "plain.hpp"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/closed_form_model.hpp"
 #include "../support/guarded_buffer.hpp"
-#include "../support/reference_model.hpp"
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
 #include "plain.hpp"
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     band.size());
     }
     scaling::releaseScalePlan(plan);
-    scaling::detail::useVariant(variants.front().name);
+    scaling::detail::useVariant(scaling::detail::startVariant().name);
     fuzzsupport::expectOutput(g.describe(variant.name + " in bands of " + std::to_string(bandRows)),
                               target, expected);
     return 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <random>
 
-#include "../support/reference_model.hpp"
+#include "../support/closed_form_model.hpp"
 #include "../support/samples.hpp"
 #include "../support/scale_checks.hpp"
 #include "scaling/scaling.hpp"

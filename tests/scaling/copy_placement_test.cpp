@@ -36,7 +36,7 @@ const std::int64_t kCounts[] = {0,    1,    15,   16,   17,          31,        
                                 300,  511,  512,  513,  767,         768,          769, 1000, 2600,
                                 3500, 4095, 4096, 4120, kLargePlane, kLibraryPlane};
 
-// The variants with row kernels: all but plain.
+// The mapped variants: all but plain.
 class CopyPlacementOfVariant : public testsupport::VariantTest {};
 
 TEST_P(CopyPlacementOfVariant, EveryKernelCopiesExactlyItsBytesAtEveryTargetOffset) {

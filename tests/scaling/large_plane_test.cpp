@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../support/reference_model.hpp"
+#include "../support/closed_form_model.hpp"
 #include "scaling/scaling.hpp"
 
 namespace {

@@ -53,9 +53,9 @@ Samples contents(FencedTarget& target) {
 
 class MemoryOfVariant : public testsupport::VariantTest {};
 
-// Through the public entry, and through the variant table's own plane entry (the faster ones run
-// through a plan). Not the plain variant's entry: the reference, with no memory for its two rows,
-// writes nothing.
+// Through the public entry, and through the variant table's own plane entry (the mapped ones run
+// through a plan). Not the plain variant's entry: the plain scaler, with no memory for its two
+// rows, writes nothing.
 TEST_P(MemoryOfVariant, ScalePlaneMakesTheExactPlaneWithoutAnyMemory) {
     std::vector<scaling::detail::PlaneFn> entries = {&scaling::scalePlane};
     if (variant().name != "plain")
@@ -109,8 +109,8 @@ TEST_P(MemoryOfVariant, MakingAPlanReportsEveryFailedRequest) {
     }
 }
 
-// A plan whose column map is larger than the allocator allows is refused as a whole. (A plan for
-// the plain row walk holds no column map, and needs only a small block.)
+// A plan whose column map is larger than the allocator allows is refused as a whole. (A plan with
+// the walking kernels holds no column map, and needs only a small block.)
 TEST_P(MemoryOfVariant, APlanTooLargeForTheAllocatorIsNull) {
     AllocationFailures failures;
     failures.failAbove = 1000;

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <random>
 
+#include "../support/closed_form_model.hpp"
 #include "../support/fractions.hpp"
 #include "../support/guarded_buffer.hpp"
-#include "../support/reference_model.hpp"
 #include "../support/samples.hpp"
 #include "../support/scale_checks.hpp"
 #include "../support/variant_tests.hpp"

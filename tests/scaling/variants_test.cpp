@@ -3,9 +3,11 @@
 // fraction, with sources flush against inaccessible pages and fenced targets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,19 +28,24 @@ using testsupport::GuardedBuffer;
 using testsupport::makesPlainLine;
 using testsupport::makesPlainPlane;
 
-// The variants other than "plain", which defines what they must make.
-class FastVariant : public testsupport::VariantTest {};
+// The mapped variants: every one but "plain", which defines what they must make.
+class MappedVariant : public testsupport::VariantTest {};
 
-TEST(Variants, TableStartsOnTheBestAndEndsOnPlain) {
+// The start is the best unless the build names one (SCALING_VARIANT) this processor can run.
+TEST(Variants, TableStartsOnTheStartVariantAndEndsOnPlain) {
     const auto& variants = availableVariants();
     ASSERT_FALSE(variants.empty());
     EXPECT_EQ(variants.back().name, "plain");
-    EXPECT_EQ(scaling::detail::currentVariant().name, variants.front().name);
+    const std::string start = SCALING_START_VARIANT;
+    const bool named = std::any_of(variants.begin(), variants.end(),
+                                   [&](const Variant& v) { return v.name == start; });
+    EXPECT_EQ(scaling::detail::startVariant().name, named ? start : variants.front().name);
+    EXPECT_EQ(scaling::detail::currentVariant().name, scaling::detail::startVariant().name);
     EXPECT_FALSE(scaling::detail::useVariant("no such variant"));
-    EXPECT_EQ(scaling::detail::currentVariant().name, variants.front().name);
+    EXPECT_EQ(scaling::detail::currentVariant().name, scaling::detail::startVariant().name);
 }
 
-TEST_P(FastVariant, EveryLinePairUpTo256AgainstGuardedEnds) {
+TEST_P(MappedVariant, EveryLinePairUpTo256AgainstGuardedEnds) {
     std::mt19937 rng(11);
     const Variant& v = variant();
     for (std::int32_t S = 1; S <= 256; ++S) {
@@ -51,7 +58,7 @@ TEST_P(FastVariant, EveryLinePairUpTo256AgainstGuardedEnds) {
 }
 
 // Lines longer than the chunk a line is mapped in, and far reductions beyond the shuffle windows.
-TEST_P(FastVariant, RandomLongLines) {
+TEST_P(MappedVariant, RandomLongLines) {
     std::mt19937 rng(12);
     std::uniform_int_distribution<std::int32_t> length(1, 6000);
     const Variant& v = variant();
@@ -63,7 +70,7 @@ TEST_P(FastVariant, RandomLongLines) {
     }
 }
 
-TEST_P(FastVariant, EveryPlaneUpTo16x16) {
+TEST_P(MappedVariant, EveryPlaneUpTo16x16) {
     std::mt19937 rng(13);
     const Variant& v = variant();
     for (std::int32_t SW = 1; SW <= 16; ++SW) {
@@ -80,7 +87,7 @@ TEST_P(FastVariant, EveryPlaneUpTo16x16) {
 }
 
 // Row tails where a vector block ends, for source and target widths just around 16, 32 and 64.
-TEST_P(FastVariant, WidthsAroundVectorSizes) {
+TEST_P(MappedVariant, WidthsAroundVectorSizes) {
     const std::int32_t widths[] = {15, 16, 17, 31, 32, 33, 63, 64, 65};
     std::mt19937 rng(14);
     const Variant& v = variant();
@@ -101,7 +108,7 @@ TEST_P(FastVariant, WidthsAroundVectorSizes) {
 // strides with a vector form, 2 to 4, and without) and doublings (every odd column blends), over
 // widths around the vector widths; rows taken one by one, blended with the row below, and
 // doubled; sources flush against an inaccessible page at either end.
-TEST_P(FastVariant, ExactRatiosAcross) {
+TEST_P(MappedVariant, ExactRatiosAcross) {
     const std::int32_t strides[] = {2, 3, 4, 5, 8, 10, 96};
     const std::int32_t widths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 129, 200};
     // Heights past what the closed form for small targets takes.
@@ -130,7 +137,7 @@ TEST_P(FastVariant, ExactRatiosAcross) {
 // Reductions whose pattern repeats within 16 source samples (4 to 3, 3 to 2 and so on), made a
 // group of periods at a time: row lengths from a few periods to many, so the row's end falls at
 // every place of a group; fractions that move which lanes blend.
-TEST_P(FastVariant, RepeatingPatternsAcross) {
+TEST_P(MappedVariant, RepeatingPatternsAcross) {
     const std::pair<std::int32_t, std::int32_t> ratios[] = {{4, 3},  {3, 2}, {5, 4}, {16, 15},
                                                             {16, 9}, {7, 2}, {5, 3}, {11, 7}};
     std::mt19937 rng(19);
@@ -153,7 +160,7 @@ TEST_P(FastVariant, RepeatingPatternsAcross) {
 
 // Equal widths, the height alone scaled: rows copied and averaged, none resampled; every k-th row
 // of an exact reduction.
-TEST_P(FastVariant, HeightOnly) {
+TEST_P(MappedVariant, HeightOnly) {
     std::mt19937 rng(18);
     const Variant& v = variant();
     for (std::int32_t W : {1, 15, 16, 17, 33, 64, 65, 100, 1920}) {
@@ -167,7 +174,7 @@ TEST_P(FastVariant, HeightOnly) {
     }
 }
 
-TEST_P(FastVariant, RandomLargePlanes) {
+TEST_P(MappedVariant, RandomLargePlanes) {
     std::mt19937 rng(15);
     std::uniform_int_distribution<std::int32_t> width(1, 2500), height(1, 60);
     const Variant& v = variant();
@@ -182,7 +189,7 @@ TEST_P(FastVariant, RandomLargePlanes) {
 
 // Fractions outside the intended 0.5 change where blending starts (or stop it); the plain scaler
 // defines what each gives.
-TEST_P(FastVariant, EveryKindOfFraction) {
+TEST_P(MappedVariant, EveryKindOfFraction) {
     const std::int32_t sizes[] = {1, 2, 3, 7, 16, 17, 33, 65};
     std::mt19937 rng(16);
     const Variant& v = variant();
@@ -203,8 +210,8 @@ TEST_P(FastVariant, EveryKindOfFraction) {
 }
 
 // A build with the plain scaler alone has no other variant, and so no instance of these tests.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FastVariant);
-INSTANTIATE_TEST_SUITE_P(Available, FastVariant,
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MappedVariant);
+INSTANTIATE_TEST_SUITE_P(Available, MappedVariant,
                          testing::ValuesIn(testsupport::variantNames(false)),
                          testsupport::variantTestName);
 

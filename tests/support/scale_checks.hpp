@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "closed_form_model.hpp"
 #include "guarded_buffer.hpp"
 #include "plain.hpp"
-#include "reference_model.hpp"
 #include "samples.hpp"
 #include "scaling/scaling.hpp"
 #include "variants.hpp"

@@ -31,7 +31,7 @@ inline std::string variantTestName(const testing::TestParamInfo<std::string>& in
 }
 
 // A test of the variant its parameter names; while it runs the public functions go through that
-// variant, and afterwards through the best again.
+// variant, and afterwards through the one they start on again.
 class VariantTest : public testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
@@ -44,9 +44,7 @@ class VariantTest : public testing::TestWithParam<std::string> {
         ASSERT_TRUE(scaling::detail::useVariant(variant_->name));
     }
 
-    void TearDown() override {
-        scaling::detail::useVariant(scaling::detail::availableVariants().front().name);
-    }
+    void TearDown() override { scaling::detail::useVariant(scaling::detail::startVariant().name); }
 
     const scaling::detail::Variant& variant() const { return *variant_; }
 

@@ -1,7 +1,7 @@
-// An independent model of the scalers' output, written from their closed form rather than from
-// their row walk: sample t comes from floor(t * S / T), blends with its neighbour when
-// (t * S) mod T reaches the midpoint, and the last T / (2S) + 1 samples of an enlargement repeat
-// the last source sample. It shares no code with the library.
+// The closed-form model: an independent model of the scalers' output, written from their closed
+// form rather than from their walk across and walk down: sample t comes from floor(t * S / T),
+// blends with its neighbour when (t * S) mod T reaches the midpoint, and the last T / (2S) + 1
+// samples of an enlargement repeat the last source sample. It shares no code with the library.
 #pragma once
 
 #include <algorithm>
@@ -49,7 +49,7 @@ inline Samples modelLine(const std::uint8_t* source, std::int64_t S, std::int64_
     return out;
 }
 
-// Rows of the plane are resampled across by modelLine and chosen down by the same closed form.
+// Rows of the plane are scaled across by modelLine and chosen down by the same closed form.
 inline Samples modelPlane(const std::uint8_t* source, std::int64_t SW, std::int64_t SH,
                           std::int64_t TW, std::int64_t TH, float fraction = 0.5f) {
     Samples out(static_cast<std::size_t>(TW * TH));
