@@ -16,8 +16,7 @@ def test(tools):
              "leak detection is not on in ASAN_OPTIONS")
     xs.check("suppressions=" in os.environ.get("LSAN_OPTIONS", ""), "no LSAN_OPTIONS suppressions")
     with xs.XSession() as session:
-        clip = xs.make_clip(session, tools, "clip.avi", "--width", "320", "--height", "240",
-                            "--frames", str(FRAMES), "--still", "--codec", "MJPG")
+        clip = xs.make_still_clip(session, tools, "clip.avi", 320, 240, FRAMES)
         viewer = session.start_viewer(tools.viewer, clip)
         original, scaled = session.wait_for_windows()
         session.wait_for_size(scaled, 480, 360)

@@ -20,8 +20,7 @@ def address_space_in_use(pid):
 
 def test(tools):
     with xs.XSession(2048, 1536) as session:
-        clip = xs.make_clip(session, tools, "large.avi", "--width", str(FRAME_WIDTH), "--height",
-                            str(FRAME_HEIGHT), "--frames", "200", "--still", "--codec", "MJPG")
+        clip = xs.make_still_clip(session, tools, "large.avi", FRAME_WIDTH, FRAME_HEIGHT, 200)
         viewer = session.start_viewer(tools.viewer, clip)
         original, scaled = session.wait_for_windows()
         session.wait_for_size(scaled, FRAME_WIDTH * 3 // 2, FRAME_HEIGHT * 3 // 2)

@@ -33,8 +33,7 @@ def drag_across(session, original, moves):
 def test(tools):
     pick = random.Random(4)
     with xs.XSession() as session:
-        clip = xs.make_clip(session, tools, "long.avi", "--width", str(FRAME_WIDTH), "--height",
-                            str(FRAME_HEIGHT), "--frames", "6000", "--still", "--codec", "MJPG")
+        clip = xs.make_still_clip(session, tools, "long.avi", FRAME_WIDTH, FRAME_HEIGHT, 6000)
         viewer = session.start_viewer(tools.viewer, clip)
         original, scaled = session.wait_for_windows()
         session.wait_for_size(scaled, 480, 360)

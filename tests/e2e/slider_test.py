@@ -33,8 +33,7 @@ def check_empty_square(session, window):
 
 def test(tools):
     with xs.XSession(2048, 1536) as session:
-        clip = xs.make_clip(session, tools, "long.avi", "--width", str(FRAME_WIDTH), "--height",
-                            str(FRAME_HEIGHT), "--frames", "1500", "--still", "--codec", "MJPG")
+        clip = xs.make_still_clip(session, tools, "long.avi", FRAME_WIDTH, FRAME_HEIGHT, 1500)
         viewer = session.start_viewer(tools.viewer, clip)
         original, scaled = session.wait_for_windows()
         session.wait_for_size(scaled, 480, 360)

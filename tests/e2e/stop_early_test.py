@@ -17,8 +17,7 @@ def test(tools):
         ("closing Bresenham", xs.SCALED, lambda s, w: s.close_window(w)),
     ]
     with xs.XSession() as session:
-        clip = xs.make_clip(session, tools, "long.avi", "--width", "64", "--height", "48",
-                            "--frames", LONG_CLIP_FRAMES, "--still", "--codec", "MJPG")
+        clip = xs.make_still_clip(session, tools, "long.avi", 64, 48, LONG_CLIP_FRAMES)
         for name, title, stop in ways_to_stop:
             viewer = session.start_viewer(tools.viewer, clip)
             original, scaled = session.wait_for_windows()

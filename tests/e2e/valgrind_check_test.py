@@ -16,8 +16,7 @@ TIMEOUT = 120  # memcheck runs the viewer some 20 to 50 times slower
 
 def test(tools):
     with xs.XSession() as session:
-        clip = xs.make_clip(session, tools, "clip.avi", "--width", "320", "--height", "240",
-                            "--frames", str(FRAMES), "--still", "--codec", "MJPG")
+        clip = xs.make_still_clip(session, tools, "clip.avi", 320, 240, FRAMES)
         # One log per process: a process the viewer's libraries fork runs under memcheck too.
         log = session.path("memcheck.%p")
         memcheck = ("valgrind", "--leak-check=no", "--num-callers=40", "--show-error-list=yes",

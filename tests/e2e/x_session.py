@@ -321,6 +321,12 @@ def make_clip(session, tools, name, *options):
     return clip
 
 
+def make_still_clip(session, tools, name, width, height, frames):
+    """A clip of one still picture, MJPG-coded, that decodes fast for as long as a test plays."""
+    return make_clip(session, tools, name, "--width", str(width), "--height", str(height),
+                     "--frames", str(frames), "--still", "--codec", "MJPG")
+
+
 def make_ffmpeg_clip(session, name, source, *output_options):
     """A clip from one of FFmpeg's generated sources ("testsrc=size=64x48:rate=25", say), for
     containers, codecs and sample formats the test-pattern writer does not make."""
