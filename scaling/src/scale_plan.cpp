@@ -21,7 +21,6 @@ void setSizes(ScalePlan& plan, std::int32_t sourceWidth, std::int32_t sourceHeig
     plan.sourceHeight = sourceHeight;
     plan.targetWidth = targetWidth;
     plan.targetHeight = targetHeight;
-    plan.midpointFraction = midpointFraction;
     plan.rowStepping = steppingOf(sourceHeight, targetHeight, midpointFraction);
     plan.copiesRows = copiesLine(plan.rowStepping, sourceHeight, targetHeight);
     plan.map.step = steppingOf(sourceWidth, targetWidth, midpointFraction);

@@ -20,7 +20,6 @@ struct ScalePlan {
     std::int32_t sourceHeight = 0;
     std::int32_t targetWidth = 0;
     std::int32_t targetHeight = 0;
-    float midpointFraction = 0.5f;
     detail::Stepping rowStepping{};
     // Equal widths that never blend across: a resampled row is the source row itself.
     bool copiesColumns = false;
