@@ -37,7 +37,7 @@ RowSource step(const ScalePlan& plan, Walk& walk) {
 // kernels).
 void scaleAcross(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row) {
     if (plan.copiesColumns) {
-        plan.kernels->copy(into, row, plan.targetWidth);
+        plan.kernels->copy(into, row, plan.targetRowSamples());
     } else if (plan.decimation != 0) {
         plan.kernels->decimate(into, row, plan.decimation, plan.targetWidth);
     } else if (plan.doublesColumns) {
@@ -49,7 +49,7 @@ void scaleAcross(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* 
 
 void averageRows(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* a,
                  const std::uint8_t* b) {
-    plan.kernels->average(out, a, b, plan.targetWidth);
+    plan.kernels->average(out, a, b, plan.targetRowSamples());
 }
 
 // Resamples row into `into` and writes the average of it and upper to blended. blended may be
@@ -75,9 +75,9 @@ void scaleAcrossBlending(const ScalePlan& plan, std::uint8_t* into, const std::u
 // Kept out of line: it is rare, and inlined it would crowd the band walk's hot paths.
 [[gnu::noinline]] void blendIntoRow(const ScalePlan& plan, std::uint8_t* out,
                                     const std::uint8_t* row) {
-    walkRow(
-        plan.map.step, row, plan.sourceWidth, plan.targetWidth,
-        [out](std::int64_t t, std::uint8_t sample) { out[t] = averageSamples(out[t], sample); });
+    walkPixels(
+        plan.map.step, row, plan.sourceWidth, plan.targetWidth, plan.channels,
+        [out](std::int64_t i, std::uint8_t sample) { out[i] = averageSamples(out[i], sample); });
 }
 
 // Resampled source rows at hand, by source row: target rows of the band already made (they are
@@ -85,11 +85,15 @@ void scaleAcrossBlending(const ScalePlan& plan, std::uint8_t* into, const std::u
 // (copiesColumns) every source row is at hand: the source row itself.
 class HeldRows {
   public:
-    HeldRows(const ScalePlan& plan, const std::uint8_t* source, std::int64_t sourceFirstRow)
-        : plan_(plan), source_(source), sourceFirstRow_(sourceFirstRow) {}
+    HeldRows(const ScalePlan& plan, const std::uint8_t* source, std::int64_t sourceStride,
+             std::int64_t sourceFirstRow)
+        : plan_(plan),
+          source_(source),
+          sourceStride_(sourceStride),
+          sourceFirstRow_(sourceFirstRow) {}
 
     const std::uint8_t* sourceRow(std::int64_t r) const {
-        return source_ + (r - sourceFirstRow_) * plan_.sourceWidth;
+        return source_ + (r - sourceFirstRow_) * sourceStride_;
     }
 
     const std::uint8_t* find(std::int64_t r) const {
@@ -129,18 +133,20 @@ class HeldRows {
     };
     const ScalePlan& plan_;
     const std::uint8_t* source_;
+    std::int64_t sourceStride_;
     std::int64_t sourceFirstRow_;
     Held held_[kHeld];
     int next_ = 0;
 };
 
-// The target rows of one band: target holds rows firstRow .. endRow - 1.
+// The target rows of one band: target holds rows firstRow .. endRow - 1, stride bytes apart.
 struct Band {
     const ScalePlan& plan;
     std::uint8_t* target;
+    std::int64_t stride;
     std::int64_t firstRow;
     std::int64_t endRow;
-    std::uint8_t* rowAt(std::int64_t t) const { return target + (t - firstRow) * plan.targetWidth; }
+    std::uint8_t* rowAt(std::int64_t t) const { return target + (t - firstRow) * stride; }
 };
 
 // The first target row of the band after the blended row from source row r that the walk has
@@ -160,7 +166,7 @@ void makeRow(const ScalePlan& plan, HeldRows& held, std::uint8_t* out, std::int6
     if (made == nullptr) {
         scaleAcross(plan, out, held.sourceRow(r));
     } else if (made != out) {
-        plan.kernels->copy(out, made, plan.targetWidth);
+        plan.kernels->copy(out, made, plan.targetRowSamples());
     }
     held.hold(r, out);
 }
@@ -215,24 +221,34 @@ void makeBlendedRow(const Band& band, HeldRows& held, const Walk& walk, std::uin
 
 }  // namespace
 
-void scaleBand(const ScalePlan& plan, std::uint8_t* target, const std::uint8_t* source,
-               std::int64_t sourceFirstRow, std::int64_t firstRow, std::int64_t endRow) {
+void scaleBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow,
+               std::int64_t endRow) {
+    std::uint8_t* const target = rows.target;
+    const std::uint8_t* const source = rows.source;
+    const std::int64_t rowSamples = plan.targetRowSamples();
     if (plan.copiesColumns && plan.copiesRows) {
-        plan.kernels->copy(target, source + (firstRow - sourceFirstRow) * plan.sourceWidth,
-                           (endRow - firstRow) * plan.targetWidth);
+        const std::uint8_t* from = source + (firstRow - rows.sourceFirstRow) * rows.sourceStride;
+        if (rows.targetStride == rowSamples && rows.sourceStride == rowSamples) {
+            plan.kernels->copy(target, from, (endRow - firstRow) * rowSamples);
+            return;
+        }
+        for (std::int64_t t = firstRow; t < endRow; ++t) {
+            plan.kernels->copy(target + (t - firstRow) * rows.targetStride,
+                               from + (t - firstRow) * rows.sourceStride, rowSamples);
+        }
         return;
     }
     if (decimates(plan.rowStepping)) {
         // An exact reduction down the plane: every target row is one source row, made once.
         for (std::int64_t t = firstRow; t < endRow; ++t) {
             scaleAcross(
-                plan, target + (t - firstRow) * plan.targetWidth,
-                source + (t * plan.rowStepping.intPart - sourceFirstRow) * plan.sourceWidth);
+                plan, target + (t - firstRow) * rows.targetStride,
+                source + (t * plan.rowStepping.intPart - rows.sourceFirstRow) * rows.sourceStride);
         }
         return;
     }
-    const Band band{plan, target, firstRow, endRow};
-    HeldRows held(plan, source, sourceFirstRow);
+    const Band band{plan, target, rows.targetStride, firstRow, endRow};
+    HeldRows held(plan, source, rows.sourceStride, rows.sourceFirstRow);
     Walk walk = walkAt(plan, firstRow);
     RowSource previous{-1, false};
     const std::uint8_t* previousOut = nullptr;
@@ -240,7 +256,7 @@ void scaleBand(const ScalePlan& plan, std::uint8_t* target, const std::uint8_t* 
         const RowSource from = step(plan, walk);
         std::uint8_t* out = band.rowAt(t);
         if (from.row == previous.row && from.blend == previous.blend) {
-            plan.kernels->copy(out, previousOut, plan.targetWidth);
+            plan.kernels->copy(out, previousOut, rowSamples);
             held.forget(out);
         } else if (from.blend) {
             makeBlendedRow(band, held, walk, out, from.row);

@@ -13,9 +13,18 @@ namespace scaling::detail {
 // the walk ended. Any band starts from it, so every cut into bands gives the same rows.
 Walk walkAt(const ScalePlan& plan, std::int64_t t);
 
-// Target rows firstRow .. endRow - 1 into target; source points at source row sourceFirstRow.
-// The arguments are checked by the caller.
-void scaleBand(const ScalePlan& plan, std::uint8_t* target, const std::uint8_t* source,
-               std::int64_t sourceFirstRow, std::int64_t firstRow, std::int64_t endRow);
+// Where a band's rows lie: target is target row firstRow and source source row sourceFirstRow,
+// each row `stride` bytes after the one before it (negative for rows stored bottom-up).
+struct BandRows {
+    std::uint8_t* target;
+    std::int64_t targetStride;
+    const std::uint8_t* source;
+    std::int64_t sourceStride;
+    std::int64_t sourceFirstRow;
+};
+
+// Target rows firstRow .. endRow - 1. The arguments are checked by the caller.
+void scaleBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow,
+               std::int64_t endRow);
 
 }  // namespace scaling::detail

@@ -4,24 +4,54 @@ namespace scaling::detail {
 
 namespace {
 
+// One pixel's samples: channel c from source sample s * channels + c.
+void fillPixel(std::uint32_t* offset, std::uint8_t* blend, std::int64_t s, bool blended,
+               std::int64_t channels) {
+    for (std::int64_t c = 0; c < channels; ++c) {
+        offset[c] = static_cast<std::uint32_t>(s * channels + c);
+        blend[c] = blended ? static_cast<std::uint8_t>(channels) : 0;
+    }
+}
+
+void fillPixels(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
+                std::int64_t targetLength, Walk& at) {
+    const std::int64_t channels = map.channels;
+    const std::int64_t pixels = map.length / channels;
+    const std::int64_t walked = step.count - at.t < pixels ? step.count - at.t : pixels;
+    std::int64_t t = 0;
+    for (; t < walked; ++t) {
+        fillPixel(map.offset + t * channels, map.blend + t * channels, at.s,
+                  blends(step, at, sourceLength), channels);
+        advance(step, targetLength, at);
+    }
+    for (; t < pixels; ++t) {
+        fillPixel(map.offset + t * channels, map.blend + t * channels, at.s, false, channels);
+    }
+}
+
 void fillSamples(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
                  std::int64_t targetLength, Walk& walk) {
     // The walk in a local: stores through the byte array could otherwise alias it.
     Walk at = walk;
     std::uint32_t* offset = map.offset;
     std::uint8_t* blend = map.blend;
-    const std::int64_t walked = step.count - at.t < map.length ? step.count - at.t : map.length;
     std::int64_t i = 0;
-    for (; i < walked; ++i) {
-        offset[i] = static_cast<std::uint32_t>(at.s);
-        blend[i] = blends(step, at, sourceLength) ? 1 : 0;
-        advance(step, targetLength, at);
+    if (map.channels == 1) {
+        const std::int64_t walked = step.count - at.t < map.length ? step.count - at.t : map.length;
+        for (; i < walked; ++i) {
+            offset[i] = static_cast<std::uint32_t>(at.s);
+            blend[i] = blends(step, at, sourceLength) ? 1 : 0;
+            advance(step, targetLength, at);
+        }
+        for (; i < map.length; ++i) {
+            offset[i] = static_cast<std::uint32_t>(at.s);
+            blend[i] = 0;
+        }
+    } else {
+        fillPixels(map, step, sourceLength, targetLength, at);
+        i = map.length;
     }
-    for (; i < map.length; ++i) {
-        offset[i] = static_cast<std::uint32_t>(at.s);
-        blend[i] = 0;
-    }
-    walk = {walk.t + map.length, at.s, at.error};
+    walk = {walk.t + map.length / map.channels, at.s, at.error};
     const std::int64_t padded = paddedLengthFor(map.length, map.shape);
     for (; i < padded; ++i) {
         offset[i] = offset[map.length - 1];
@@ -37,18 +67,28 @@ inline std::uint8_t placeIn(std::uint32_t at, std::uint32_t windowStart, std::ui
 }
 
 // Sets the first source sample of each group's first window in block and returns how many
-// windows of the shape its widest group spans.
+// windows of the shape its widest group spans; also tells whether the block's
+// first group lies within groupWidth samples of its base (for a paired block).
 std::int64_t placeBlock(ShuffleBlock& block, BlockShape shape, const std::uint32_t* offset,
-                        const std::uint8_t* blend) {
+                        const std::uint8_t* blend, bool& withinGroupWidth) {
     std::int64_t windows = 1;
     for (int g = 0; g < shape.groupsPerBlock; ++g) {
         const int first = g * shape.groupWidth;
-        block.base[g] = offset[first];
-        // Offsets never decrease, so the furthest sample read is near the group's end.
+        // The offsets of one channel never decrease, but a pixel's later channel lies past the
+        // next pixel's earlier one when the two come from one source pixel: the base is the
+        // group's lowest offset and the furthest read its highest.
+        std::uint32_t lowest = offset[first];
+        std::uint32_t highest = 0;
         std::uint32_t furthest = 0;
         for (int lane = first; lane < first + shape.groupWidth; ++lane) {
             const std::uint32_t reach = offset[lane] + blend[lane];
+            lowest = offset[lane] < lowest ? offset[lane] : lowest;
+            highest = offset[lane] > highest ? offset[lane] : highest;
             furthest = reach > furthest ? reach : furthest;
+        }
+        block.base[g] = lowest;
+        if (g == 0) {
+            withinGroupWidth = highest - lowest < std::uint32_t(shape.groupWidth);
         }
         const std::int64_t span = furthest - block.base[g];
         if (span / shape.windowWidth + 1 > windows) {
@@ -102,7 +142,8 @@ void fillMasks(ColumnMap& map) {
         ShuffleBlock& block = map.blocks[b];
         const std::uint32_t* offset = map.offset + b * blockWidth;
         const std::uint8_t* blend = map.blend + b * blockWidth;
-        const std::int64_t windows = placeBlock(block, shape, offset, blend);
+        bool withinGroupWidth = false;
+        const std::int64_t windows = placeBlock(block, shape, offset, blend, withinGroupWidth);
         block.paired = 0;
         if (windows > kMaxWindows) {
             block.windows = 0;
@@ -111,11 +152,10 @@ void fillMasks(ColumnMap& map) {
         // The last source sample the block reads: the first block reading past the source's end
         // is the first of the row's end (safeBlocks).
         std::int64_t lastRead = 0;
-        if (shape.pairs &&
-            offset[shape.groupWidth - 1] - block.base[0] < std::uint32_t(shape.groupWidth)) {
+        if (shape.pairs && withinGroupWidth) {
             block.windows = 1;
-            block.paired = 1;
-            lastRead = block.base[0] + shape.groupWidth;
+            block.paired = static_cast<std::uint32_t>(map.channels);
+            lastRead = block.base[0] + shape.groupWidth - 1 + map.channels;
             fillPairedMask(masks, block, shape, offset, blend);
         } else {
             block.windows = static_cast<std::uint32_t>(windows);
@@ -134,24 +174,26 @@ void fillMasks(ColumnMap& map) {
 void findPeriod(ColumnMap& map, std::int64_t targetLength) {
     map.periodic = {};
     constexpr std::int64_t kWindow = 16;
+    const std::int64_t sourcePixels = map.sourceLength / map.channels;
     if (!map.usesMasks || map.shape.groupWidth != kWindow || map.shape.windowWidth != kWindow ||
-        map.sourceLength <= targetLength) {
+        sourcePixels <= targetLength) {
         return;
     }
-    std::int64_t a = map.sourceLength;
+    std::int64_t a = sourcePixels;
     std::int64_t b = targetLength;
     while (b != 0) {
         const std::int64_t rest = a % b;
         a = b;
         b = rest;
     }
-    // Of a reduction every period's blends stay inside it, so whole periods fill a window.
-    const std::int64_t sources = map.sourceLength / a;
+    // Of a reduction every period's blends stay inside it, so whole periods fill a window. A
+    // period of pixels is `channels` times as many samples.
+    const std::int64_t sources = sourcePixels / a * map.channels;
     if (sources > kWindow) {
         return;
     }
     const std::int64_t periods = kWindow / sources;
-    const std::int64_t outputs = periods * (targetLength / a);
+    const std::int64_t outputs = periods * (targetLength / a) * map.channels;
     if (outputs > map.length) {
         return;
     }
@@ -167,7 +209,7 @@ void findPeriod(ColumnMap& map, std::int64_t targetLength) {
 
 void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
                    std::int64_t targetLength, Walk& walk) {
-    map.sourceLength = sourceLength;
+    map.sourceLength = sourceLength * map.channels;
     fillSamples(map, step, sourceLength, targetLength, walk);
     if (map.usesMasks) {
         fillMasks(map);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "scaling/image.hpp"
 #include "stepping.hpp"
 
 namespace scaling::detail {
@@ -32,17 +33,22 @@ struct ShuffleBlock {
     // Windows to walk; 0 when the group spans more than kMaxWindows and the block is done
     // sample by sample.
     std::uint32_t windows;
-    // 1: a paired block (see BlockShape). Its one mask holds each lane's place, plus groupWidth
-    // when it blends; it reads up to base + groupWidth.
+    // A paired block (see BlockShape): the distance from a sample to the one it is averaged with
+    // (the map's channels); 0 for any other block. Its one mask holds each lane's place, plus
+    // groupWidth when it blends; it reads up to base + groupWidth - 1 + paired.
     std::uint32_t paired;
 };
 
+// A row of pixels of several interleaved channels is mapped sample by sample: channel c of target
+// pixel t is target sample t * channels + c, taken from source sample s * channels + c and averaged
+// with the one `channels` samples after it, so the kernels need not know about pixels at all.
 struct ColumnMap {
-    Stepping step{};  // set by a plan, for the in-place blend and the walking kernels
-    std::int64_t sourceLength = 0;
-    std::int64_t length = 0;  // target samples described
+    Stepping step{};  // in pixels; set by a plan, for the in-place blend and the walking kernels
+    std::int64_t channels = 1;
+    std::int64_t sourceLength = 0;  // samples: source pixels times channels
+    std::int64_t length = 0;        // target samples described
     // Per target sample, padded to whole blocks (the padding repeats the last sample): its source
-    // sample, and 1 to average it with the one after.
+    // sample, and the distance to the one it is averaged with (channels), or 0.
     std::uint32_t* offset = nullptr;
     std::uint8_t* blend = nullptr;
     BlockShape shape{16, 1, 16, false};
@@ -82,14 +88,14 @@ inline std::int64_t maskBytesFor(std::int64_t length, const BlockShape& shape) {
 }
 
 // Fills map.periodic from the first target samples of a whole row's map (map.offset and
-// map.blend filled from target sample 0), where the pattern allows.
+// map.blend filled from target sample 0) of targetLength pixels, where the pattern allows.
 void findPeriod(ColumnMap& map, std::int64_t targetLength);
 
-// Fills map (map.length, shape and arrays set, arrays sized as above) with the next map.length
-// target samples of the walk, stepping exactly as the plain scaler's walk across does, and advances
-// the walk. A blend whose neighbour would lie past the row's end (only a fraction below 0.5 asks
-// for one) is dropped: the plain scaler averages the last sample with itself, which gives the same
-// value.
+// Fills map (map.length, map.channels, shape and arrays set, arrays sized as above) with the next
+// map.length target samples of the walk, a whole number of pixels, stepping exactly as the plain
+// scaler's walk across does, and advances the walk. Lengths and the walk are in pixels. A blend
+// whose neighbour would lie past the row's end (only a fraction below 0.5 asks for one) is dropped:
+// the plain scaler averages the last sample with itself, which gives the same value.
 void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
                    std::int64_t targetLength, Walk& walk);
 

@@ -163,14 +163,15 @@ inline void resampleBlock(std::uint8_t* target, const std::uint8_t* source, std:
 }
 
 // How far before the source's end the first block whose windows reach past it can start: its last
-// group's windows (kMaxWindows at most) end past the source's end, and that group starts at most
-// (groupsPerBlock - 1) * groupWidth steps after the block's first. A step is intPart or
-// intPart + 1 source samples, and a group whose samples lie within kMaxWindows windows makes
-// groupWidth - 1 steps in fewer than windowsSpan samples, which bounds its intPart.
+// group's windows (kMaxWindows at most) end past the source's end, and that group's base lies at
+// most (groupsPerBlock - 1) group-to-group steps after the block's first. Each group spans fewer
+// than windowsSpan samples, and the step from a group's last lane to the next group's first is at
+// most one pixel's step, which a group of 16 or more lanes (several pixels of at most
+// kMaxChannels channels) also spans: fewer than windowsSpan + kMaxChannels samples.
 constexpr std::int64_t longestRowEnd(const BlockShape& shape) {
     const std::int64_t windowsSpan = std::int64_t{shape.windowWidth} * kMaxWindows;
-    const std::int64_t longestStep = (windowsSpan - 1) / (shape.groupWidth - 1) + 1;
-    return std::int64_t{shape.groupsPerBlock - 1} * shape.groupWidth * longestStep + windowsSpan;
+    const std::int64_t groupToGroup = 2 * windowsSpan + kMaxChannels;
+    return std::int64_t{shape.groupsPerBlock - 1} * groupToGroup + windowsSpan;
 }
 
 // The padded copy of a row's end that the blocks from map.safeBlocks on read their windows from,

@@ -66,9 +66,11 @@ struct Isa {
     static Vec resampleFrom(const std::uint8_t* row, std::int64_t at, std::int64_t length,
                             const ShuffleBlock& block, const std::uint8_t* masks) {
         if (block.paired != 0) {
-            // 64 samples and their averages with the sample after each: one lookup picks.
+            // 64 samples and their averages with the sample after each (of their channel): one
+            // lookup picks.
             const Vec samples = loadWindowPart<kWithin>(row, at, length);
-            const Vec averaged = average(samples, loadWindowPart<kWithin>(row, at + 1, length));
+            const Vec averaged =
+                average(samples, loadWindowPart<kWithin>(row, at + block.paired, length));
             return pick(load(masks), samples, averaged, true);
         }
         // With one window every lane lies in it, and none needs zeroing.

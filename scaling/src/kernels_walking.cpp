@@ -12,18 +12,20 @@ namespace scaling::detail {
 
 namespace {
 
+// The map's lengths are in samples, its stepping in pixels.
 void resampleWalking(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
-    walkRow(map.step, row, map.sourceLength, map.length,
-            [target](std::int64_t t, std::uint8_t sample) { target[t] = sample; });
+    walkPixels(map.step, row, map.sourceLength / map.channels, map.length / map.channels,
+               map.channels, [target](std::int64_t i, std::uint8_t sample) { target[i] = sample; });
 }
 
 void resampleBlendingWalking(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                              const std::uint8_t* upper, std::uint8_t* blended) {
-    walkRow(map.step, row, map.sourceLength, map.length, [&](std::int64_t t, std::uint8_t sample) {
-        const std::uint8_t above = upper[t];  // read first: blended may be upper
-        target[t] = sample;
-        blended[t] = averageSamples(above, sample);
-    });
+    walkPixels(map.step, row, map.sourceLength / map.channels, map.length / map.channels,
+               map.channels, [&](std::int64_t i, std::uint8_t sample) {
+                   const std::uint8_t above = upper[i];  // read first: blended may be upper
+                   target[i] = sample;
+                   blended[i] = averageSamples(above, sample);
+               });
 }
 
 void averageWalking(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,

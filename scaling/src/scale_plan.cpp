@@ -1,10 +1,12 @@
 #include "scale_plan.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 #include "band_walk.hpp"
 #include "row_kernels.hpp"
+#include "scaling/image.hpp"
 #include "small_plane.hpp"
 #include "variants.hpp"
 
@@ -15,18 +17,19 @@ namespace detail {
 namespace {
 
 // What a plan takes from its sizes alone, whatever its kernels: the stepping down and across.
-void setSizes(ScalePlan& plan, std::int32_t sourceWidth, std::int32_t sourceHeight,
-              std::int32_t targetWidth, std::int32_t targetHeight, float midpointFraction) {
-    plan.sourceWidth = sourceWidth;
-    plan.sourceHeight = sourceHeight;
-    plan.targetWidth = targetWidth;
-    plan.targetHeight = targetHeight;
-    plan.rowStepping = steppingOf(sourceHeight, targetHeight, midpointFraction);
-    plan.copiesRows = copiesLine(plan.rowStepping, sourceHeight, targetHeight);
-    plan.map.step = steppingOf(sourceWidth, targetWidth, midpointFraction);
-    plan.map.sourceLength = sourceWidth;
-    plan.map.length = targetWidth;
-    plan.copiesColumns = copiesLine(plan.map.step, sourceWidth, targetWidth);
+void setSizes(ScalePlan& plan, const ImageSizes& sizes, float midpointFraction) {
+    plan.sourceWidth = sizes.sourceWidth;
+    plan.sourceHeight = sizes.sourceHeight;
+    plan.targetWidth = sizes.targetWidth;
+    plan.targetHeight = sizes.targetHeight;
+    plan.channels = sizes.channels;
+    plan.rowStepping = steppingOf(sizes.sourceHeight, sizes.targetHeight, midpointFraction);
+    plan.copiesRows = copiesLine(plan.rowStepping, sizes.sourceHeight, sizes.targetHeight);
+    plan.map.step = steppingOf(sizes.sourceWidth, sizes.targetWidth, midpointFraction);
+    plan.map.channels = sizes.channels;
+    plan.map.sourceLength = plan.sourceRowSamples();
+    plan.map.length = plan.targetRowSamples();
+    plan.copiesColumns = copiesLine(plan.map.step, sizes.sourceWidth, sizes.targetWidth);
 }
 
 // Fills the plan's column map for the kernels that fit its widths (kernelsFor), in one block of
@@ -35,15 +38,15 @@ void setSizes(ScalePlan& plan, std::int32_t sourceWidth, std::int32_t sourceHeig
 // memory cannot be had.
 bool mapColumns(ScalePlan& plan, const RowKernels& fitting) {
     ColumnMap& map = plan.map;
-    const std::int64_t targetWidth = plan.targetWidth;
+    const std::int64_t targetSamples = plan.targetRowSamples();
     map.shape = fitting.shape;
     map.usesMasks = fitting.usesMasks;
-    const std::int64_t padded = paddedLengthFor(targetWidth, map.shape);
+    const std::int64_t padded = paddedLengthFor(targetSamples, map.shape);
     const std::int64_t offsetBytes = padded * std::int64_t{sizeof(std::uint32_t)};
     const std::int64_t blockBytes =
-        map.usesMasks ? blockCountFor(targetWidth, map.shape) * std::int64_t{sizeof(ShuffleBlock)}
+        map.usesMasks ? blockCountFor(targetSamples, map.shape) * std::int64_t{sizeof(ShuffleBlock)}
                       : 0;
-    const std::int64_t maskBytes = map.usesMasks ? maskBytesFor(targetWidth, map.shape) : 0;
+    const std::int64_t maskBytes = map.usesMasks ? maskBytesFor(targetSamples, map.shape) : 0;
     const std::int64_t size = offsetBytes + blockBytes + padded + maskBytes;
     plan.storage.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
     if (!plan.storage) {
@@ -56,11 +59,13 @@ bool mapColumns(ScalePlan& plan, const RowKernels& fitting) {
     map.masks = map.usesMasks ? map.blend + padded : nullptr;
     const Stepping columns = map.step;
     Walk walk;
-    fillColumnMap(map, columns, plan.sourceWidth, targetWidth, walk);
-    findPeriod(map, targetWidth);
+    fillColumnMap(map, columns, plan.sourceWidth, plan.targetWidth, walk);
+    findPeriod(map, plan.targetWidth);
     plan.kernels = &fitting;
     return true;
 }
+
+}  // namespace
 
 // The one check of a band's arguments: the source rows it needs, or {0, 0} when it is refused.
 SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t rowCount) {
@@ -74,12 +79,9 @@ SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t ro
     return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last - first + 1)};
 }
 
-}  // namespace
-
-bool preparePlan(ScalePlan& plan, const RowKernels& kernels, std::int32_t sourceWidth,
-                 std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
+bool preparePlan(ScalePlan& plan, const RowKernels& kernels, const ImageSizes& sizes,
                  float midpointFraction) {
-    setSizes(plan, sourceWidth, sourceHeight, targetWidth, targetHeight, midpointFraction);
+    setSizes(plan, sizes, midpointFraction);
     plan.kernels = &kernels;
     plan.decimation = 0;
     plan.doublesColumns = false;
@@ -87,15 +89,43 @@ bool preparePlan(ScalePlan& plan, const RowKernels& kernels, std::int32_t source
     if (plan.copiesColumns || kernels.walksAcross) {
         return true;  // no column map: rows are copied across, or walked
     }
-    if (kernels.decimate != nullptr && decimates(columns)) {
+    // The map's offsets are 32-bit: a wider row of samples is walked.
+    if (plan.sourceRowSamples() > std::int64_t{INT32_MAX}) {
+        plan.kernels = &walkingKernels();
+        return true;
+    }
+    // The decimating and doubling forms step one sample at a time; rows of pixels go through
+    // the map, whose lookups take any pattern.
+    const bool oneChannel = sizes.channels == 1;
+    if (oneChannel && kernels.decimate != nullptr && decimates(columns)) {
         plan.decimation = columns.intPart;
         return true;
     }
-    if (kernels.doubleRow != nullptr && doubles(columns, sourceWidth, targetWidth)) {
+    if (oneChannel && kernels.doubleRow != nullptr &&
+        doubles(columns, sizes.sourceWidth, sizes.targetWidth)) {
         plan.doublesColumns = true;
         return true;
     }
-    return mapColumns(plan, kernelsFor(kernels, sourceWidth, targetWidth));
+    return mapColumns(plan, kernelsFor(kernels, plan.sourceRowSamples(), plan.targetRowSamples()));
+}
+
+void scaleWith(const RowKernels& kernels, const ImageSizes& sizes, const BandRows& rows,
+               float midpointFraction) {
+    // A target of at most 64 samples wide and 1024 in all is made faster in closed form than
+    // through a plan; the plain variant's walking kernels keep the band walk, against which the
+    // others are tested.
+    if (!kernels.walksAcross && sizes.channels == 1 &&
+        isSmallTarget(sizes.targetWidth, sizes.targetHeight)) {
+        scaleSmallPlane(rows.target, rows.targetStride, rows.source, rows.sourceStride,
+                        sizes.sourceWidth, sizes.sourceHeight, sizes.targetWidth,
+                        sizes.targetHeight, midpointFraction);
+        return;
+    }
+    ScalePlan plan;
+    if (!preparePlan(plan, kernels, sizes, midpointFraction)) {
+        preparePlan(plan, walkingKernels(), sizes, midpointFraction);
+    }
+    scaleBand(plan, rows, 0, sizes.targetHeight);
 }
 
 void scalePlaneWith(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
@@ -105,21 +135,8 @@ void scalePlaneWith(const RowKernels& kernels, std::uint8_t* target, const std::
         !sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight)) {
         return;
     }
-    // A target of at most 64 samples wide and 1024 in all is made faster in closed form than
-    // through a plan; the plain variant's walking kernels keep the band walk, against which the
-    // others are tested.
-    if (!kernels.walksAcross && isSmallTarget(targetWidth, targetHeight)) {
-        scaleSmallPlane(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
-                        midpointFraction);
-        return;
-    }
-    ScalePlan plan;
-    if (!preparePlan(plan, kernels, sourceWidth, sourceHeight, targetWidth, targetHeight,
-                     midpointFraction)) {
-        preparePlan(plan, walkingKernels(), sourceWidth, sourceHeight, targetWidth, targetHeight,
-                    midpointFraction);
-    }
-    scaleBand(plan, target, source, 0, 0, targetHeight);
+    scaleWith(kernels, {sourceWidth, sourceHeight, targetWidth, targetHeight, 1},
+              {target, targetWidth, source, sourceWidth, 0}, midpointFraction);
 }
 
 }  // namespace detail
@@ -130,9 +147,21 @@ ScalePlan* makeScalePlan(std::int32_t sourceWidth, std::int32_t sourceHeight,
     if (!detail::sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight)) {
         return nullptr;
     }
+    return makeImagePlan(sourceWidth, sourceHeight, targetWidth, targetHeight, 1, midpointFraction);
+}
+
+ScalePlan* makeImagePlan(std::int32_t sourceWidth, std::int32_t sourceHeight,
+                         std::int32_t targetWidth, std::int32_t targetHeight, std::int32_t channels,
+                         float midpointFraction) {
+    if (!detail::sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight) || channels < 1 ||
+        channels > kMaxChannels) {
+        return nullptr;
+    }
     std::unique_ptr<ScalePlan> plan(new (std::nothrow) ScalePlan);
-    if (!plan || !detail::preparePlan(*plan, *detail::currentVariant().kernels, sourceWidth,
-                                      sourceHeight, targetWidth, targetHeight, midpointFraction)) {
+    if (!plan ||
+        !detail::preparePlan(*plan, *detail::currentVariant().kernels,
+                             {sourceWidth, sourceHeight, targetWidth, targetHeight, channels},
+                             midpointFraction)) {
         return nullptr;
     }
     return plan.release();
@@ -153,8 +182,9 @@ void scalePlaneRows(const ScalePlan* plan, std::uint8_t* target, const std::uint
         sourceFirstRow > needed.first) {
         return;
     }
-    detail::scaleBand(*plan, target, source, sourceFirstRow, firstRow,
-                      std::int64_t{firstRow} + rowCount);
+    detail::scaleBand(
+        *plan, {target, plan->targetRowSamples(), source, plan->sourceRowSamples(), sourceFirstRow},
+        firstRow, std::int64_t{firstRow} + rowCount);
 }
 
 }  // namespace scaling

@@ -13,13 +13,17 @@ namespace scaling {
 
 namespace detail {
 struct RowKernels;
-}
+struct BandRows;
+}  // namespace detail
 
 struct ScalePlan {
     std::int32_t sourceWidth = 0;
     std::int32_t sourceHeight = 0;
     std::int32_t targetWidth = 0;
     std::int32_t targetHeight = 0;
+    std::int32_t channels = 1;  // interleaved samples per pixel
+    std::int64_t sourceRowSamples() const { return std::int64_t{sourceWidth} * channels; }
+    std::int64_t targetRowSamples() const { return std::int64_t{targetWidth} * channels; }
     detail::Stepping rowStepping{};
     // Equal widths that never blend across: a resampled row is the source row itself.
     bool copiesColumns = false;
@@ -30,10 +34,10 @@ struct ScalePlan {
     // the plain variant and for a scalePlane whose column map cannot be had.
     const detail::RowKernels* kernels = nullptr;
     // Columns of an exact reduction (every target sample source sample i * decimation, none
-    // blended) where the kernels have the form: rows are decimated; 0 otherwise.
+    // blended) of one channel where the kernels have the form: rows are decimated; 0 otherwise.
     std::int64_t decimation = 0;
-    // Columns of an exact doubling (doubles() in stepping.hpp) where the kernels have the form:
-    // rows are doubled.
+    // Columns of an exact doubling (doubles() in stepping.hpp) of one channel where the kernels
+    // have the form: rows are doubled.
     bool doublesColumns = false;
     // The columns' stepping and lengths, always; the arrays (in storage) only where rows are
     // resampled through the map, that is, by kernels that do not walk across rows themselves and
@@ -44,16 +48,32 @@ struct ScalePlan {
 
 namespace detail {
 
+// The sizes of a plan or a whole-image scale: pixels, and samples per pixel.
+struct ImageSizes {
+    std::int32_t sourceWidth;
+    std::int32_t sourceHeight;
+    std::int32_t targetWidth;
+    std::int32_t targetHeight;
+    std::int32_t channels;
+};
+
 // Fills a plan as constructed (or as a failed preparePlan left it) for the sizes, all at least 1,
-// with these row kernels. False, with the plan unusable, when its column map's memory cannot be
-// had; never with the walking kernels, which need none.
-bool preparePlan(ScalePlan& plan, const RowKernels& kernels, std::int32_t sourceWidth,
-                 std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
+// channels 1 to kMaxChannels, with these row kernels. False, with the plan unusable, when its
+// column map's memory cannot be had; never with the walking kernels, which need none.
+bool preparePlan(ScalePlan& plan, const RowKernels& kernels, const ImageSizes& sizes,
                  float midpointFraction);
 
-// scalePlane through a plan with these kernels, or, for a small target and kernels that do not
-// walk across rows, in closed form (small_plane.hpp). Without memory for the column map the plan
-// takes the walking kernels: the same plane, and no memory at all.
+// A whole image of valid sizes, its rows where `rows` says (sourceFirstRow 0), through a plan
+// with these kernels, or, for a small target of one channel and kernels that do not walk across
+// rows, in closed form (small_plane.hpp). Without memory for the column map the plan takes the
+// walking kernels: the same image, and no memory at all.
+void scaleWith(const RowKernels& kernels, const ImageSizes& sizes, const BandRows& rows,
+               float midpointFraction);
+
+// The one check of a band's arguments: the source rows it needs, or {0, 0} when it is refused.
+SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t rowCount);
+
+// scalePlane with these kernels: its checks, then scaleWith on gap-free rows.
 void scalePlaneWith(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
                     std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,
                     std::int32_t targetHeight, float midpointFraction);

@@ -64,9 +64,9 @@ bool isSmallTarget(std::int32_t targetWidth, std::int32_t targetHeight) {
            std::int64_t{targetWidth} * targetHeight <= kSmallTargetSamples;
 }
 
-void scaleSmallPlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
-                     std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
-                     float midpointFraction) {
+void scaleSmallPlane(std::uint8_t* target, std::int64_t targetStride, const std::uint8_t* source,
+                     std::int64_t sourceStride, std::int32_t sourceWidth, std::int32_t sourceHeight,
+                     std::int32_t targetWidth, std::int32_t targetHeight, float midpointFraction) {
     if (target == nullptr || source == nullptr ||
         !sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight) ||
         !isSmallTarget(targetWidth, targetHeight)) {
@@ -83,11 +83,11 @@ void scaleSmallPlane(std::uint8_t* target, const std::uint8_t* source, std::int3
     // would take 16 KiB of stack, far past what a band may take.
     const Stepping rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
     Walk walk;
-    for (std::int32_t t = 0; t < targetHeight; ++t, target += targetWidth) {
+    for (std::int32_t t = 0; t < targetHeight; ++t, target += targetStride) {
         const bool walked = t < rows.count;
-        const std::uint8_t* upper = source + walk.s * sourceWidth;
+        const std::uint8_t* upper = source + walk.s * sourceStride;
         const std::uint8_t* lower =
-            walked && blends(rows, walk, sourceHeight) ? upper + sourceWidth : upper;
+            walked && blends(rows, walk, sourceHeight) ? upper + sourceStride : upper;
         if (walked)
             advance(rows, targetHeight, walk);
         writeSmallRow(target, upper, lower, columns, targetWidth);

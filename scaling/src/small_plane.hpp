@@ -10,9 +10,10 @@ namespace scaling::detail {
 // True when scaleSmallPlane is the faster way to a target of this size.
 bool isSmallTarget(std::int32_t targetWidth, std::int32_t targetHeight);
 
-// scalePlane's contract, for targets that isSmallTarget accepts; writes nothing for others.
-void scaleSmallPlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
-                     std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
-                     float midpointFraction);
+// scalePlane's contract, for targets that isSmallTarget accepts, with rows the strides apart
+// (negative for rows stored bottom-up); writes nothing for others.
+void scaleSmallPlane(std::uint8_t* target, std::int64_t targetStride, const std::uint8_t* source,
+                     std::int64_t sourceStride, std::int32_t sourceWidth, std::int32_t sourceHeight,
+                     std::int32_t targetWidth, std::int32_t targetHeight, float midpointFraction);
 
 }  // namespace scaling::detail

@@ -94,6 +94,34 @@ inline void walkRow(const Stepping& stepping, const std::uint8_t* row, std::int6
     }
 }
 
+// walkRow for pixels of `channels` interleaved samples, lengths in pixels: put(i, sample) for
+// every target sample, i = t * channels + c for channel c of pixel t, each channel walked as
+// walkRow walks a row of its own.
+template <typename Put>
+inline void walkPixels(const Stepping& stepping, const std::uint8_t* row, std::int64_t sourceLength,
+                       std::int64_t targetLength, std::int64_t channels, Put put) {
+    if (channels == 1) {
+        walkRow(stepping, row, sourceLength, targetLength, put);
+        return;
+    }
+    const Stepping step = stepping;
+    Walk walk;
+    for (; walk.t < step.count; advance(step, targetLength, walk)) {
+        const std::uint8_t* pixel = row + walk.s * channels;
+        const std::int64_t neighbour = blends(step, walk, sourceLength) ? channels : 0;
+        for (std::int64_t c = 0; c < channels; ++c) {
+            const unsigned sample = (unsigned{pixel[c]} + pixel[c + neighbour]) >> 1;
+            put(walk.t * channels + c, static_cast<std::uint8_t>(sample));
+        }
+    }
+    const std::uint8_t* last = row + walk.s * channels;
+    for (std::int64_t t = step.count; t < targetLength; ++t) {
+        for (std::int64_t c = 0; c < channels; ++c) {
+            put(t * channels + c, last[c]);
+        }
+    }
+}
+
 // An exact reduction by intPart: target sample t is source sample t * intPart, and the error
 // term, always 0, stays below the midpoint, so nothing blends.
 inline bool decimates(const Stepping& step) {

@@ -1,0 +1,326 @@
+// Images with strides and 1 to 4 interleaved channels, in every variant: each channel of the
+// target is the plain scaler's plane of that channel, the padding of both images is neither read
+// (it differs from the pixels and would change them) nor written, and no byte past either
+// image's rows is touched (they sit flush against inaccessible pages). Bands of a plan, cut at
+// random and made on several threads, equal the whole image; arguments that describe no valid
+// pair of images write nothing and read nothing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "../support/guarded_buffer.hpp"
+#include "../support/samples.hpp"
+#include "../support/scale_checks.hpp"
+#include "../support/strided_image.hpp"
+#include "../support/variant_tests.hpp"
+#include "scaling/image.hpp"
+
+namespace {
+
+using testsupport::Guard;
+using testsupport::plainPlane;
+using testsupport::Samples;
+using testsupport::StridedImage;
+
+struct Layout {
+    std::int64_t padding;
+    bool bottomUp;
+};
+
+// Gap-free, padded by 1, 3, 63 and 4096 bytes, and stored bottom-up (with and without padding).
+const Layout kLayouts[] = {{0, false},    {1, false}, {3, false}, {63, false},
+                           {4096, false}, {0, true},  {5, true}};
+
+struct Sizes {
+    std::int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
+};
+
+// Target widths at the vector kernels' edges (blocks of 16, 32 and 64 samples, which hold a
+// different number of pixels for each channel count), each reached by copies, exact and uneven
+// reductions and enlargements; heights 1 and 2 among the rest.
+std::vector<Sizes> sizeCases() {
+    const std::int32_t widths[] = {1, 2, 3, 5, 15, 16, 17, 21, 31, 32, 33, 63, 64, 65, 129, 1920};
+    const Sizes heights[] = {{0, 1, 0, 1}, {0, 2, 0, 1}, {0, 1, 0, 2}, {0, 2, 0, 2},
+                             {0, 7, 0, 3}, {0, 3, 0, 7}, {0, 8, 0, 4}, {0, 4, 0, 9}};
+    std::vector<Sizes> cases;
+    int next = 0;
+    for (std::int32_t tw : widths) {
+        const std::int32_t sources[] = {tw,     2 * tw,       3 * tw,    4 * tw, tw * 4 / 3 + 1,
+                                        5 * tw, (tw + 1) / 2, tw / 3 + 1};
+        for (std::int32_t sw : sources) {
+            const Sizes& h = heights[next++ % 8];
+            cases.push_back({sw, h.sourceHeight, tw, h.targetHeight});
+        }
+    }
+    return cases;
+}
+
+// Scales a random source of this layout into a target of that one and checks every channel
+// against the plain scaler's plane, and both images' padding.
+testing::AssertionResult scalesAsPlanes(std::mt19937& rng, const Sizes& s, std::int32_t channels,
+                                        const Layout& from, const Layout& to, Guard guard) {
+    StridedImage source(s.sourceWidth, s.sourceHeight, channels, from.padding, from.bottomUp,
+                        guard);
+    StridedImage target(s.targetWidth, s.targetHeight, channels, to.padding, to.bottomUp,
+                        guard == Guard::After ? Guard::Before : Guard::After);
+    source.fillPixels(rng);
+    scaling::scaleImage(target.target(), source.source(), 0.5f);
+    for (std::int32_t c = 0; c < channels; ++c) {
+        const Samples expected = plainPlane(source.plane(c).data(), s.sourceWidth, s.sourceHeight,
+                                            s.targetWidth, s.targetHeight);
+        const Samples made = target.plane(c);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (made[i] != expected[i]) {
+                return testing::AssertionFailure()
+                       << "channel " << c << " sample " << i << " is " << int{made[i]}
+                       << ", expected " << int{expected[i]};
+            }
+        }
+    }
+    if (!target.paddingIntact()) {
+        return testing::AssertionFailure() << "wrote the target's padding";
+    }
+    if (!source.paddingIntact()) {
+        return testing::AssertionFailure() << "wrote the source's padding";
+    }
+    return testing::AssertionSuccess();
+}
+
+std::string describe(const Sizes& s, std::int32_t channels, const Layout& from, const Layout& to) {
+    return std::to_string(s.sourceWidth) + "x" + std::to_string(s.sourceHeight) + " -> " +
+           std::to_string(s.targetWidth) + "x" + std::to_string(s.targetHeight) + ", " +
+           std::to_string(channels) + " channels, padding " + std::to_string(from.padding) +
+           (from.bottomUp ? " bottom-up" : "") + " -> " + std::to_string(to.padding) +
+           (to.bottomUp ? " bottom-up" : "");
+}
+
+class ImageOfVariant : public testsupport::VariantTest {};
+
+TEST_P(ImageOfVariant, EachChannelIsThePlainPlaneOfThatChannel) {
+    std::mt19937 rng(28);
+    const std::vector<Sizes> cases = sizeCases();
+    int next = 0;
+    for (std::int32_t channels = 1; channels <= scaling::kMaxChannels; ++channels) {
+        for (const Sizes& s : cases) {
+            // Every source layout, each with another target layout, guards before and after.
+            for (std::size_t l = 0; l < std::size(kLayouts); ++l) {
+                const Layout& from = kLayouts[l];
+                const Layout& to = kLayouts[(l + 3 + next) % std::size(kLayouts)];
+                const Guard guard = next++ % 2 == 0 ? Guard::After : Guard::Before;
+                ASSERT_TRUE(scalesAsPlanes(rng, s, channels, from, to, guard))
+                    << describe(s, channels, from, to);
+            }
+        }
+    }
+}
+
+// Odd midpoint fractions go through the same checks: the walk of every channel is the plane's.
+TEST_P(ImageOfVariant, OddFractionsToo) {
+    std::mt19937 rng(7);
+    const float fractions[] = {0.0f, 0.25f, 0.75f, 1.0f};
+    for (std::int32_t channels = 2; channels <= scaling::kMaxChannels; ++channels) {
+        for (const Sizes& s : {Sizes{7, 5, 23, 11}, Sizes{70, 9, 33, 4}, Sizes{40, 6, 40, 6}}) {
+            for (float fraction : fractions) {
+                StridedImage source(s.sourceWidth, s.sourceHeight, channels, 3, false,
+                                    Guard::After);
+                StridedImage target(s.targetWidth, s.targetHeight, channels, 0, true, Guard::After);
+                source.fillPixels(rng);
+                scaling::scaleImage(target.target(), source.source(), fraction);
+                for (std::int32_t c = 0; c < channels; ++c) {
+                    EXPECT_EQ(target.plane(c),
+                              plainPlane(source.plane(c).data(), s.sourceWidth, s.sourceHeight,
+                                         s.targetWidth, s.targetHeight, fraction))
+                        << channels << " channels, fraction " << fraction;
+                }
+            }
+        }
+    }
+}
+
+// Bands cut at random, each made on a thread of its own from just the source rows it names
+// (held in an image of their own, flush against inaccessible pages), equal the whole image.
+TEST_P(ImageOfVariant, BandsOnThreadsEqualTheWholeImage) {
+    std::mt19937 rng(5);
+    for (const Sizes& s : {Sizes{640, 48, 960, 72}, Sizes{641, 97, 211, 31}, Sizes{96, 30, 96, 45},
+                           Sizes{300, 40, 100, 20}}) {
+        for (std::int32_t channels : {2, 3, 4}) {
+            StridedImage source(s.sourceWidth, s.sourceHeight, channels, 7, false, Guard::After);
+            source.fillPixels(rng);
+            StridedImage whole(s.targetWidth, s.targetHeight, channels, 0, false, Guard::After);
+            scaling::scaleImage(whole.target(), source.source(), 0.5f);
+
+            scaling::ScalePlan* plan = scaling::makeImagePlan(
+                s.sourceWidth, s.sourceHeight, s.targetWidth, s.targetHeight, channels, 0.5f);
+            ASSERT_NE(plan, nullptr);
+            StridedImage banded(s.targetWidth, s.targetHeight, channels, 9, true, Guard::Before);
+            std::vector<std::int32_t> cuts{0};
+            while (cuts.back() < s.targetHeight) {
+                cuts.push_back(std::min(s.targetHeight, cuts.back() + 1 + int(rng() % 9)));
+            }
+            std::vector<std::thread> threads;
+            for (std::size_t b = 0; b + 1 < cuts.size(); ++b) {
+                threads.emplace_back([&, first = cuts[b], rows = cuts[b + 1] - cuts[b]] {
+                    const scaling::SourceRows needed = scaling::sourceRowsFor(plan, first, rows);
+                    StridedImage held(s.sourceWidth, needed.count, channels, 1, false,
+                                      first % 2 == 0 ? Guard::After : Guard::Before);
+                    for (std::int32_t y = 0; y < needed.count; ++y) {
+                        std::memcpy(held.row(y), source.row(needed.first + y),
+                                    std::size_t(s.sourceWidth) * channels);
+                    }
+                    scaling::TargetImage band = banded.target();
+                    band.data = banded.row(first);
+                    band.height = rows;
+                    scaling::scaleImageRows(plan, band, held.source(), needed.first, first);
+                });
+            }
+            for (std::thread& t : threads) {
+                t.join();
+            }
+            scaling::releaseScalePlan(plan);
+            for (std::int32_t c = 0; c < channels; ++c) {
+                EXPECT_EQ(banded.plane(c), whole.plane(c)) << channels << " channels";
+            }
+            EXPECT_TRUE(banded.paddingIntact());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, ImageOfVariant,
+                         testing::ValuesIn(testsupport::variantNames(true)),
+                         testsupport::variantTestName);
+
+// Argument sets scaleImage must refuse: each writes nothing (the target keeps its sentinel) and
+// reads nothing (the source is a page that faults on any access, where its size allows).
+TEST(ImageArguments, RefusedArgumentsWriteAndReadNothing) {
+    testsupport::NoAccessPage noAccess;
+    const scaling::SourceImage untouchable{noAccess.data(), 8, 4, 3, 24};
+    std::vector<std::uint8_t> bytes(4096, 0xA5);
+    const scaling::TargetImage target{bytes.data(), 8, 4, 3, 24};
+    struct Case {
+        const char* what;
+        scaling::TargetImage target;
+        scaling::SourceImage source;
+    };
+    auto source = [&](auto change) {
+        scaling::SourceImage s = untouchable;
+        change(s);
+        return s;
+    };
+    auto into = [&](auto change) {
+        scaling::TargetImage t = target;
+        change(t);
+        return t;
+    };
+    const Case cases[] = {
+        {"null source", target, source([](auto& s) { s.data = nullptr; })},
+        {"null target", into([](auto& t) { t.data = nullptr; }), untouchable},
+        {"source width 0", target, source([](auto& s) { s.width = 0; })},
+        {"target height -1", into([](auto& t) { t.height = -1; }), untouchable},
+        {"0 channels", into([](auto& t) { t.channels = 0; }),
+         source([](auto& s) { s.channels = 0; })},
+        {"5 channels", into([](auto& t) { t.channels = 5; }),
+         source([](auto& s) { s.channels = 5; })},
+        {"channels differ", into([](auto& t) { t.channels = 2; }), untouchable},
+        {"source stride below a row", target, source([](auto& s) { s.stride = 23; })},
+        {"negative stride below a row", target, source([](auto& s) { s.stride = -23; })},
+        {"target stride below a row", into([](auto& t) { t.stride = 16; }), untouchable},
+        {"most negative stride", target, source([](auto& s) { s.stride = PTRDIFF_MIN; })},
+        {"rows past the address space", target,
+         source([](auto& s) { s.stride = PTRDIFF_MAX / 2; })},
+        {"bottom-up rows below address 0", target, source([&](auto& s) {
+             s.stride = -static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(s.data));
+         })},
+    };
+    for (const Case& c : cases) {
+        scaling::scaleImage(c.target, c.source, 0.5f);
+        for (std::uint8_t b : bytes) {
+            ASSERT_EQ(b, 0xA5) << c.what;
+        }
+    }
+}
+
+// Source and target whose rows' memory overlaps, in any arrangement, are refused.
+TEST(ImageArguments, OverlappingImagesAreRefused) {
+    std::vector<std::uint8_t> bytes(4096);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    const std::vector<std::uint8_t> before = bytes;
+    std::uint8_t* base = bytes.data() + 1024;
+    const scaling::SourceImage source{base, 16, 8, 4, 64};  // bytes 1024 .. 1535
+    const scaling::TargetImage overlapping[] = {
+        {base, 8, 4, 4, 32},                   // the same start
+        {base + 511, 4, 4, 4, 16},             // from the source's last byte on
+        {base - 63, 16, 1, 4, 64},             // ends in its first row
+        {base + 448, 8, 4, 4, -64},            // bottom-up, its top row in the source's last
+        {base + 64 * 8 + 48, 4, 2, 4, -1024},  // bottom-up, its rows either side of the source
+    };
+    for (const scaling::TargetImage& target : overlapping) {
+        scaling::scaleImage(target, source, 0.5f);
+        ASSERT_EQ(bytes, before) << "target at " << (target.data - base);
+    }
+    // Flush against each other is not overlapping.
+    scaling::scaleImage({base + 512, 4, 4, 4, 16}, source, 0.5f);
+    EXPECT_NE(bytes, before);
+}
+
+// Bands the plan cannot make from what is given write nothing.
+TEST(ImageArguments, BandsRefuseWhatThePlanDoesNotFit) {
+    scaling::ScalePlan* plan = scaling::makeImagePlan(10, 10, 5, 5, 3, 0.5f);
+    ASSERT_NE(plan, nullptr);
+    std::vector<std::uint8_t> source(300, 1);
+    std::vector<std::uint8_t> target(75, 0xA5);
+    const scaling::SourceImage rows{source.data(), 10, 10, 3, 30};
+    const scaling::TargetImage band{target.data(), 5, 5, 3, 15};
+    const scaling::SourceRows needed = scaling::sourceRowsFor(plan, 2, 2);
+    ASSERT_GT(needed.count, 0);
+    struct Case {
+        const char* what;
+        scaling::TargetImage band;
+        scaling::SourceImage source;
+        std::int32_t sourceFirstRow, firstRow;
+    };
+    auto withRows = [&](std::int32_t height) {
+        scaling::SourceImage s = rows;
+        s.height = height;
+        return s;
+    };
+    scaling::TargetImage wide = band;
+    wide.width = 6;
+    wide.stride = 18;
+    scaling::TargetImage grey = band;
+    grey.channels = 1;
+    const Case cases[] = {
+        {"past the last target row", band, rows, 0, 1},
+        {"wrong target width", wide, rows, 0, 0},
+        {"wrong channel count", grey, rows, 0, 0},
+        {"source starts after the rows needed",
+         {band.data, 5, 2, 3, 15},
+         rows,
+         needed.first + 1,
+         2},
+        {"source ends before the rows needed",
+         {band.data, 5, 2, 3, 15},
+         withRows(needed.count - 1),
+         needed.first,
+         2},
+        {"negative source row", band, rows, -1, 0},
+    };
+    for (const Case& c : cases) {
+        scaling::scaleImageRows(plan, c.band, c.source, c.sourceFirstRow, c.firstRow);
+        for (std::uint8_t b : target) {
+            ASSERT_EQ(b, 0xA5) << c.what;
+        }
+    }
+    scaling::scaleImageRows(nullptr, band, rows, 0, 0);
+    EXPECT_EQ(target, std::vector<std::uint8_t>(75, 0xA5));
+    scaling::releaseScalePlan(plan);
+    EXPECT_EQ(scaling::makeImagePlan(10, 10, 5, 5, 0, 0.5f), nullptr);
+    EXPECT_EQ(scaling::makeImagePlan(10, 10, 5, 5, 5, 0.5f), nullptr);
+}
+
+}  // namespace
