@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "frame_memory.hpp"
+#include "scaling/image.hpp"
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
 
@@ -151,11 +152,9 @@ void splitRowsRead(const scaling::ScalePlan* plan, const cv::Mat& rows, int firs
     splitRun();
 }
 
-// A target of the frame's own size, on a frame whose rows follow each other with no gap and whose
-// interleaved rows still fit the scaler's 32-bit lengths.
+// A target of the frame's own size: scaled as one image, whatever the gaps between its rows.
 bool copiesTheFrame(const cv::Mat& colour, const cv::Size& target) {
-    return target == colour.size() && colour.isContinuous() &&
-           std::int64_t{3} * colour.cols <= std::numeric_limits<std::int32_t>::max();
+    return target == colour.size();
 }
 
 // Every image of the record, in the order they are released.
@@ -178,13 +177,15 @@ bool sharesMemory(const cv::Mat& frame, FrameImages& images) {
 }
 
 // At its own size every plane's scale is a copy, so split, scale and merge would give the frame
-// back byte for byte: the frame is scaled as one plane of interleaved samples instead, which is
-// the same copy in one pass rather than three.
+// back byte for byte: the frame is scaled as one image of three interleaved channels instead,
+// rows as they lie, which is the same copy in one pass rather than three, and no planes.
 void copyFrame(const cv::Mat& colour, FrameImages& images) {
     images.output.create(colour.size(), CV_8UC3);
-    scaling::scalePlane(images.output.ptr<std::uint8_t>(), colour.ptr<std::uint8_t>(),
-                        3 * colour.cols, colour.rows, 3 * colour.cols, colour.rows,
-                        midpointFraction);
+    const scaling::TargetImage output{images.output.data, images.output.cols, images.output.rows, 3,
+                                      static_cast<std::ptrdiff_t>(images.output.step[0])};
+    const scaling::SourceImage frame{colour.data, colour.cols, colour.rows, 3,
+                                     static_cast<std::ptrdiff_t>(colour.step[0])};
+    scaling::scaleImage(output, frame, midpointFraction);
 }
 
 using PlanHolder = std::unique_ptr<scaling::ScalePlan, void (*)(scaling::ScalePlan*)>;

@@ -109,7 +109,7 @@ TEST(ScaleFrame, MatchesSplittingScalingAndMergingWholePlanes) {
 }
 
 // A frame whose rows are not back to back (a view into a larger image) scales like its copy,
-// also at its own size, where a frame with no gaps is copied whole.
+// also at its own size, where it is copied whole as the copy is, with no planes made.
 TEST(ScaleFrame, AFrameWithGapsBetweenRowsScalesLikeItsCopy) {
     const cv::Mat larger = randomFrame(50, 30, CV_8UC3, 13);
     for (const auto& [width, percent] : {std::pair{33, 150}, std::pair{32, 100}}) {
@@ -120,6 +120,7 @@ TEST(ScaleFrame, AFrameWithGapsBetweenRowsScalesLikeItsCopy) {
         scaleFrame(view.clone(), percent, fromCopy);
         EXPECT_TRUE(sameImage(fromView.output, fromCopy.output)) << width << " at " << percent;
         EXPECT_EQ(fromView.output.size(), computeTargetSize(width, 17, percent));
+        EXPECT_EQ(fromView.sourcePlanes[0].empty(), percent == 100) << width << " at " << percent;
     }
 }
 

@@ -2,7 +2,10 @@
 # Writes the seed corpus: the worked examples' sizes, equal sizes, enlargements, reductions,
 # length 1, lengths below 1, large rows and planes, odd fractions and null pointers.
 # Layout of an input (little-endian): the lengths as 16-bit codes (see decodeLength), the fraction
-# as 32-bit float bits, a pointer byte (1 null source, 2 null target), then sample bytes.
+# as 32-bit float bits, a pointer byte (1 null source, 2 null target), then sample bytes. An image
+# input has, after its four lengths, a channel byte (taken mod 6) and each image's layout as a
+# 16-bit word (padding bytes, plus 0x8000 for rows stored bottom-up) before the fraction; its
+# last header byte picks the variant and the band height of the plan's pass.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,7 +24,7 @@ NAN_BITS=0x7fc00000
 NEG_INF=0xff800000
 POS_INF=0x7f800000
 
-rm -rf corpus && mkdir -p corpus/scale_line corpus/scale_plane
+rm -rf corpus && mkdir -p corpus/scale_line corpus/scale_plane corpus/scale_image
 
 # line NAME SOURCE_CODE TARGET_CODE FRACTION_BITS POINTERS SAMPLE...
 line() {
@@ -71,3 +74,20 @@ plane negative_source_height 3 $MINUS_ONE 3 3 $HALF 0 1 2 3
 plane fraction_quarter_5x7_9x13 5 7 9 13 $QUARTER 0 0 255 17 34 200
 plane fraction_inf_4x4_7x9 4 4 7 9 $POS_INF 0 5 250 60 1
 plane null_target_2x2_4x4 2 2 4 4 $HALF 2 0 100 200 50
+
+# image NAME SW SH TW TH CHANNELS SOURCE_LAYOUT TARGET_LAYOUT FRACTION_BITS FLAGS SAMPLE...
+image() {
+    local name=$1 sw=$2 sh=$3 tw=$4 th=$5 c=$6 sl=$7 tl=$8 f=$9 flags=${10}
+    shift 10
+    { u16 "$sw"; u16 "$sh"; u16 "$tw"; u16 "$th"; bytes "$c"; u16 "$sl"; u16 "$tl"; u32 "$f"
+      bytes "$flags" "$@"; } >"corpus/scale_image/$name"
+}
+BOTTOM_UP=0x8000
+image rgb_up_2x2_4x4 2 2 4 4 3 0 0 $HALF 0 0 100 200 50 25 75
+image rgba_padded_33x9_17x5 33 9 17 5 4 3 63 $HALF 1 9 200 31 7 255
+image uv_bottom_up_65x4_130x8 65 4 130 8 2 $BOTTOM_UP $((BOTTOM_UP | 1)) $HALF 2 1 2 3 250
+image rgb_copy_1920x2 $(code 1920) 2 $(code 1920) 2 3 4096 0 $HALF 3 12 34 56
+image rgba_quarter_7x5_23x11 7 5 23 11 4 5 $BOTTOM_UP $QUARTER 4 0 255 17
+image grey_padded_100x30_30x10 $(code 100) 30 30 10 1 1 3 $HALF 5 77 3 199
+image five_channels_refused 4 4 2 2 5 0 0 $HALF 0 1 2 3
+image zero_channels_refused 4 4 2 2 0 0 0 $HALF 0 1 2 3

@@ -1,9 +1,25 @@
-// Doubles a 2 x 2 plane and checks one known result, so that a link that resolves to the wrong
-// library or a broken header fails here.
+// Doubles a 2 x 2 plane, and a 2 x 2 image of two channels with padded rows, and checks known
+// results, so that a link that resolves to the wrong library or a broken header fails here.
+#include <scaling/image.hpp>
 #include <scaling/scaling.hpp>
 
 #include <cstdint>
 #include <cstdio>
+
+namespace {
+
+bool holds(const std::uint8_t* made, const std::uint8_t* expected, int count, const char* what) {
+    for (int i = 0; i < count; ++i) {
+        if (made[i] != expected[i]) {
+            std::fprintf(stderr, "%s: sample %d is %d, expected %d\n", what, i, made[i],
+                         expected[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 int main() {
     const std::uint8_t source[] = {0, 100, 200, 50};
@@ -11,11 +27,21 @@ int main() {
     scaling::scalePlane(target, source, 2, 2, 4, 4, 0.5f);
     const std::uint8_t expected[] = {0,   50,  100, 100, 100, 87,  75, 75,
                                      200, 125, 50,  50,  200, 125, 50, 50};
-    for (int i = 0; i < 16; ++i) {
-        if (target[i] != expected[i]) {
-            std::fprintf(stderr, "sample %d is %d, expected %d\n", i, target[i], expected[i]);
-            return 1;
-        }
+    if (!holds(target, expected, 16, "plane")) {
+        return 1;
+    }
+
+    // The same plane in channel 0, another in channel 1; 2 bytes of padding after each row.
+    const std::uint8_t pixels[] = {0, 10, 100, 20, 99, 99, 200, 30, 50, 40, 99, 99};
+    const scaling::SourceImage image = {pixels, 2, 2, 2, 6};
+    std::uint8_t scaled[4 * 8] = {};
+    const scaling::TargetImage into = {scaled, 4, 4, 2, 8};
+    scaling::scaleImage(into, image, 0.5f);
+    const std::uint8_t expectedImage[] = {0,  10, 50,  15, 100, 20,  100, 20,  100, 20, 87,
+                                          25, 75, 30,  75, 30,  200, 30,  125, 35,  50, 40,
+                                          50, 40, 200, 30, 125, 35,  50,  40,  50,  40};
+    if (!holds(scaled, expectedImage, 32, "image")) {
+        return 1;
     }
     std::puts("consumer ok");
     return 0;

@@ -1,0 +1,202 @@
+// Fuzzes scaleImage and the image plans: sizes, channel count, both images' row padding and row
+// order, the fraction and the samples come from the input. Every variant must make each channel
+// exactly as the plain scaler makes that channel's plane, leave the target's padding and the
+// source alone, and so must the image made band by band; refused arguments touch nothing.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../support/guarded_buffer.hpp"
+#include "fuzz_checks.hpp"
+#include "fuzz_input.hpp"
+#include "plain.hpp"
+#include "scaling/image.hpp"
+#include "variants.hpp"
+
+namespace {
+
+constexpr std::int32_t kMaxSide = 4096;
+// Keeps one execution fast: larger images are cut down to this many samples.
+constexpr std::int64_t kMaxSamples = std::int64_t{1} << 19;
+constexpr std::uint8_t kPadding = 0xC3;
+
+// An image's rows in a heap buffer of exactly the bytes they span, so AddressSanitizer flags any
+// access past them; the bytes between rows hold kPadding.
+struct Rows {
+    std::int32_t width, height, channels;
+    std::int64_t pitch;  // |stride|
+    bool bottomUp;
+    std::vector<std::uint8_t> bytes;
+
+    Rows(std::int32_t w, std::int32_t h, std::int32_t c, std::int64_t padding, bool up)
+        : width(w),
+          height(h),
+          channels(c),
+          pitch(std::int64_t{w} * c + padding),
+          bottomUp(up),
+          bytes(static_cast<std::size_t>(pitch * (h - 1) + std::int64_t{w} * c), kPadding) {}
+    std::int64_t stride() const { return bottomUp ? -pitch : pitch; }
+    std::uint8_t* row(std::int32_t r) {
+        return bytes.data() + (bottomUp ? pitch * (height - 1 - r) : pitch * r);
+    }
+    std::vector<std::uint8_t> plane(std::int32_t c) {
+        std::vector<std::uint8_t> out;
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x)
+                out.push_back(row(y)[std::int64_t{x} * channels + c]);
+        return out;
+    }
+    scaling::SourceImage source() {
+        return {row(0), width, height, channels, static_cast<std::ptrdiff_t>(stride())};
+    }
+    scaling::TargetImage target() {
+        return {row(0), width, height, channels, static_cast<std::ptrdiff_t>(stride())};
+    }
+};
+
+struct Geometry {
+    std::int32_t sourceWidth, sourceHeight, targetWidth, targetHeight, channels;
+    std::int64_t sourcePadding, targetPadding;
+    bool sourceBottomUp, targetBottomUp;
+    float fraction;
+    unsigned flags;
+
+    bool valid() const {
+        return sourceWidth >= 1 && sourceHeight >= 1 && targetWidth >= 1 && targetHeight >= 1 &&
+               channels >= 1 && channels <= scaling::kMaxChannels;
+    }
+    std::string describe(const std::string& variant) const {
+        char text[240];
+        std::snprintf(text, sizeof text,
+                      "%s scaleImage(%dx%d pad %lld%s -> %dx%d pad %lld%s, %d channels, "
+                      "fraction %a, flags %u)",
+                      variant.c_str(), sourceWidth, sourceHeight,
+                      static_cast<long long>(sourcePadding), sourceBottomUp ? " up" : "",
+                      targetWidth, targetHeight, static_cast<long long>(targetPadding),
+                      targetBottomUp ? " up" : "", channels, static_cast<double>(fraction), flags);
+        return text;
+    }
+};
+
+std::int32_t boundedHeight(std::int32_t width, std::int32_t height, std::int32_t channels) {
+    const std::int64_t samples = std::int64_t{width} * std::max(channels, 1);
+    if (width >= 1 && height >= 1 && samples * height > kMaxSamples) {
+        return static_cast<std::int32_t>(std::max<std::int64_t>(1, kMaxSamples / samples));
+    }
+    return height;
+}
+
+Geometry decodeGeometry(fuzzsupport::InputReader& input) {
+    Geometry g{};
+    g.sourceWidth = fuzzsupport::decodeLength(input.u16(), kMaxSide);
+    g.sourceHeight = fuzzsupport::decodeLength(input.u16(), kMaxSide);
+    g.targetWidth = fuzzsupport::decodeLength(input.u16(), kMaxSide);
+    g.targetHeight = fuzzsupport::decodeLength(input.u16(), kMaxSide);
+    g.channels = input.u8() % 6;  // 0 and 5 are refused
+    // Padding 0 .. 4096 bytes; the top bit stores the rows bottom-up.
+    const std::uint16_t sourceLayout = input.u16();
+    const std::uint16_t targetLayout = input.u16();
+    g.sourcePadding = (sourceLayout & 0x7fff) % 4097;
+    g.sourceBottomUp = (sourceLayout & 0x8000) != 0;
+    g.targetPadding = (targetLayout & 0x7fff) % 4097;
+    g.targetBottomUp = (targetLayout & 0x8000) != 0;
+    g.fraction = input.fraction();
+    g.flags = input.u8();
+    g.sourceHeight = boundedHeight(g.sourceWidth, g.sourceHeight, g.channels);
+    g.targetHeight = boundedHeight(g.targetWidth, g.targetHeight, g.channels);
+    return g;
+}
+
+void expectImage(const std::string& call, Rows& target, const std::vector<std::uint8_t>& before,
+                 const std::vector<std::vector<std::uint8_t>>& expected) {
+    for (std::int32_t c = 0; c < target.channels; ++c) {
+        const std::vector<std::uint8_t> made = target.plane(c);
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            if (made[i] != expected[static_cast<std::size_t>(c)][i]) {
+                fuzzsupport::fail(call, "channel " + std::to_string(c) + " sample " +
+                                            std::to_string(i) + " is " + std::to_string(made[i]));
+            }
+        }
+    }
+    const std::int64_t rowSamples = std::int64_t{target.width} * target.channels;
+    for (std::size_t i = 0; i < target.bytes.size(); ++i) {
+        if (static_cast<std::int64_t>(i) % target.pitch >= rowSamples &&
+            target.bytes[i] != before[i]) {
+            fuzzsupport::fail(call, "wrote the target's padding at byte " + std::to_string(i));
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzsupport::InputReader input(data, size);
+    const Geometry g = decodeGeometry(input);
+    const auto& variants = scaling::detail::availableVariants();
+
+    if (!g.valid()) {
+        // Refused before anything is touched: both images lie in pages that fault on any access.
+        static testsupport::NoAccessPage source, target;
+        for (const auto& variant : variants) {
+            scaling::detail::useVariant(variant.name);
+            scaling::scaleImage({target.data(), g.targetWidth, g.targetHeight, g.channels, 0},
+                                {source.data(), g.sourceWidth, g.sourceHeight, g.channels, 0},
+                                g.fraction);
+        }
+        scaling::detail::useVariant(scaling::detail::startVariant().name);
+        return 0;
+    }
+
+    Rows source(g.sourceWidth, g.sourceHeight, g.channels, g.sourcePadding, g.sourceBottomUp);
+    for (std::int32_t y = 0; y < g.sourceHeight; ++y) {
+        input.fillSamples(source.row(y), static_cast<std::size_t>(g.sourceWidth) * g.channels);
+    }
+    const std::vector<std::uint8_t> sourceBytes = source.bytes;
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (std::int32_t c = 0; c < g.channels; ++c) {
+        std::vector<std::uint8_t> plane(static_cast<std::size_t>(g.targetWidth) * g.targetHeight);
+        scaling::plain::scalePlane(plane.data(), source.plane(c).data(), g.sourceWidth,
+                                   g.sourceHeight, g.targetWidth, g.targetHeight, g.fraction);
+        expected.push_back(std::move(plane));
+    }
+
+    for (const auto& variant : variants) {
+        Rows target(g.targetWidth, g.targetHeight, g.channels, g.targetPadding, g.targetBottomUp);
+        const std::vector<std::uint8_t> before = target.bytes;
+        scaling::detail::useVariant(variant.name);
+        scaling::scaleImage(target.target(), source.source(), g.fraction);
+        expectImage(g.describe(variant.name), target, before, expected);
+        if (source.bytes != sourceBytes) {
+            fuzzsupport::fail(g.describe(variant.name), "wrote the source");
+        }
+    }
+
+    // Band by band through a plan, in one variant per input, at most about 32 bands.
+    const auto& variant = variants[g.flags % variants.size()];
+    const std::int32_t bandRows =
+        std::max(1 + static_cast<std::int32_t>(g.flags % 61), g.targetHeight / 32);
+    scaling::detail::useVariant(variant.name);
+    scaling::ScalePlan* plan = scaling::makeImagePlan(g.sourceWidth, g.sourceHeight, g.targetWidth,
+                                                      g.targetHeight, g.channels, g.fraction);
+    Rows target(g.targetWidth, g.targetHeight, g.channels, g.targetPadding, g.targetBottomUp);
+    const std::vector<std::uint8_t> before = target.bytes;
+    for (std::int32_t first = 0; first < g.targetHeight; first += bandRows) {
+        const std::int32_t rows = std::min(bandRows, g.targetHeight - first);
+        const scaling::SourceRows needed = scaling::sourceRowsFor(plan, first, rows);
+        scaling::SourceImage held = source.source();
+        held.data = source.row(needed.first);
+        held.height = needed.count;
+        scaling::TargetImage band = target.target();
+        band.data = target.row(first);
+        band.height = rows;
+        scaling::scaleImageRows(plan, band, held, needed.first, first);
+    }
+    scaling::releaseScalePlan(plan);
+    scaling::detail::useVariant(scaling::detail::startVariant().name);
+    expectImage(g.describe(variant.name + " in bands of " + std::to_string(bandRows)), target,
+                before, expected);
+    return 0;
+}
