@@ -171,10 +171,11 @@ void makeRow(const ScalePlan& plan, HeldRows& held, std::uint8_t* out, std::int6
     held.hold(r, out);
 }
 
-// Whether the plan's kernels resample two rows and average them in one pass.
+// Whether the plan's kernels resample two rows and average them in one pass: rows resampled
+// through a column map, by kernels with the form.
 bool averagesInOnePass(const ScalePlan& plan) {
     return plan.kernels->resampleAveraged != nullptr && !plan.copiesColumns &&
-           plan.decimation == 0 && !plan.doublesColumns && plan.map.periodic.outputs != 0;
+           plan.decimation == 0 && !plan.doublesColumns && plan.map.masks != nullptr;
 }
 
 // Whether the band's next target row after the one walk has just passed comes from source row r.

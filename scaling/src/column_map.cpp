@@ -145,6 +145,11 @@ void fillMasks(ColumnMap& map) {
         bool withinGroupWidth = false;
         const std::int64_t windows = placeBlock(block, shape, offset, blend, withinGroupWidth);
         block.paired = 0;
+        block.blends = 0;
+        for (int lane = 0; lane < blockWidth; ++lane) {
+            block.blends |= blend[lane];
+        }
+        block.blends = block.blends != 0 ? 1 : 0;
         if (windows > kMaxWindows) {
             block.windows = 0;
             continue;
@@ -199,8 +204,10 @@ void findPeriod(ColumnMap& map, std::int64_t targetLength) {
     }
     map.periodic.outputs = outputs;
     map.periodic.sources = periods * sources;
+    map.periodic.blends = false;
     for (std::int64_t lane = 0; lane < kWindow; ++lane) {
         const bool inside = lane < outputs;
+        map.periodic.blends = map.periodic.blends || (inside && map.blend[lane] != 0);
         map.periodic.take[lane] = inside ? static_cast<std::uint8_t>(map.offset[lane]) : 0x80;
         map.periodic.takeNeighbour[lane] =
             inside ? static_cast<std::uint8_t>(map.offset[lane] + map.blend[lane]) : 0x80;

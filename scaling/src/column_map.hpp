@@ -37,6 +37,9 @@ struct ShuffleBlock {
     // (the map's channels); 0 for any other block. Its one mask holds each lane's place, plus
     // groupWidth when it blends; it reads up to base + groupWidth - 1 + paired.
     std::uint32_t paired;
+    // 0 when no lane of the block blends: its "take neighbour" masks then equal its "take" ones,
+    // and the block is what "take" picks, with no second lookup and no average.
+    std::uint32_t blends;
 };
 
 // A row of pixels of several interleaved channels is mapped sample by sample: channel c of target
@@ -73,6 +76,7 @@ struct ColumnMap {
         std::int64_t sources = 0;
         std::uint8_t take[16] = {};
         std::uint8_t takeNeighbour[16] = {};
+        bool blends = false;  // false: takeNeighbour equals take (an exact reduction)
     } periodic;
 };
 

@@ -99,10 +99,11 @@ auto loadGroups(const std::uint8_t* first, const std::uint8_t* second) {
 
 // Isa::resample for the sets whose lookUp picks from one window per group, a lane whose mask byte
 // has its top bit set coming out 0: each window's samples looked up by the block's "take" and
-// "take neighbour" masks, or-ed over the windows, and the two averaged.
-template <typename Isa>
-typename Isa::Vec lookUpWindows(const std::uint8_t* source, std::int64_t shift,
-                                const ShuffleBlock& block, const std::uint8_t* masks) {
+// "take neighbour" masks, or-ed over the windows, and the two averaged; a block where nothing
+// blends needs only the first.
+template <typename Isa, bool kBlends>
+typename Isa::Vec lookUpWindowsOf(const std::uint8_t* source, std::int64_t shift,
+                                  const ShuffleBlock& block, const std::uint8_t* masks) {
     static_assert(Isa::kShape.groupsPerBlock <= 2, "ShuffleBlock holds two group bases");
     // The current window of each group (with one group, second goes unused).
     const std::uint8_t* first = source + (block.base[0] - shift);
@@ -112,12 +113,22 @@ typename Isa::Vec lookUpWindows(const std::uint8_t* source, std::int64_t shift,
     for (std::uint32_t w = 0; w < block.windows; ++w) {
         const auto samples = loadGroups<Isa>(first, second);
         taken = Isa::either(taken, Isa::lookUp(samples, Isa::load(masks)));
-        neighbours = Isa::either(neighbours, Isa::lookUp(samples, Isa::load(masks + Isa::kWidth)));
+        if (kBlends) {
+            neighbours =
+                Isa::either(neighbours, Isa::lookUp(samples, Isa::load(masks + Isa::kWidth)));
+        }
         first += Isa::kShape.windowWidth;
         second += Isa::kShape.windowWidth;
         masks += 2 * Isa::kWidth;
     }
-    return Isa::average(taken, neighbours);
+    return kBlends ? Isa::average(taken, neighbours) : taken;
+}
+
+template <typename Isa>
+typename Isa::Vec lookUpWindows(const std::uint8_t* source, std::int64_t shift,
+                                const ShuffleBlock& block, const std::uint8_t* masks) {
+    return block.blends != 0 ? lookUpWindowsOf<Isa, true>(source, shift, block, masks)
+                             : lookUpWindowsOf<Isa, false>(source, shift, block, masks);
 }
 
 // A block's kWidth samples: by Isa's own resample where it has one, else by lookUpWindows.
@@ -307,14 +318,19 @@ void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
 // lookUp(samples, masks), and with two groups per block loadTwoGroups(first, second),
 // groupMasks(16 bytes) and storeGroups(target, v, stride). The samples left over, one by one.
 // With below, the average of row and below, each resampled, in the same pass.
-template <typename Isa>
-void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
-                     const std::uint8_t* below = nullptr) {
+template <typename Isa, bool kBlends>
+void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                       const std::uint8_t* below) {
     constexpr std::int64_t kGroups = Isa::kShape.groupsPerBlock;
     const std::int64_t outputs = map.periodic.outputs;
     const std::int64_t sources = map.periodic.sources;
     const auto take = groupMasks<Isa>(map.periodic.take);
     const auto takeNeighbour = groupMasks<Isa>(map.periodic.takeNeighbour);
+    // A group's samples: with kBlends the average of what the two masks pick, else what take does.
+    const auto resampled = [&](auto samples) {
+        const auto taken = Isa::lookUp(samples, take);
+        return kBlends ? Isa::average(taken, Isa::lookUp(samples, takeNeighbour)) : taken;
+    };
     // The last group's window stays inside the row, and its 16-lane store inside the target.
     const std::int64_t readReach = (kGroups - 1) * sources + 16;
     const std::int64_t writeReach = (kGroups - 1) * outputs + 16;
@@ -324,12 +340,9 @@ void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const Column
     std::int64_t t = 0;
     std::int64_t p = 0;
     for (; p <= readEnd && t <= writeEnd; t += kGroups * outputs, p += kGroups * sources) {
-        const auto samples = loadGroups<Isa>(row + p, row + p + sources);
-        auto made = Isa::average(Isa::lookUp(samples, take), Isa::lookUp(samples, takeNeighbour));
+        auto made = resampled(loadGroups<Isa>(row + p, row + p + sources));
         if (below != nullptr) {
-            const auto under = loadGroups<Isa>(below + p, below + p + sources);
-            made = Isa::average(
-                made, Isa::average(Isa::lookUp(under, take), Isa::lookUp(under, takeNeighbour)));
+            made = Isa::average(made, resampled(loadGroups<Isa>(below + p, below + p + sources)));
         }
         storeGroups<Isa>(target + t, made, outputs);
     }
@@ -344,11 +357,55 @@ void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const Column
     }
 }
 
-// RowKernels::resampleAveraged for an Isa with kPeriodic.
+template <typename Isa>
+void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                     const std::uint8_t* below = nullptr) {
+    if (map.periodic.blends) {
+        resamplePeriodsOf<Isa, true>(target, row, map, below);
+    } else {
+        resamplePeriodsOf<Isa, false>(target, row, map, below);
+    }
+}
+
+// Target samples first .. end - 1 as the average of rows upper and lower, each resampled, one
+// sample at a time: for the blocks no lookup makes and the row's end.
+inline void averageResampledSamples(std::uint8_t* target, const std::uint8_t* upper,
+                                    const std::uint8_t* lower, const ColumnMap& map,
+                                    std::int64_t first, std::int64_t end) {
+    for (std::int64_t i = first; i < end; ++i) {
+        const unsigned a = resampledSample(upper, map.offset, map.blend, i);
+        const unsigned b = resampledSample(lower, map.offset, map.blend, i);
+        target[i] = static_cast<std::uint8_t>((a + b) >> 1);
+    }
+}
+
+// RowKernels::resampleAveraged: a periodic map a group of periods at a time, any other block by
+// block, both rows looked up with the block's masks while they are loaded once, and only the
+// average stored. The blocks whose windows could reach past the source, sample by sample.
 template <typename Isa>
 void resampleAveragedWith(std::uint8_t* target, const std::uint8_t* upper,
                           const std::uint8_t* lower, const ColumnMap& map) {
-    resamplePeriods<Isa>(target, upper, map, lower);
+    if constexpr (Isa::kPeriodic) {
+        if (map.periodic.outputs != 0) {
+            resamplePeriods<Isa>(target, upper, map, lower);
+            return;
+        }
+    }
+    const std::int64_t wholeBlocks = map.length / Isa::kWidth;
+    const std::int64_t mainBlocks = wholeBlocks < map.safeBlocks ? wholeBlocks : map.safeBlocks;
+    const std::uint8_t* masks = map.masks;
+    for (std::int64_t b = 0; b < mainBlocks; ++b) {
+        const ShuffleBlock& block = map.blocks[b];
+        const std::int64_t first = b * Isa::kWidth;
+        if (block.windows == 0) {
+            averageResampledSamples(target, upper, lower, map, first, first + Isa::kWidth);
+        } else {
+            Isa::store(target + first, Isa::average(resampledBlock<Isa>(upper, 0, block, masks),
+                                                    resampledBlock<Isa>(lower, 0, block, masks)));
+        }
+        masks += block.windows * 2 * Isa::kWidth;
+    }
+    averageResampledSamples(target, upper, lower, map, mainBlocks * Isa::kWidth, map.length);
 }
 
 // A whole row, block by block (Isa as for resampleBlock).
@@ -478,15 +535,6 @@ void doubleRowBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::i
 }
 
 template <typename Isa>
-auto resampleAveragedOf() -> decltype(RowKernels::resampleAveraged) {
-    if constexpr (Isa::kPeriodic) {
-        return &resampleAveragedWith<Isa>;
-    } else {
-        return nullptr;
-    }
-}
-
-template <typename Isa>
 RowKernels vectorKernels() {
     return {Isa::kShape,
             true,
@@ -496,7 +544,7 @@ RowKernels vectorKernels() {
             &decimateBlendingWith<Isa>,
             &doubleRowWith<Isa>,
             &doubleRowBlendingWith<Isa>,
-            resampleAveragedOf<Isa>(),
+            &resampleAveragedWith<Isa>,
             &averageWith<Isa>,
             &copyWith<Isa>};
 }

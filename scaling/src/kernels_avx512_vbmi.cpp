@@ -73,20 +73,31 @@ struct Isa {
                 average(samples, loadWindowPart<kWithin>(row, at + block.paired, length));
             return pick(load(masks), samples, averaged, true);
         }
+        return block.blends != 0
+                   ? resampleWindows<kWithin, true>(row, at, length, block.windows, masks)
+                   : resampleWindows<kWithin, false>(row, at, length, block.windows, masks);
+    }
+
+    // The windows of a block that is not paired; one where nothing blends needs only "take".
+    template <bool kWithin, bool kBlends>
+    static Vec resampleWindows(const std::uint8_t* row, std::int64_t at, std::int64_t length,
+                               std::uint32_t windows, const std::uint8_t* masks) {
         // With one window every lane lies in it, and none needs zeroing.
-        const bool oneWindow = block.windows == 1;
+        const bool oneWindow = windows == 1;
         Vec taken = _mm512_setzero_si512();
         Vec neighbours = _mm512_setzero_si512();
-        for (std::uint32_t w = 0; w < block.windows; ++w) {
+        for (std::uint32_t w = 0; w < windows; ++w) {
             const Vec low = loadWindowPart<kWithin>(row, at, length);
             const Vec high = loadWindowPart<kWithin>(row, at + kWidth, length);
             taken = _mm512_or_si512(taken, pick(load(masks), low, high, oneWindow));
-            neighbours =
-                _mm512_or_si512(neighbours, pick(load(masks + kWidth), low, high, oneWindow));
+            if (kBlends) {
+                neighbours =
+                    _mm512_or_si512(neighbours, pick(load(masks + kWidth), low, high, oneWindow));
+            }
             at += kWindowWidth;
             masks += 2 * kWidth;
         }
-        return average(taken, neighbours);
+        return kBlends ? average(taken, neighbours) : taken;
     }
 
     // Lane i holds (i * kStride - kStart) mod 128: the place of its sample in the 128 bytes from

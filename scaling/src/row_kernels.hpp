@@ -37,8 +37,8 @@ struct RowKernels {
     void (*doubleRowBlending)(std::uint8_t* target, const std::uint8_t* row,
                               std::int64_t sourceLength, const std::uint8_t* upper,
                               std::uint8_t* blended);
-    // The average of rows upper and lower, each resampled, in one pass, for a map with a
-    // repeating pattern (ColumnMap::periodic); null where the kernels have no such form.
+    // The average of rows upper and lower, each resampled, in one pass through the column map's
+    // masks; null where the kernels have no such form (the per-sample and walking sets).
     void (*resampleAveraged)(std::uint8_t* target, const std::uint8_t* upper,
                              const std::uint8_t* lower, const ColumnMap& map);
     // target[i] = averageSamples(a[i], b[i]) for i < length.
