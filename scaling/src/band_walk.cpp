@@ -41,7 +41,7 @@ void scaleAcross(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* 
     } else if (plan.decimation != 0) {
         plan.kernels->decimate(into, row, plan.decimation, plan.targetWidth);
     } else if (plan.doublesColumns) {
-        plan.kernels->doubleRow(into, row, plan.sourceWidth);
+        plan.kernels->doubleRow(into, row, plan.sourceWidth, plan.channels);
     } else {
         plan.kernels->resample(into, row, plan.map);
     }
@@ -63,7 +63,7 @@ void scaleAcrossBlending(const ScalePlan& plan, std::uint8_t* into, const std::u
         plan.kernels->decimateBlending(into, row, plan.decimation, plan.targetWidth, upper,
                                        blended);
     } else if (plan.doublesColumns) {
-        plan.kernels->doubleRowBlending(into, row, plan.sourceWidth, upper, blended);
+        plan.kernels->doubleRowBlending(into, row, plan.sourceWidth, plan.channels, upper, blended);
     } else {
         plan.kernels->resampleBlending(into, row, plan.map, upper, blended);
     }

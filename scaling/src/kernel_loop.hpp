@@ -53,21 +53,29 @@ inline void decimateSamples(std::uint8_t* target, const std::uint8_t* row, std::
     }
 }
 
-// Target samples 2 * first .. 2 * sourceLength - 1 of an exact doubling: 2i from source i, 2i + 1
-// the average of i and i + 1, the last two the last source sample; blended as in decimateSamples.
+// Target pixels 2 * first .. 2 * sourcePixels - 1 of an exact doubling of pixels of `channels`
+// samples: 2i from source pixel i, 2i + 1 the average of i and i + 1, the last two the last
+// source pixel; blended as in decimateSamples.
 template <bool kBlending>
 inline void doubleSamples(std::uint8_t* target, const std::uint8_t* row, std::int64_t first,
-                          std::int64_t sourceLength, const std::uint8_t* upper,
-                          std::uint8_t* blended) {
-    for (std::int64_t i = first; i + 1 < sourceLength; ++i) {
-        target[2 * i] = row[i];
-        target[2 * i + 1] =
-            static_cast<std::uint8_t>((static_cast<unsigned>(row[i]) + row[i + 1]) >> 1);
+                          std::int64_t sourcePixels, std::int64_t channels,
+                          const std::uint8_t* upper, std::uint8_t* blended) {
+    for (std::int64_t i = first; i + 1 < sourcePixels; ++i) {
+        for (std::int64_t c = 0; c < channels; ++c) {
+            const unsigned here = row[i * channels + c];
+            target[2 * i * channels + c] = static_cast<std::uint8_t>(here);
+            target[(2 * i + 1) * channels + c] =
+                static_cast<std::uint8_t>((here + row[(i + 1) * channels + c]) >> 1);
+        }
     }
-    target[2 * sourceLength - 2] = row[sourceLength - 1];
-    target[2 * sourceLength - 1] = row[sourceLength - 1];
+    for (std::int64_t c = 0; c < channels; ++c) {
+        const std::uint8_t last = row[(sourcePixels - 1) * channels + c];
+        target[(2 * sourcePixels - 2) * channels + c] = last;
+        target[(2 * sourcePixels - 1) * channels + c] = last;
+    }
     if (kBlending) {
-        averageSamplesFrom(blended, upper, target, 2 * first, 2 * sourceLength);
+        averageSamplesFrom(blended, upper, target, 2 * first * channels,
+                           2 * sourcePixels * channels);
     }
 }
 
@@ -83,8 +91,8 @@ inline void doubleSamples(std::uint8_t* target, const std::uint8_t* row, std::in
 //   row itself, loading nothing at or past row + length; and loadPart(p, count) and
 //   storePart(p, v, count), touching only the first count bytes at p; and
 //   decimate<k>(p) for k = 2, 3, 4: the samples p[0], p[k], ... p[(kWidth - 1) * k]; and
-//   interleaveLow(a, b) and interleaveHigh(a, b): the first and second kWidth samples of
-//   a[0], b[0], a[1], b[1] ...
+//   interleaveLow<kBytes>(a, b) and interleaveHigh<kBytes>(a, b) for kBytes = 1, 2, 4: the first
+//   and second kWidth samples of a's first kBytes, b's first kBytes, a's next kBytes ...
 
 // The block's groups from the 16 samples at first and, with two groups, at second; one group is a
 // single vector load.
@@ -498,17 +506,21 @@ void decimateBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::in
     decimateRow<Isa, true>(target, row, stride, length, upper, blended);
 }
 
-// An exact doubling: kWidth source samples and their averages with the sample after each,
-// interleaved into 2 * kWidth target samples, while the loads stay inside the row.
-template <typename Isa, bool kBlending>
-void doubleRowBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength,
-                 const std::uint8_t* upper, std::uint8_t* blended) {
+// An exact doubling of pixels of kChannels samples: kWidth source samples and their averages with
+// the sample a pixel after each, interleaved pixel by pixel into 2 * kWidth target samples, while
+// the loads stay inside the row. kWidth is a whole number of pixels of 1, 2 or 4 samples.
+template <typename Isa, int kChannels, bool kBlending>
+void doublePixelsBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,
+                    const std::uint8_t* upper, std::uint8_t* blended) {
+    static_assert(Isa::kWidth % kChannels == 0);
+    const std::int64_t sourceSamples = sourcePixels * kChannels;
     std::int64_t i = 0;
-    for (; i + Isa::kWidth < sourceLength; i += Isa::kWidth) {
+    for (; i + Isa::kWidth + kChannels <= sourceSamples; i += Isa::kWidth) {
         const auto samples = Isa::load(row + i);
-        const auto averaged = Isa::average(samples, Isa::load(row + i + 1));
-        const typename Isa::Vec made[2] = {Isa::interleaveLow(samples, averaged),
-                                           Isa::interleaveHigh(samples, averaged)};
+        const auto averaged = Isa::average(samples, Isa::load(row + i + kChannels));
+        const typename Isa::Vec made[2] = {
+            Isa::template interleaveLow<kChannels>(samples, averaged),
+            Isa::template interleaveHigh<kChannels>(samples, averaged)};
         for (int half = 0; half < 2; ++half) {
             const std::int64_t at = 2 * i + half * Isa::kWidth;
             if (kBlending) {
@@ -520,18 +532,39 @@ void doubleRowBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t sou
             }
         }
     }
-    doubleSamples<kBlending>(target, row, i, sourceLength, upper, blended);
+    doubleSamples<kBlending>(target, row, i / kChannels, sourcePixels, kChannels, upper, blended);
+}
+
+// The channel count is the plan's, the same for every row: one switch per row picks the loop.
+template <typename Isa, bool kBlending>
+void doubleRowBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,
+                 std::int64_t channels, const std::uint8_t* upper, std::uint8_t* blended) {
+    switch (channels) {
+        case 1:
+            doublePixelsBy<Isa, 1, kBlending>(target, row, sourcePixels, upper, blended);
+            return;
+        case 2:
+            doublePixelsBy<Isa, 2, kBlending>(target, row, sourcePixels, upper, blended);
+            return;
+        case 4:
+            doublePixelsBy<Isa, 4, kBlending>(target, row, sourcePixels, upper, blended);
+            return;
+        default:
+            doubleSamples<kBlending>(target, row, 0, sourcePixels, channels, upper, blended);
+    }
 }
 
 template <typename Isa>
-void doubleRowWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength) {
-    doubleRowBy<Isa, false>(target, row, sourceLength, nullptr, nullptr);
+void doubleRowWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,
+                   std::int64_t channels) {
+    doubleRowBy<Isa, false>(target, row, sourcePixels, channels, nullptr, nullptr);
 }
 
 template <typename Isa>
-void doubleRowBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength,
-                           const std::uint8_t* upper, std::uint8_t* blended) {
-    doubleRowBy<Isa, true>(target, row, sourceLength, upper, blended);
+void doubleRowBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,
+                           std::int64_t channels, const std::uint8_t* upper,
+                           std::uint8_t* blended) {
+    doubleRowBy<Isa, true>(target, row, sourcePixels, channels, upper, blended);
 }
 
 template <typename Isa>

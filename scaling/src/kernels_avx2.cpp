@@ -96,13 +96,34 @@ struct Isa {
     }
 
     // The unpacks work per 128-bit lane: the halves are put back in order across lanes.
-    static Vec interleaveLow(Vec a, Vec b) {
-        return _mm256_permute2x128_si256(_mm256_unpacklo_epi8(a, b), _mm256_unpackhi_epi8(a, b),
-                                         0x20);
+    // The unpacks work within each 128-bit lane; the lane permute puts the halves in order.
+    template <int kBytes>
+    static Vec unpackLow(Vec a, Vec b) {
+        if constexpr (kBytes == 1) {
+            return _mm256_unpacklo_epi8(a, b);
+        } else if constexpr (kBytes == 2) {
+            return _mm256_unpacklo_epi16(a, b);
+        } else {
+            return _mm256_unpacklo_epi32(a, b);
+        }
     }
+    template <int kBytes>
+    static Vec unpackHigh(Vec a, Vec b) {
+        if constexpr (kBytes == 1) {
+            return _mm256_unpackhi_epi8(a, b);
+        } else if constexpr (kBytes == 2) {
+            return _mm256_unpackhi_epi16(a, b);
+        } else {
+            return _mm256_unpackhi_epi32(a, b);
+        }
+    }
+    template <int kBytes>
+    static Vec interleaveLow(Vec a, Vec b) {
+        return _mm256_permute2x128_si256(unpackLow<kBytes>(a, b), unpackHigh<kBytes>(a, b), 0x20);
+    }
+    template <int kBytes>
     static Vec interleaveHigh(Vec a, Vec b) {
-        return _mm256_permute2x128_si256(_mm256_unpacklo_epi8(a, b), _mm256_unpackhi_epi8(a, b),
-                                         0x31);
+        return _mm256_permute2x128_si256(unpackLow<kBytes>(a, b), unpackHigh<kBytes>(a, b), 0x31);
     }
 };
 

@@ -116,21 +116,38 @@ struct Isa {
         return load(kPlaces<kStride, kStart>.data());
     }
 
-    // Lane 2j of the low half is a[j], lane 2j + 1 b[j]; the high half goes on from a[32].
-    template <int kFrom>
-    static constexpr std::array<std::uint8_t, kWidth> kInterleaved = [] {
-        std::array<std::uint8_t, kWidth> places{};
-        for (int i = 0; i < kWidth; ++i) {
-            places[static_cast<std::size_t>(i)] =
-                static_cast<std::uint8_t>(kFrom + i / 2 + (i % 2 != 0 ? kWidth : 0));
+    // Elements of kBytes bytes: the unpacks interleave within each 128-bit lane, and one qword
+    // permute puts the lanes in order (lanes 0 and 1 of both unpacks for the low half).
+    template <int kBytes>
+    static Vec unpackLow(Vec a, Vec b) {
+        if constexpr (kBytes == 1) {
+            return _mm512_unpacklo_epi8(a, b);
+        } else if constexpr (kBytes == 2) {
+            return _mm512_unpacklo_epi16(a, b);
+        } else {
+            // The zero-masking form: GCC 12 warns falsely about the plain one.
+            return _mm512_maskz_unpacklo_epi32(__mmask16(0xffff), a, b);
         }
-        return places;
-    }();
-    static Vec interleaveLow(Vec a, Vec b) {
-        return _mm512_permutex2var_epi8(a, load(kInterleaved<0>.data()), b);
     }
+    template <int kBytes>
+    static Vec unpackHigh(Vec a, Vec b) {
+        if constexpr (kBytes == 1) {
+            return _mm512_unpackhi_epi8(a, b);
+        } else if constexpr (kBytes == 2) {
+            return _mm512_unpackhi_epi16(a, b);
+        } else {
+            return _mm512_maskz_unpackhi_epi32(__mmask16(0xffff), a, b);
+        }
+    }
+    template <int kBytes>
+    static Vec interleaveLow(Vec a, Vec b) {
+        const Vec lanes = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+        return _mm512_permutex2var_epi64(unpackLow<kBytes>(a, b), lanes, unpackHigh<kBytes>(a, b));
+    }
+    template <int kBytes>
     static Vec interleaveHigh(Vec a, Vec b) {
-        return _mm512_permutex2var_epi8(a, load(kInterleaved<kWidth / 2>.data()), b);
+        const Vec lanes = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+        return _mm512_permutex2var_epi64(unpackLow<kBytes>(a, b), lanes, unpackHigh<kBytes>(a, b));
     }
 
     // Every second sample: one vpermi2b over the 128 samples.

@@ -34,8 +34,30 @@ struct Isa {
     static Vec either(Vec a, Vec b) { return vorrq_u8(a, b); }
     static Vec lookUp(Vec samples, Vec masks) { return vqtbl1q_u8(samples, masks); }
 
-    static Vec interleaveLow(Vec a, Vec b) { return vzip1q_u8(a, b); }
-    static Vec interleaveHigh(Vec a, Vec b) { return vzip2q_u8(a, b); }
+    template <int kBytes>
+    static Vec interleaveLow(Vec a, Vec b) {
+        if constexpr (kBytes == 1) {
+            return vzip1q_u8(a, b);
+        } else if constexpr (kBytes == 2) {
+            return vreinterpretq_u8_u16(
+                vzip1q_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
+        } else {
+            return vreinterpretq_u8_u32(
+                vzip1q_u32(vreinterpretq_u32_u8(a), vreinterpretq_u32_u8(b)));
+        }
+    }
+    template <int kBytes>
+    static Vec interleaveHigh(Vec a, Vec b) {
+        if constexpr (kBytes == 1) {
+            return vzip2q_u8(a, b);
+        } else if constexpr (kBytes == 2) {
+            return vreinterpretq_u8_u16(
+                vzip2q_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
+        } else {
+            return vreinterpretq_u8_u32(
+                vzip2q_u32(vreinterpretq_u32_u8(a), vreinterpretq_u32_u8(b)));
+        }
+    }
 };
 
 }  // namespace

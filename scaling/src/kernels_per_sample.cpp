@@ -32,14 +32,15 @@ void decimateBlendingPerSample(std::uint8_t* target, const std::uint8_t* row, st
     decimateSamples<true>(target, row, stride, 0, length, upper, blended);
 }
 
-void doubleRowPerSample(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength) {
-    doubleSamples<false>(target, row, 0, sourceLength, nullptr, nullptr);
+void doubleRowPerSample(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,
+                        std::int64_t channels) {
+    doubleSamples<false>(target, row, 0, sourcePixels, channels, nullptr, nullptr);
 }
 
 void doubleRowBlendingPerSample(std::uint8_t* target, const std::uint8_t* row,
-                                std::int64_t sourceLength, const std::uint8_t* upper,
-                                std::uint8_t* blended) {
-    doubleSamples<true>(target, row, 0, sourceLength, upper, blended);
+                                std::int64_t sourcePixels, std::int64_t channels,
+                                const std::uint8_t* upper, std::uint8_t* blended) {
+    doubleSamples<true>(target, row, 0, sourcePixels, channels, upper, blended);
 }
 
 void averagePerSample(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,

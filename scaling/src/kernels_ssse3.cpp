@@ -65,8 +65,26 @@ struct Isa {
     // A mask byte with its top bit set picks 0.
     static Vec lookUp(Vec samples, Vec masks) { return _mm_shuffle_epi8(samples, masks); }
 
-    static Vec interleaveLow(Vec a, Vec b) { return _mm_unpacklo_epi8(a, b); }
-    static Vec interleaveHigh(Vec a, Vec b) { return _mm_unpackhi_epi8(a, b); }
+    template <int kBytes>
+    static Vec interleaveLow(Vec a, Vec b) {
+        if constexpr (kBytes == 1) {
+            return _mm_unpacklo_epi8(a, b);
+        } else if constexpr (kBytes == 2) {
+            return _mm_unpacklo_epi16(a, b);
+        } else {
+            return _mm_unpacklo_epi32(a, b);
+        }
+    }
+    template <int kBytes>
+    static Vec interleaveHigh(Vec a, Vec b) {
+        if constexpr (kBytes == 1) {
+            return _mm_unpackhi_epi8(a, b);
+        } else if constexpr (kBytes == 2) {
+            return _mm_unpackhi_epi16(a, b);
+        } else {
+            return _mm_unpackhi_epi32(a, b);
+        }
+    }
 };
 
 }  // namespace

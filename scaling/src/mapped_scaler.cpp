@@ -27,7 +27,7 @@ void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std:
         return;
     }
     if (doubles(step, sourceLength, targetLength)) {
-        kernels.doubleRow(target, source, sourceLength);
+        kernels.doubleRow(target, source, sourceLength, 1);
         return;
     }
     const RowKernels& fitting = kernelsFor(kernels, sourceLength, targetLength);

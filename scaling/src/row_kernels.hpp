@@ -31,12 +31,13 @@ struct RowKernels {
                      std::int64_t length);
     void (*decimateBlending)(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                              std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended);
-    // An exact doubling (doubles() in stepping.hpp): the 2 * sourceLength samples from row, no
-    // column map read; the blending form as above.
-    void (*doubleRow)(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourceLength);
+    // An exact doubling (doubles() in stepping.hpp) of pixels of 1, 2 or 4 channels: the
+    // 2 * sourcePixels pixels from row, no column map read; the blending form as above.
+    void (*doubleRow)(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,
+                      std::int64_t channels);
     void (*doubleRowBlending)(std::uint8_t* target, const std::uint8_t* row,
-                              std::int64_t sourceLength, const std::uint8_t* upper,
-                              std::uint8_t* blended);
+                              std::int64_t sourcePixels, std::int64_t channels,
+                              const std::uint8_t* upper, std::uint8_t* blended);
     // The average of rows upper and lower, each resampled, in one pass through the column map's
     // masks; null where the kernels have no such form (the per-sample and walking sets).
     void (*resampleAveraged)(std::uint8_t* target, const std::uint8_t* upper,

@@ -94,14 +94,13 @@ bool preparePlan(ScalePlan& plan, const RowKernels& kernels, const ImageSizes& s
         plan.kernels = &walkingKernels();
         return true;
     }
-    // The decimating and doubling forms step one sample at a time; rows of pixels go through
-    // the map, whose lookups take any pattern.
-    const bool oneChannel = sizes.channels == 1;
-    if (oneChannel && kernels.decimate != nullptr && decimates(columns)) {
+    // The decimating form steps one sample at a time and the doubling form takes pixels of 1, 2
+    // or 4 samples; other rows of pixels go through the map, whose lookups take any pattern.
+    if (sizes.channels == 1 && kernels.decimate != nullptr && decimates(columns)) {
         plan.decimation = columns.intPart;
         return true;
     }
-    if (oneChannel && kernels.doubleRow != nullptr &&
+    if (sizes.channels != 3 && kernels.doubleRow != nullptr &&
         doubles(columns, sizes.sourceWidth, sizes.targetWidth)) {
         plan.doublesColumns = true;
         return true;

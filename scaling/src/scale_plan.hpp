@@ -36,8 +36,8 @@ struct ScalePlan {
     // Columns of an exact reduction (every target sample source sample i * decimation, none
     // blended) of one channel where the kernels have the form: rows are decimated; 0 otherwise.
     std::int64_t decimation = 0;
-    // Columns of an exact doubling (doubles() in stepping.hpp) of one channel where the kernels
-    // have the form: rows are doubled.
+    // Columns of an exact doubling (doubles() in stepping.hpp) of pixels of 1, 2 or 4 channels
+    // where the kernels have the form: rows are doubled.
     bool doublesColumns = false;
     // The columns' stepping and lengths, always; the arrays (in storage) only where rows are
     // resampled through the map, that is, by kernels that do not walk across rows themselves and
