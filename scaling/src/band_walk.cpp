@@ -39,7 +39,7 @@ void scaleAcross(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* 
     if (plan.copiesColumns) {
         plan.kernels->copy(into, row, plan.targetRowSamples());
     } else if (plan.decimation != 0) {
-        plan.kernels->decimate(into, row, plan.decimation, plan.targetWidth);
+        plan.kernels->decimate(into, row, plan.decimation, plan.channels, plan.targetRowSamples());
     } else if (plan.doublesColumns) {
         plan.kernels->doubleRow(into, row, plan.sourceWidth, plan.channels);
     } else {
@@ -60,8 +60,8 @@ void scaleAcrossBlending(const ScalePlan& plan, std::uint8_t* into, const std::u
         scaleAcross(plan, into, row);
         averageRows(plan, blended, upper, into);
     } else if (plan.decimation != 0) {
-        plan.kernels->decimateBlending(into, row, plan.decimation, plan.targetWidth, upper,
-                                       blended);
+        plan.kernels->decimateBlending(into, row, plan.decimation, plan.channels,
+                                       plan.targetRowSamples(), upper, blended);
     } else if (plan.doublesColumns) {
         plan.kernels->doubleRowBlending(into, row, plan.sourceWidth, plan.channels, upper, blended);
     } else {

@@ -5,6 +5,7 @@
 // and none can stand in for another's at link time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -41,17 +42,40 @@ inline void averageSamplesFrom(std::uint8_t* target, const std::uint8_t* a, cons
     }
 }
 
-// target[i] = row[i * stride] for first <= i < end; with kBlending also blended[i], as in
-// resampleBlending (upper read before blended is written).
+// Target samples first .. end - 1 of a reduction by a whole stride of pixels of `channels`
+// samples: channel c of pixel t is channel c of source pixel t * stride (target[i] =
+// row[i * stride] for one channel); with kBlending also blended[i], as in resampleBlending (upper
+// read before blended is written).
 template <bool kBlending>
 inline void decimateSamples(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
-                            std::int64_t first, std::int64_t end, const std::uint8_t* upper,
-                            std::uint8_t* blended) {
-    writeSamples(target, first, end, [&](std::int64_t i) { return row[i * stride]; });
+                            std::int64_t channels, std::int64_t first, std::int64_t end,
+                            const std::uint8_t* upper, std::uint8_t* blended) {
+    if (channels == 1) {
+        writeSamples(target, first, end, [&](std::int64_t i) { return row[i * stride]; });
+    } else {
+        writeSamples(target, first, end, [&](std::int64_t i) {
+            return row[i / channels * stride * channels + i % channels];
+        });
+    }
     if (kBlending) {
         averageSamplesFrom(blended, upper, target, first, end);
     }
 }
+
+// For the byte-shuffle sets: lane i of a group of 16 target samples of a reduction by kStride of
+// pixels of kBytes samples comes from source sample i / kBytes * kStride * kBytes + i % kBytes of
+// the group's 16 * kStride; masks[w] holds its place in the w-th 16 of them, 0x80 in the others.
+template <int kStride, int kBytes>
+inline constexpr auto kDecimationMasks = [] {
+    std::array<std::array<std::uint8_t, 16>, kStride> masks{};
+    for (int i = 0; i < 16; ++i) {
+        const int from = i / kBytes * kStride * kBytes + i % kBytes;
+        for (int w = 0; w < kStride; ++w) {
+            masks[w][i] = from / 16 == w ? static_cast<std::uint8_t>(from % 16) : 0x80;
+        }
+    }
+    return masks;
+}();
 
 // Target pixels 2 * first .. 2 * sourcePixels - 1 of an exact doubling of pixels of `channels`
 // samples: 2i from source pixel i, 2i + 1 the average of i and i + 1, the last two the last
@@ -90,7 +114,8 @@ inline void doubleSamples(std::uint8_t* target, const std::uint8_t* row, std::in
 //   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
 //   row itself, loading nothing at or past row + length; and loadPart(p, count) and
 //   storePart(p, v, count), touching only the first count bytes at p; and
-//   decimate<k>(p) for k = 2, 3, 4: the samples p[0], p[k], ... p[(kWidth - 1) * k]; and
+//   decimate<k, kBytes>(p) for k = 2, 3, 4 and pixels of kBytes = 1, 2, 4 samples: the kWidth
+//   samples of pixels 0, k, 2k ... from p (p[0], p[k], ... for one sample); and
 //   interleaveLow<kBytes>(a, b) and interleaveHigh<kBytes>(a, b) for kBytes = 1, 2, 4: the first
 //   and second kWidth samples of a's first kBytes, b's first kBytes, a's next kBytes ...
 
@@ -453,15 +478,17 @@ void resampleBlendingWith(std::uint8_t* target, const std::uint8_t* row, const C
     resampleBlocks<Isa, true>(target, row, map, upper, blended);
 }
 
-// An exact reduction by kStride: kWidth samples at a time from kStride * kWidth source samples
-// by Isa::decimate<kStride>, whose indices are constants and stay in registers; no window ever
-// reaches past the row, which holds exactly stride * length samples. The last samples one by one.
-template <typename Isa, int kStride, bool kBlending>
+// An exact reduction by kStride of pixels of kChannels samples: kWidth samples at a time (a whole
+// number of pixels) from kStride * kWidth source samples by Isa::decimate<kStride, kChannels>,
+// whose indices are constants and stay in registers; no window ever reaches past the row, which
+// holds exactly stride * length samples. The last samples one by one.
+template <typename Isa, int kStride, int kChannels, bool kBlending>
 void decimateBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t length,
                 const std::uint8_t* upper, std::uint8_t* blended) {
+    static_assert(Isa::kWidth % kChannels == 0);
     std::int64_t i = 0;
     for (; i + Isa::kWidth <= length; i += Isa::kWidth) {
-        const auto samples = Isa::template decimate<kStride>(row + i * kStride);
+        const auto samples = Isa::template decimate<kStride, kChannels>(row + i * kStride);
         if (kBlending) {
             const auto above = Isa::load(upper + i);
             Isa::store(target + i, samples);
@@ -470,40 +497,60 @@ void decimateBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t leng
             Isa::store(target + i, samples);
         }
     }
-    decimateSamples<kBlending>(target, row, kStride, i, length, upper, blended);
+    decimateSamples<kBlending>(target, row, kStride, kChannels, i, length, upper, blended);
 }
 
-// The stride is the plan's, the same for every row: one switch per row picks the loop. Strides
-// with no vector form (past 4, where a vector would hold few samples of its window) take one load
-// per sample.
-template <typename Isa, bool kBlending>
-void decimateRow(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
-                 std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended) {
+template <typename Isa, int kChannels, bool kBlending>
+void decimatePixels(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                    std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended) {
     switch (stride) {
         case 2:
-            decimateBy<Isa, 2, kBlending>(target, row, length, upper, blended);
+            decimateBy<Isa, 2, kChannels, kBlending>(target, row, length, upper, blended);
             return;
         case 3:
-            decimateBy<Isa, 3, kBlending>(target, row, length, upper, blended);
+            decimateBy<Isa, 3, kChannels, kBlending>(target, row, length, upper, blended);
             return;
         case 4:
-            decimateBy<Isa, 4, kBlending>(target, row, length, upper, blended);
+            decimateBy<Isa, 4, kChannels, kBlending>(target, row, length, upper, blended);
             return;
         default:
-            decimateSamples<kBlending>(target, row, stride, 0, length, upper, blended);
+            decimateSamples<kBlending>(target, row, stride, kChannels, 0, length, upper, blended);
+    }
+}
+
+// The stride and channel count are the plan's, the same for every row: one switch per row picks
+// the loop. Strides with no vector form (past 4, where a vector would hold few samples of its
+// window) take one load per sample.
+template <typename Isa, bool kBlending>
+void decimateRow(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                 std::int64_t channels, std::int64_t length, const std::uint8_t* upper,
+                 std::uint8_t* blended) {
+    switch (channels) {
+        case 1:
+            decimatePixels<Isa, 1, kBlending>(target, row, stride, length, upper, blended);
+            return;
+        case 2:
+            decimatePixels<Isa, 2, kBlending>(target, row, stride, length, upper, blended);
+            return;
+        case 4:
+            decimatePixels<Isa, 4, kBlending>(target, row, stride, length, upper, blended);
+            return;
+        default:
+            decimateSamples<kBlending>(target, row, stride, channels, 0, length, upper, blended);
     }
 }
 
 template <typename Isa>
 void decimateWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
-                  std::int64_t length) {
-    decimateRow<Isa, false>(target, row, stride, length, nullptr, nullptr);
+                  std::int64_t channels, std::int64_t length) {
+    decimateRow<Isa, false>(target, row, stride, channels, length, nullptr, nullptr);
 }
 
 template <typename Isa>
 void decimateBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
-                          std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended) {
-    decimateRow<Isa, true>(target, row, stride, length, upper, blended);
+                          std::int64_t channels, std::int64_t length, const std::uint8_t* upper,
+                          std::uint8_t* blended) {
+    decimateRow<Isa, true>(target, row, stride, channels, length, upper, blended);
 }
 
 // An exact doubling of pixels of kChannels samples: kWidth source samples and their averages with

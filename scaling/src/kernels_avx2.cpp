@@ -40,8 +40,8 @@ struct Isa {
 
     // Every second sample: the low byte of each 16-bit word, packed; the pack works per 128-bit
     // lane, so the 64-bit quarters come out as 0, 2, 1, 3.
-    template <int kStride>
-    requires(kStride == 2) static Vec decimate(const std::uint8_t* p) {
+    template <int kStride, int kBytes>
+    requires(kStride == 2 && kBytes == 1) static Vec decimate(const std::uint8_t* p) {
         const Vec low = _mm256_set1_epi16(0x00FF);
         const Vec packed = _mm256_packus_epi16(_mm256_and_si256(load(p), low),
                                                _mm256_and_si256(load(p + 32), low));
@@ -49,8 +49,8 @@ struct Isa {
     }
 
     // Every third: each group's 48 samples in three windows, shuffled by constant masks, or-ed.
-    template <int kStride>
-    requires(kStride == 3) static Vec decimate(const std::uint8_t* p) {
+    template <int kStride, int kBytes>
+    requires(kStride == 3 && kBytes == 1) static Vec decimate(const std::uint8_t* p) {
         const Vec first =
             _mm256_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9,
                              12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
@@ -69,8 +69,8 @@ struct Isa {
 
     // Every fourth: the low byte of each 32-bit group, packed twice per 128-bit lane; the 32-bit
     // quarters then come out as 0, 2, 4, 6, 1, 3, 5, 7.
-    template <int kStride>
-    requires(kStride == 4) static Vec decimate(const std::uint8_t* p) {
+    template <int kStride, int kBytes>
+    requires(kStride == 4 && kBytes == 1) static Vec decimate(const std::uint8_t* p) {
         const Vec low = _mm256_set1_epi32(0xFF);
         const Vec first =
             _mm256_packs_epi32(_mm256_and_si256(load(p), low), _mm256_and_si256(load(p + 32), low));
@@ -78,6 +78,22 @@ struct Isa {
                                               _mm256_and_si256(load(p + 96), low));
         return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second),
                                            _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    }
+
+    // Pixels of 2 or 4 samples: a group per 128-bit lane, the second from the 16 * kStride source
+    // samples after the first's; each of the kStride windows shuffled by a constant mask, or-ed.
+    template <int kStride, int kBytes>
+    requires(kBytes != 1) static Vec decimate(const std::uint8_t* p) {
+        constexpr auto& masks = kDecimationMasks<kStride, kBytes>;
+        const std::uint8_t* high = p + kStride * kGroupWidth;
+        Vec made = _mm256_shuffle_epi8(loadTwoGroups(p, high),
+                                       loadTwoGroups(masks[0].data(), masks[0].data()));
+        for (int w = 1; w < kStride; ++w) {
+            const Vec mask = loadTwoGroups(masks[w].data(), masks[w].data());
+            made = _mm256_or_si256(
+                made, _mm256_shuffle_epi8(loadTwoGroups(p + 16 * w, high + 16 * w), mask));
+        }
+        return made;
     }
 
     // A group per 128-bit lane (loadTwoGroups); the second group's 16 bytes go `stride` bytes after

@@ -100,21 +100,31 @@ struct Isa {
         return kBlends ? average(taken, neighbours) : taken;
     }
 
-    // Lane i holds (i * kStride - kStart) mod 128: the place of its sample in the 128 bytes from
-    // p + kStart. Constants, so the loops keep them in registers.
-    template <int kStride, int kStart>
+    // Lane i holds the place of its sample in the 128 bytes from p + kStart, mod 128: source
+    // sample i / kBytes * kStride * kBytes + i % kBytes of a reduction by kStride of pixels of
+    // kBytes samples (i * kStride for one). Constants, so the loops keep them in registers.
+    template <int kStride, int kStart, int kBytes>
     static constexpr std::array<std::uint8_t, kWidth> kPlaces = [] {
         std::array<std::uint8_t, kWidth> places{};
         for (int i = 0; i < kWidth; ++i) {
-            places[static_cast<std::size_t>(i)] =
-                static_cast<std::uint8_t>((i * kStride - kStart) & 127);
+            places[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+                (i / kBytes * kStride * kBytes + i % kBytes - kStart) & 127);
         }
         return places;
     }();
-    template <int kStride, int kStart>
+    template <int kStride, int kStart, int kBytes>
     static Vec strided() {
-        return load(kPlaces<kStride, kStart>.data());
+        return load(kPlaces<kStride, kStart, kBytes>.data());
     }
+    // The lanes whose source sample lies in the first 128.
+    template <int kStride, int kBytes>
+    static constexpr int kInFirstWindow = [] {
+        int lanes = 0;
+        while (lanes < kWidth && lanes / kBytes * kStride * kBytes + lanes % kBytes < 128) {
+            ++lanes;
+        }
+        return lanes;
+    }();
 
     // Elements of kBytes bytes: the unpacks interleave within each 128-bit lane, and one qword
     // permute puts the lanes in order (lanes 0 and 1 of both unpacks for the low half).
@@ -150,28 +160,30 @@ struct Isa {
         return _mm512_permutex2var_epi64(unpackLow<kBytes>(a, b), lanes, unpackHigh<kBytes>(a, b));
     }
 
-    // Every second sample: one vpermi2b over the 128 samples.
-    template <int kStride>
+    // Every second pixel: one vpermi2b over the 128 samples.
+    template <int kStride, int kBytes>
     requires(kStride == 2) static Vec decimate(const std::uint8_t* p) {
-        return _mm512_permutex2var_epi8(load(p), strided<2, 0>(), load(p + 64));
+        return _mm512_permutex2var_epi8(load(p), strided<2, 0, kBytes>(), load(p + 64));
     }
 
-    // Every third: lanes 0..42 from the first 128 samples, the rest from the 128 after 64.
-    template <int kStride>
+    // Every third: the first lanes from the first 128 samples, the rest from the 128 after 64.
+    template <int kStride, int kBytes>
     requires(kStride == 3) static Vec decimate(const std::uint8_t* p) {
         const Vec middle = load(p + 64);
-        const Vec first = _mm512_permutex2var_epi8(load(p), strided<3, 0>(), middle);
-        const Vec second = _mm512_permutex2var_epi8(middle, strided<3, 64>(), load(p + 128));
-        return _mm512_mask_blend_epi8(~__mmask64{0} << 43, first, second);
+        const Vec first = _mm512_permutex2var_epi8(load(p), strided<3, 0, kBytes>(), middle);
+        const Vec second =
+            _mm512_permutex2var_epi8(middle, strided<3, 64, kBytes>(), load(p + 128));
+        return _mm512_mask_blend_epi8(~__mmask64{0} << kInFirstWindow<3, kBytes>, first, second);
     }
 
     // Every fourth: 32 lanes from each 128 samples.
-    template <int kStride>
+    template <int kStride, int kBytes>
     requires(kStride == 4) static Vec decimate(const std::uint8_t* p) {
-        const Vec places = strided<4, 0>();
+        const Vec places = strided<4, 0, kBytes>();
         const Vec first = _mm512_permutex2var_epi8(load(p), places, load(p + 64));
         const Vec second = _mm512_permutex2var_epi8(load(p + 128), places, load(p + 192));
         // 4 * 32 is 128: lanes 32..63 of the second lookup are places in its own 128 samples.
+        static_assert(kInFirstWindow<4, kBytes> == 32);
         return _mm512_mask_blend_epi8(~__mmask64{0} << 32, first, second);
     }
 

@@ -22,12 +22,42 @@ struct Isa {
     static Vec average(Vec a, Vec b) { return vhaddq_u8(a, b); }
 
     // Every k-th sample: the first of the k rows a structured load splits the samples into.
-    template <int kStride>
-    requires(kStride == 2) static Vec decimate(const std::uint8_t* p) { return vld2q_u8(p).val[0]; }
-    template <int kStride>
-    requires(kStride == 3) static Vec decimate(const std::uint8_t* p) { return vld3q_u8(p).val[0]; }
-    template <int kStride>
-    requires(kStride == 4) static Vec decimate(const std::uint8_t* p) { return vld4q_u8(p).val[0]; }
+    template <int kStride, int kBytes>
+    requires(kStride == 2 && kBytes == 1) static Vec decimate(const std::uint8_t* p) {
+        return vld2q_u8(p).val[0];
+    }
+    template <int kStride, int kBytes>
+    requires(kStride == 3 && kBytes == 1) static Vec decimate(const std::uint8_t* p) {
+        return vld3q_u8(p).val[0];
+    }
+    template <int kStride, int kBytes>
+    requires(kStride == 4 && kBytes == 1) static Vec decimate(const std::uint8_t* p) {
+        return vld4q_u8(p).val[0];
+    }
+
+    // Pixels of 2 or 4 samples: the structured loads of 16- or 32-bit lanes.
+    template <int kStride, int kBytes>
+    requires(kBytes == 2) static Vec decimate(const std::uint8_t* p) {
+        const auto* lanes = reinterpret_cast<const std::uint16_t*>(p);
+        if constexpr (kStride == 2) {
+            return vreinterpretq_u8_u16(vld2q_u16(lanes).val[0]);
+        } else if constexpr (kStride == 3) {
+            return vreinterpretq_u8_u16(vld3q_u16(lanes).val[0]);
+        } else {
+            return vreinterpretq_u8_u16(vld4q_u16(lanes).val[0]);
+        }
+    }
+    template <int kStride, int kBytes>
+    requires(kBytes == 4) static Vec decimate(const std::uint8_t* p) {
+        const auto* lanes = reinterpret_cast<const std::uint32_t*>(p);
+        if constexpr (kStride == 2) {
+            return vreinterpretq_u8_u32(vld2q_u32(lanes).val[0]);
+        } else if constexpr (kStride == 3) {
+            return vreinterpretq_u8_u32(vld3q_u32(lanes).val[0]);
+        } else {
+            return vreinterpretq_u8_u32(vld4q_u32(lanes).val[0]);
+        }
+    }
 
     static constexpr bool kPeriodic = true;
     static Vec zero() { return vdupq_n_u8(0); }

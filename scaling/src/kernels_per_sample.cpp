@@ -22,14 +22,14 @@ void resampleBlendingPerSample(std::uint8_t* target, const std::uint8_t* row, co
 }
 
 void decimatePerSample(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
-                       std::int64_t length) {
-    decimateSamples<false>(target, row, stride, 0, length, nullptr, nullptr);
+                       std::int64_t channels, std::int64_t length) {
+    decimateSamples<false>(target, row, stride, channels, 0, length, nullptr, nullptr);
 }
 
 void decimateBlendingPerSample(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
-                               std::int64_t length, const std::uint8_t* upper,
-                               std::uint8_t* blended) {
-    decimateSamples<true>(target, row, stride, 0, length, upper, blended);
+                               std::int64_t channels, std::int64_t length,
+                               const std::uint8_t* upper, std::uint8_t* blended) {
+    decimateSamples<true>(target, row, stride, channels, 0, length, upper, blended);
 }
 
 void doubleRowPerSample(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,

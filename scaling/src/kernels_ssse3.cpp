@@ -29,15 +29,15 @@ struct Isa {
     }
 
     // Every second sample: the low byte of each 16-bit word, packed.
-    template <int kStride>
-    requires(kStride == 2) static Vec decimate(const std::uint8_t* p) {
+    template <int kStride, int kBytes>
+    requires(kStride == 2 && kBytes == 1) static Vec decimate(const std::uint8_t* p) {
         const Vec low = _mm_set1_epi16(0x00FF);
         return _mm_packus_epi16(_mm_and_si128(load(p), low), _mm_and_si128(load(p + 16), low));
     }
 
     // Every third: three windows, each shuffled by a constant mask, or-ed.
-    template <int kStride>
-    requires(kStride == 3) static Vec decimate(const std::uint8_t* p) {
+    template <int kStride, int kBytes>
+    requires(kStride == 3 && kBytes == 1) static Vec decimate(const std::uint8_t* p) {
         const Vec first = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
         const Vec second =
             _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
@@ -49,14 +49,25 @@ struct Isa {
     }
 
     // Every fourth: the low byte of each 32-bit group, packed twice.
-    template <int kStride>
-    requires(kStride == 4) static Vec decimate(const std::uint8_t* p) {
+    template <int kStride, int kBytes>
+    requires(kStride == 4 && kBytes == 1) static Vec decimate(const std::uint8_t* p) {
         const Vec low = _mm_set1_epi32(0xFF);
         const Vec first =
             _mm_packs_epi32(_mm_and_si128(load(p), low), _mm_and_si128(load(p + 16), low));
         const Vec second =
             _mm_packs_epi32(_mm_and_si128(load(p + 32), low), _mm_and_si128(load(p + 48), low));
         return _mm_packus_epi16(first, second);
+    }
+
+    // Pixels of 2 or 4 samples: each of the kStride windows shuffled by a constant mask, or-ed.
+    template <int kStride, int kBytes>
+    requires(kBytes != 1) static Vec decimate(const std::uint8_t* p) {
+        constexpr auto& masks = kDecimationMasks<kStride, kBytes>;
+        Vec made = _mm_shuffle_epi8(load(p), load(masks[0].data()));
+        for (int w = 1; w < kStride; ++w) {
+            made = _mm_or_si128(made, _mm_shuffle_epi8(load(p + 16 * w), load(masks[w].data())));
+        }
+        return made;
     }
 
     static constexpr bool kPeriodic = true;

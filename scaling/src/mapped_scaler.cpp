@@ -23,7 +23,7 @@ void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std:
         return;
     }
     if (decimates(step)) {
-        kernels.decimate(target, source, step.intPart, targetLength);
+        kernels.decimate(target, source, step.intPart, 1, targetLength);
         return;
     }
     if (doubles(step, sourceLength, targetLength)) {

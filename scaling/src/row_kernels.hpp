@@ -23,14 +23,16 @@ struct RowKernels {
     // may be target or upper: each sample is read before it is written.
     void (*resampleBlending)(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                              const std::uint8_t* upper, std::uint8_t* blended);
-    // An exact reduction, where no sample blends: target[i] = row[i * stride] for i < length,
-    // stride 2 or more; no column map is read. The blending form writes blended as
-    // resampleBlending does. Null, like doubleRow, in a set without the form: a plan then
-    // resamples those rows as any other.
+    // An exact reduction of pixels of 1, 2 or 4 channels, where no sample blends: channel c of
+    // target pixel t is channel c of source pixel t * stride (target[i] = row[i * stride] for one
+    // channel), stride 2 or more, for length target samples; no column map is read. The blending
+    // form writes blended as resampleBlending does. Null, like doubleRow, in a set without the
+    // form: a plan then resamples those rows as any other.
     void (*decimate)(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
-                     std::int64_t length);
+                     std::int64_t channels, std::int64_t length);
     void (*decimateBlending)(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
-                             std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended);
+                             std::int64_t channels, std::int64_t length, const std::uint8_t* upper,
+                             std::uint8_t* blended);
     // An exact doubling (doubles() in stepping.hpp) of pixels of 1, 2 or 4 channels: the
     // 2 * sourcePixels pixels from row, no column map read; the blending form as above.
     void (*doubleRow)(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,

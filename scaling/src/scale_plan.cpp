@@ -94,9 +94,9 @@ bool preparePlan(ScalePlan& plan, const RowKernels& kernels, const ImageSizes& s
         plan.kernels = &walkingKernels();
         return true;
     }
-    // The decimating form steps one sample at a time and the doubling form takes pixels of 1, 2
-    // or 4 samples; other rows of pixels go through the map, whose lookups take any pattern.
-    if (sizes.channels == 1 && kernels.decimate != nullptr && decimates(columns)) {
+    // The decimating and doubling forms take pixels of 1, 2 or 4 samples; rows of 3 go through
+    // the map, whose lookups take any pattern.
+    if (sizes.channels != 3 && kernels.decimate != nullptr && decimates(columns)) {
         plan.decimation = columns.intPart;
         return true;
     }

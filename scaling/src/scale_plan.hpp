@@ -34,7 +34,8 @@ struct ScalePlan {
     // the plain variant and for a scalePlane whose column map cannot be had.
     const detail::RowKernels* kernels = nullptr;
     // Columns of an exact reduction (every target sample source sample i * decimation, none
-    // blended) of one channel where the kernels have the form: rows are decimated; 0 otherwise.
+    // blended) of pixels of 1, 2 or 4 channels where the kernels have the form: rows are
+    // decimated; 0 otherwise.
     std::int64_t decimation = 0;
     // Columns of an exact doubling (doubles() in stepping.hpp) of pixels of 1, 2 or 4 channels
     // where the kernels have the form: rows are doubled.
