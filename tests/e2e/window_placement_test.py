@@ -130,4 +130,5 @@ def test(tools):
                 check_placement(session, tools, clips[frame], case, name)
 
 
-xs.main(test)
+if __name__ == "__main__":  # window_stacking_test.py uses its checks
+    xs.main(test)

@@ -19,6 +19,7 @@ def parse_tool_paths():
     parser.add_argument("--pattern", required=True)
     parser.add_argument("--expected", help="the program that writes scaleFrame's output")
     parser.add_argument("--target-size", help="the program that prints computeTargetSize")
+    parser.add_argument("--part", help="which part of its cases a test split in parts runs")
     return parser.parse_args()
 
 
@@ -32,6 +33,9 @@ EMPTY_OUTPUT_SIDE = 96
 SMALLEST_WINDOW_SIDE = 69
 # Qt's slider: an arrow key moves it by 1, Page Up / Page Down by 5.
 SLIDER_PAGE_STEP = 5
+# Qt's slider handle is 15 pixels wide and starts right after the track's filled part (measured
+# under Xvfb): its centre is 8 pixels past the filled part's last pixel.
+SLIDER_HANDLE_PAST_FILL = 8
 
 
 def target_size(tools, width, height, percent):
@@ -224,11 +228,48 @@ class XSession:
 
     def focus_slider(self, original):
         """Clicks the slider, which runs along the bottom of "Original" to the right of its label,
-        near its right end or, in a window wider than the screen, on the screen. "Original" is
-        raised first, as a window manager would on a click, since "Bresenham" may lie over it."""
+        near its right end or, in a window wider than the screen, on the screen. The viewer keeps
+        the slider bar clear of "Bresenham"; a window manager raises "Original" on the click."""
         _, _, width, height = self.geometry(original)
-        self.run_tool("xdotool", "windowraise", original)
         self.click(original, min(width - 20, 1000), height - 12)
+
+    def slider_handle(self, original):
+        """(x, y) of the slider's handle in "Original": just past the end of the track's filled,
+        bluish part, along the middle of the slider bar (on the screen)."""
+        x, y, width, height = self.geometry(original)
+        row = y + height - 12
+        visible = min(x + width, self.screen_size()[0]) - max(x, 0)
+        png = self.path("slider-row.png")
+        self.run_tool("import", "-window", "root", "-crop", f"{visible}x1+{max(x, 0)}+{row}",
+                      "+repage", png)
+        data = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], check=True,
+                              capture_output=True).stdout
+        bluish = [i for i in range(visible) if data[3 * i + 2] - data[3 * i] > 40]
+        check(bluish, f"no filled track on the slider bar of {original}")
+        return max(x, 0) - x + bluish[-1] + SLIDER_HANDLE_PAST_FILL, height - 12
+
+    def screen_size(self):
+        info = self.run_tool("xwininfo", "-root")
+        field = lambda name: int(re.search(name + r":\s+(\d+)", info).group(1))
+        return field("Width"), field("Height")
+
+    def top_level(self, window):
+        """The child of the root window that holds window: the window manager's frame, or the
+        window itself without one."""
+        while True:
+            info = self.run_tool("xwininfo", "-tree", "-id", window)
+            root = re.search(r"Root window id: (0x[0-9a-f]+)", info).group(1)
+            parent = re.search(r"Parent window id: (0x[0-9a-f]+)", info).group(1)
+            if parent == root:
+                return int(window, 0)
+            window = parent
+
+    def stacked_above(self, upper, lower):
+        """Whether the X server stacks window upper (its frame) above window lower."""
+        info = self.run_tool("xwininfo", "-root", "-children")
+        # Listed from the top of the stack down.
+        order = [int(w, 16) for w in re.findall(r"^\s+(0x[0-9a-f]+)", info, re.M)]
+        return order.index(self.top_level(upper)) < order.index(self.top_level(lower))
 
     def set_scale(self, original, percent):
         """Moves the slider to percent with the keyboard, from Home in page and arrow steps."""
