@@ -191,7 +191,8 @@ void followScale(cv::Size frameSize, cv::Size outputSize, cv::Size screen) {
         return;
     }
     // From the sizes the images are about to give the windows, which the X server may not have
-    // yet; the slider keeps "Original" at least as wide as Qt has made it.
+    // yet. "Original" is never narrower than Qt has made it (its slider), and keeps its width in
+    // practice: OpenCV's capture delivers every frame at the first frame's size.
     WindowSizes sizes;
     sizes.original =
         withFrame({std::max(originalImage.width, original->client.width),

@@ -23,7 +23,9 @@ SOURCES = {(64, 48): 1500, (320, 240): 1500, (640, 480): 1500, (1920, 1080): 600
 # "Original". Otherwise "Original" has its bottom edge on the screen's (y = screen height -
 # its height) and "Bresenham" its right edge on the screen's (x = 0 when it is wider), at the top,
 # or moved up until its bottom edge is on the slider bar's top (the bar and the frame's bottom
-# border: 25 pixels, 26 with openbox).
+# border: 25 pixels, 26 with openbox). None of these cases has a "Bresenham" too tall for above
+# the bar with half the screen beside "Original", which goes beside it (window_stacking_test.py
+# reaches that at higher scales).
 CASES = [
     # source, screen, openbox, Original, Bresenham
     ((640, 480), (1024, 768), False, (0, 263, 640, 505), (64, 0, 960, 720)),
