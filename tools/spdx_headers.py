@@ -2,7 +2,8 @@
 """Puts an "SPDX-License-Identifier: MIT" line at the head of every source, script and CMake file
 of the tree (after a shebang line, where there is one), or with --check only lists the files that
 lack it and fails when there are any. Run from anywhere: it works on the tree it lies in, less
-.git and any build tree (a folder with a CMakeCache.txt).
+.git, the build folders the tree ignores (build/, out/, caches) and any other build tree (a
+folder with a CMakeCache.txt).
 
     tools/spdx_headers.py            # adds the line where it is missing; says which files
     tools/spdx_headers.py --check    # status 1 and the list, when a file lacks it
@@ -16,6 +17,7 @@ IDENTIFIER = "SPDX-License-Identifier: MIT"
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 C_FAMILY = (".cpp", ".hpp", ".c", ".h")
 HASH_COMMENTED = (".py", ".sh", ".cmake", ".cmake.in")
+SKIPPED = {".git", "build", "out", ".cache", "__pycache__"}
 # Where the line may lie: after a shebang, and a little slack for a file that put it lower.
 HEAD_LINES = 3
 
@@ -36,7 +38,7 @@ def comment_for(path):
 
 def files():
     for folder, subfolders, names in os.walk(ROOT):
-        subfolders[:] = sorted(s for s in subfolders if s != ".git" and not os.path.exists(
+        subfolders[:] = sorted(s for s in subfolders if s not in SKIPPED and not os.path.exists(
             os.path.join(folder, s, "CMakeCache.txt")))
         for name in sorted(names):
             path = os.path.join(folder, name)
