@@ -30,6 +30,7 @@ def test(tools):
         ("closing Bresenham", xs.SCALED, lambda s, w: s.close_window(w)),
     ]
     with xs.XSession() as session:
+        session.bind_keysyms(0x100011B, 0x100011C)
         clip = xs.make_still_clip(session, tools, "long.avi", 64, 48, LONG_CLIP_FRAMES)
         for name, title, stop in ways_to_stop:
             viewer = session.start_viewer(tools.viewer, clip)

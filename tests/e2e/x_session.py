@@ -226,6 +226,12 @@ class XSession:
         # Through XTEST to the focused window, as a real key press arrives.
         self.run_tool("xdotool", "windowfocus", "--sync", window, "key", *keys)
 
+    def bind_keysyms(self, *keysyms):
+        """Puts each keysym on a keycode of its own that has none, so that xdotool sends it as it
+        is: for a keysym missing from the keymap, xdotool maps a keycode to it just for the key
+        press and back, and a busy toolkit may read the keymap back only after that."""
+        bind_keysyms(self.display, keysyms)
+
     def focus_slider(self, original):
         """Clicks the slider, which runs along the bottom of "Original" to the right of its label,
         near its right end or, in a window wider than the screen, on the screen. The viewer keeps
@@ -352,6 +358,39 @@ def send_delete_window(display_name, window):
         check(xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event)),
               "XSendEvent failed")
         xlib.XFlush(display)
+    finally:
+        xlib.XCloseDisplay(display)
+
+
+def bind_keysyms(display_name, keysyms):
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                      ctypes.POINTER(ctypes.c_int)]
+    xlib.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    xlib.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                         ctypes.POINTER(ctypes.c_int)]
+    xlib.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                            ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(display_name.encode())
+    check(display, "cannot open " + display_name)
+    try:
+        low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        xlib.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+        count = high.value - low.value + 1
+        mapping = xlib.XGetKeyboardMapping(display, low.value, count, ctypes.byref(per))
+        free = [low.value + i for i in range(count)
+                if not any(mapping[i * per.value + j] for j in range(per.value))]
+        xlib.XFree(mapping)
+        check(len(free) >= len(keysyms), "no keycodes left to bind keysyms to")
+        for code, keysym in zip(free, keysyms):
+            symbol = (ctypes.c_ulong * 1)(keysym)
+            xlib.XChangeKeyboardMapping(display, code, 1, symbol, 1)
+        xlib.XSync(display, 0)
     finally:
         xlib.XCloseDisplay(display)
 
