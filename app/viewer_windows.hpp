@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two windows, the slider on "Original", and what each frame puts in them.
 #pragma once
 

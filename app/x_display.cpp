@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "x_display.hpp"
 
 #include <unistd.h>

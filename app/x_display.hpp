@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X display the windows go to: asked before any window exists, since without one Qt aborts,
 // and asked again how large the windows really are, since OpenCV tells neither their full sizes
 // nor the window manager's frames around them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plugin libgstbresenhamscale.so: one element, bresenhamscale.
 #include "bresenham_scale.hpp"
 

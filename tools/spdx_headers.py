@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Puts an "SPDX-License-Identifier: MIT" line at the head of every source, script and CMake file
 of the tree (after a shebang line, where there is one), or with --check only lists the files that
 lack it and fails when there are any. Run from anywhere: it works on the tree it lies in, less

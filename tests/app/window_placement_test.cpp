@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the windows go: side by side at the top while they fit, or while "Bresenham" is too tall
 // for the room above the slider bar and half the screen is left beside "Original"; else
 // "Original" down to the screen's bottom edge and "Bresenham" over it, clear of the slider bar.

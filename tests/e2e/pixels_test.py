@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The pixels on screen are the frame in "Original" and scaleFrame's output in "Bresenham". An
 image narrower or lower than the smallest window Qt makes, whatever keeps the window that large
 (Qt's least side, or the slider's width in "Original"), shows 1:1 at the window's top left, on

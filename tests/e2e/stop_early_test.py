@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Escape, or closing either window, ends the run with 0 while frames remain. Only the low 8 bits
 of a key's code are compared with Escape's 27: a key sent as the Unicode keysym of U+011B (e with
 caron), 0x100011B, ends the run too, while that of U+011C (0x100011C) does not."""

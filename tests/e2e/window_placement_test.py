@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Where the viewer puts its windows, on screens from 300 x 300 to 3840 x 2160, for sources from
 64 x 48 to 3840 x 2160, with openbox framing the windows and without a window manager, all from the
 X server's own geometry: each window where the table says, and on every screen what a user must

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The windows while the slider is in use, with openbox (which raises a window on a click) and
 without a window manager, all from the X server's stacking order and geometry: after a click on
 the slider's handle, after Page Up x 10 (200 %), End (500 %), Home (0 %) and Page Up x 60 (300 %),

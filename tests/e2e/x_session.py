@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private X server per test, the viewer run inside it, and the X tools that drive it."""
 
 import argparse

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The plugin module as GStreamer's own tools load it from the build tree (GST_PLUGIN_PATH):
 # gst-inspect-1.0 finds the element, with the licence MIT/X11, and its pad templates list every
 # format; gst-launch-1.0 runs a pipeline through it, and fails with a negotiation error for a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The placements the manual page gives as examples are those of the table in docs/viewer.md,
 which the end-to-end placement test checks against the program: the same screen, window manager,
 source and percentage, the same corner for each window. Usage: MANUAL_PAGE VIEWER_MD"""
