@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which video source the command line names, and opening it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame_loop.hpp"
 
 #include <exception>
@@ -18,8 +19,6 @@ constexpr int keyWaitMilliseconds = 10;
 constexpr int escapeKey = 27;
 constexpr int fallbackFrameWidth = 640;
 constexpr int fallbackFrameHeight = 480;
-// How many frames to wait for the windows to be mapped, before leaving them where they are.
-constexpr int placementFrames = 50;
 constexpr const char* noDisplayMessage =
     "bresenham-viewer: no X display: DISPLAY must name a running X server that lets this user in";
 
@@ -35,17 +34,15 @@ cv::Size reportedFrameSize(const cv::VideoCapture& capture) {
 void showFrames(cv::VideoCapture& capture, cv::Size screen) {
     cv::Mat frame;
     FrameImages images;
-    int placementTries = placementFrames;
     // Checked before showing too: a window closed before the first frame would otherwise be
     // re-created by the show.
     while (viewerWindowsOpen() && capture.read(frame) && !frame.empty()) {
         scaleFrame(frame, readScalePercent(), images);
+        // Before the show, so a window that grows is moved in the same round of events.
+        followScale(frame.size(), images.output.size(), screen);
         showFrameAndOutput(frame, images.output);
         releaseFrameImages(images);
         const int key = cv::waitKey(keyWaitMilliseconds);
-        // Once the windows are mapped, with their real sizes and the window manager's frames.
-        if (placementTries > 0)
-            placementTries = placeViewerWindows(screen) ? 0 : placementTries - 1;
         if ((key & 0xFF) == escapeKey || !viewerWindowsOpen())
             break;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's run from an open source to its end.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory for the images the pipeline makes and releases every frame. Released blocks are kept and
 // handed out again, so a steady run does not have the kernel map and zero fresh pages for every
 // frame (large blocks would otherwise go back to the system on every release).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame through the viewer's scaler: the target size, the per-frame images, and the split /
 // scale / merge that fills them band by band. OpenCV holds the images and moves channels about;
 // the resampling itself is always the scaling library's, through its installed band interface

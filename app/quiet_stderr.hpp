@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeps third-party chatter off standard error for a stretch of code.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "x_display.hpp"
 
 #include <unistd.h>
@@ -96,7 +97,12 @@ std::optional<WindowOnScreen> findOwnWindow(const char* title) {
     XWindowAttributes attributes;
     if (window != None && XGetWindowAttributes(display, window, &attributes) != 0) {
         WindowOnScreen found;
+        found.id = window;
         found.client = cv::Size(attributes.width, attributes.height);
+        int rootX = 0, rootY = 0;
+        Window child = None;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY,
+                              &child);
         long extents[4] = {};
         if (readCardinals(display, window, "_NET_FRAME_EXTENTS", extents, 4)) {
             found.frameLeft = static_cast<int>(extents[0]);
@@ -104,8 +110,18 @@ std::optional<WindowOnScreen> findOwnWindow(const char* title) {
             found.frameTop = static_cast<int>(extents[2]);
             found.frameBottom = static_cast<int>(extents[3]);
         }
+        found.position = cv::Point(rootX - found.frameLeft, rootY - found.frameTop);
         result = found;
     }
     XCloseDisplay(display);
     return result;
+}
+
+bool keepAboveOwner(unsigned long upper, unsigned long owner) {
+    Display* display = openDisplay();
+    if (display == nullptr)
+        return false;
+    XSetTransientForHint(display, upper, owner);
+    XCloseDisplay(display);
+    return true;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X display the windows go to: asked before any window exists, since without one Qt aborts,
 // and asked again how large the windows really are, since OpenCV tells neither their full sizes
 // nor the window manager's frames around them.
@@ -13,7 +14,9 @@ std::optional<cv::Size> reachableScreenSize();
 
 // A window of this process as the X server has it.
 struct WindowOnScreen {
-    cv::Size client;  // the window's own area
+    unsigned long id = 0;  // the X window
+    cv::Point position;    // the top left corner of the window manager's frame, on the root
+    cv::Size client;       // the window's own area
     // The window manager's frame around it (title bar and borders), as the window manager
     // reports it; all 0 without one or before it has framed the window.
     int frameLeft = 0, frameRight = 0, frameTop = 0, frameBottom = 0;
@@ -22,3 +25,8 @@ struct WindowOnScreen {
 // The mapped top-level window of this process with exactly this title, or nothing when there is
 // none (not mapped yet, or the display is gone).
 std::optional<WindowOnScreen> findOwnWindow(const char* title);
+
+// Tells the window manager that the window upper belongs to the window owner (WM_TRANSIENT_FOR),
+// so that raising owner raises upper with it and keeps it above; no other window is affected.
+// False when the display cannot be reached.
+bool keepAboveOwner(unsigned long upper, unsigned long owner);

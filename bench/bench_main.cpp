@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every contender on one thread: OpenCV's own thread pool is switched off before anything runs.
 // Only the threads/ cases use more, each its own count.
 //   scaling_bench [--sweep-timing] [Google Benchmark flags]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A three-channel frame of 640 x 480, 1920 x 1080 and 3840 x 2160 scaled from 25 to 200 %: split
 // into planes, each plane scaled by scalePlane, merged back, and the viewer's scaleFrame (which
 // also creates and releases the frame's images, their memory reused from frame to frame), against

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Frames per second of bresenhamscale against GStreamer's videoscale in gst-launch-1.0 pipelines.
 
 Each case is `videotestsrc pattern=black num-buffers=N ! I420 1920x1080 ! SCALER ! target size !

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The viewer's whole frame loop (build/<preset>/bench/loop_bench) under a private Xvfb: clips made
 now by make_test_pattern, every size and scale, the viewer's scaleFrame against cv::resize nearest
 and linear in its place, with OpenCV on one thread and on its default threads (as the viewer runs).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's frame loop as a user runs it: read a frame, scale it, show both windows, release,
 // wait 10 ms for a key; with the viewer's own functions, or with cv::resize in place of
 // scaleFrame. Prints, as one JSON object, per stage the median time and the mean minor page faults

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Planes that start on a page, so that every contender sees the same placement of target against
 // source (0 modulo 4096), where the heap would give each its own; the placement sweep sets others
 // on purpose.

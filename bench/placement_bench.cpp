@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copies that must not depend on where the buffers lie. Two sweeps, every scalePlane variant but
 // the plain scaler:
 //   placement/<contender>/<width>x<height>/<offset>: a plane at 100 % (one whole-plane copy), the

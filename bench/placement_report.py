@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The placement and pitch sweeps of one scaling_bench JSON run as Markdown tables.
 
     python3 bench/placement_report.py RUN.json --table TABLE.md

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One 8-bit plane scaled by every contender over the sweep of sizes and percentages: the
 // project's scalePlane in every variant, the peers (cv::resize nearest, linear and area,
 // libyuv::ScalePlane none, linear, bilinear and box), and a memcpy of the output plane as the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Turns one JSON run of scaling_bench into Markdown tables of medians and ratios and a chart of
 speed-ups against cv::resize INTER_LINEAR, and says of every goal in goals.toml whether the run
 met it.

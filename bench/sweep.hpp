@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sizes and percentages every contender is measured at, and how long each case is measured.
 #pragma once
 

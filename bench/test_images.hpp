@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deterministic source images for the benchmarks: every contender scales the same samples.
 #pragma once
 

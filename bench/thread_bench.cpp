@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One 3840 x 2160 plane scaled to 150 % on several threads: the project's scaler by bands of one
 // shared plan against cv::resize linear, both on OpenCV's thread pool so that both pay the same
 // for their threads, at 1, 2, 4, 8 and all hardware threads. The bands are small and taken in

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The threads/ cases of one JSON run of scaling_bench: a Markdown table of medians and speed-ups
 over one thread, and a chart of time against threads.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a benchmark case through one scalePlane variant, and back to the start variant after it.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit ARM Linux with Debian's cross compilers; test programs run under
 # qemu-user, with the target's libraries taken from the cross sysroot.
 set(CMAKE_SYSTEM_NAME Linux)

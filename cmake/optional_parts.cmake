@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The parts a bare configure may leave out: each is ON, OFF or AUTO. AUTO builds the part where
 # what it needs is found; ON requires that and stops the configure otherwise, so a preset that asks
 # for a part never silently goes without it. bresenham_report_parts prints one line naming the

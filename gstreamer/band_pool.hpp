@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Worker threads for the bands of one frame: started once, given a batch of jobs per frame, so no
 // thread is started and nothing is allocated while the stream runs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bresenhamscale: every plane of a planar 8-bit frame scaled on its own, at the size its format
 // subsamples it to, by the scaling library's plan and band interface.
 #include "bresenham_scale.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The element bresenhamscale: raw video scaled plane by plane by the scaling library.
 #pragma once
 

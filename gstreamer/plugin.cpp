@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plugin libgstbresenhamscale.so: one element, bresenhamscale.
 #include "bresenham_scale.hpp"
 
@@ -7,4 +8,4 @@
 
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, bresenhamscale,
                   "Raw video scaled by an integer Bresenham-style scaler", bresenhamScaleRegister,
-                  BRESENHAM_VERSION, GST_LICENSE_UNKNOWN, PACKAGE, PACKAGE)
+                  BRESENHAM_VERSION, "MIT/X11", PACKAGE, PACKAGE)

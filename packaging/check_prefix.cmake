@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Read by cpack: packages install under /usr, and the paths in them (the multiarch library
 # directory, those in the CMake package and in scaling.pc) come from the configured prefix.
 if(NOT CPACK_BRESENHAM_INSTALL_PREFIX STREQUAL "/usr")

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Writes the test pattern scripts/run plays: 640 x 480 and 12 000 frames. Each frame takes at
 # least the loop's 10 ms wait for a key, so it plays for 2 minutes at the very least; H.264 keeps
 # it near 5 MB, as little but the square and the counter changes from frame to frame. Written

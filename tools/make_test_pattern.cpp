@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a test-pattern video: colour bars, a zone plate, one-pixel lines, a frame counter and a
 // square that moves. With --still every frame is frame 0, so every decoded frame is the same.
 #include <cmath>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes the README's screenshot: what scripts/run shows, the viewer playing the test pattern, on
 # a 1366 x 768 screen (a common laptop's) in a private Xvfb with openbox framing the windows.
 # Each step that waits has a time limit, so the script ends within about 3 minutes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The band walk: a band of target rows made from a plan, row after row, from just the source rows
 // it needs and with the rows it has already made as its only working memory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "column_map.hpp"
 
 namespace scaling::detail {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The horizontal stepping of one row, worked out once and applied to many: per target sample the
 // source sample it starts from and whether it is averaged with the next one, plus, for the vector
 // kernels, byte-shuffle masks over source windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A copy of samples in vector loads and stores, for the mapped variants' row and plane copies.
 // The C library's memcpy can be many times slower when the target lies a few bytes past the source
 // modulo 4096 (glibc's "rep movsb" on processors with ERMS and FSRM); a simple forward vector loop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The row copy of the per-sample kernels: vector loads and stores where the build's baseline
 // instruction set has them, so that, like the vector kernels' copy, its speed does not depend on
 // where the target lies against the source.

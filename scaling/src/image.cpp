@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public entries for images with row strides and interleaved channels: the argument checks,
 // then the plan and the band walk that planes use, with the images' strides.
 #include "scaling/image.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every vector kernel shares: walking a row block by block, the blocks near the row's end
 // read from a padded copy of it (so no window load reaches past the source), the last, partial
 // block made in a scratch block, and sample-by-sample code for blocks no shuffle can do.

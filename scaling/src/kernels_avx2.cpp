@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte-shuffle kernels for AVX2: two groups of 16 target samples per shuffle, one in each 128-bit
 // lane, each lane with its own source window (vpshufb does not cross lanes).
 #include <immintrin.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte-permute kernels for AVX-512 VBMI: vpermi2b picks any of 128 bytes, so 64 target samples
 // come from one 128-byte source window (every enlargement and every reduction to half or more)
 // or a few of them.

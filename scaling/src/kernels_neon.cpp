@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Table-lookup kernels for AArch64 NEON: 16 target samples per lookup. tbl yields 0 for an index
 // of 16 or more, like pshufb with its top bit set, so the masks are the same as on x86.
 #include <arm_neon.h>

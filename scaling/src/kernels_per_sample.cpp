@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The column map applied one sample at a time: portable, and the fallback on any processor.
 #include "copy_samples.hpp"
 #include "kernel_loop.hpp"

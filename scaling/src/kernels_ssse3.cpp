@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte-shuffle kernels for SSSE3: 16 target samples per shuffle.
 #include <tmmintrin.h>
 

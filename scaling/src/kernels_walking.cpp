@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walking kernels: each row stepped sample by sample as it is resampled, with no column map,
 // so a plan with them needs no memory beyond itself. The plain variant's plans use them, and so
 // does scalePlane of any variant when the memory for a column map cannot be had. No vector code:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mapped_scaler.hpp"
 
 #include "column_map.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line scaler of the variants with a column map. A line's map is made chunk by chunk on the
 // stack, so scaleLine takes no memory; planes go through a plan instead (scale_plan.hpp).
 #pragma once

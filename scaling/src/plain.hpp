@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scalers exactly as scaling.hpp states them, one sample and one row at a time, with loops of
 // their own (only the step sizes come from stepping.hpp). They are the reference that every
 // variant must reproduce bit for bit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The row operations a plane is made of, one set per variant: the vector sets, each in a file
 // compiled for its instruction set and only called once the processor is known to have it; the
 // per-sample set over the column map (scalar-map); and the walking set, which steps each row

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing samples made one at a time, eight to a 64-bit store: a byte store per sample, each
 // after its own load, measured 3 to 4 times slower on an AMD processor.
 // Internal linkage, as in kernel_loop.hpp: files built for different instruction sets each get

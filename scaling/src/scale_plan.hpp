@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a plan holds and how one is made. The public band entries (plan.hpp) and scalePlane share
 // it; the band walk (band_walk.hpp) makes rows from it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scaling/scaling.hpp"
 
 #include "scale_plan.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "small_plane.hpp"
 
 #include "sample_words.hpp"

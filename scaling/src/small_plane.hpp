@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small targets (at most 64 samples wide and 1024 samples in all), in closed form: every target
 // sample straight from its source samples, without the column map and working rows that pay off
 // only over longer rows. The bytes are the plain scaler's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The integer stepping shared by the line and plane scalers, worked out in 64 bits so that no
 // sum or product of 32-bit lengths can overflow.
 #pragma once

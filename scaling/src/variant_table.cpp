@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of a build with the mapped variants: the vector kernels this processor family has,
 // the per-sample kernels over the column map, the plain scaler.
 #include "variant_table.hpp"

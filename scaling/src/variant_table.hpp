@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The variant table as data: every variant a build can hold, best first, with the processor
 // features it needs and its row kernels. Which rows a build has is chosen by the file CMake
 // compiles (variant_table.cpp, or variant_table_plain_only.cpp with SCALING_PLAIN_ONLY); keep

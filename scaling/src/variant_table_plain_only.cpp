@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of a build with the plain scaler alone (SCALING_PLAIN_ONLY): no other kernels are
 // compiled.
 #include "variant_table.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which implementation the public functions run. Every build holds the plain one; the mapped ones
 // (a column map and a kernel set) are added where the build and the processor support them (the
 // table: variant_table.hpp). Tests run each of them against the plain one; the public functions

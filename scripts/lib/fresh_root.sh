@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Throwaway minimal Debian 12 roots, to run the project's commands where nothing is installed yet.
 # Sourced by .ci/run; needs root. The caller runs remove_fresh_roots from its EXIT trap: it

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian packages the project needs, and a helper that installs only the missing ones.
 # Sourced by scripts/test, scripts/run, scripts/fuzz and .ci/run.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # A private Xvfb for running the viewer, and waits for its windows, each with a time limit.
 # Sourced by .ci/run, tests/install/check_packages.sh and tools/take_screenshot.sh, which install

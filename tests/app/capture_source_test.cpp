@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which source each command line names.
 #include <gtest/gtest.h>
 

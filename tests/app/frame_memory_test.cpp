@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FrameMemory: blocks come back frame after frame, what it keeps stays bounded whatever the sizes
 // do, and running out of memory still ends in OpenCV's out-of-memory error.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program that keeps scaleFrame's output in an image with static storage, made before the first
 // frame and so destroyed after anything made later: releasing it at exit must find the frame
 // memory still there. Run under valgrind (or built with AddressSanitizer), where a write into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scaleFrame when the scaler's memory cannot be had (OpenCV's own image memory is not operator
 // new, so the images are still made): it throws, so the frame loop ends with its message, and it
 // touches nothing outside its images.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scaleFrame against the independent plane model, its geometry rules, and frames of other kinds.
 #include <gtest/gtest.h>
 

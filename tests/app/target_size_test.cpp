@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Target sizes: the truncated product, the width brought to a multiple of 4, and the zero cases.
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
-// Where the windows go: side by side at the top while they fit, else "Original" down to the
-// screen's bottom edge and "Bresenham" over it, clear of the slider bar.
+// SPDX-License-Identifier: MIT
+// Where the windows go: side by side at the top while they fit, or while "Bresenham" is too tall
+// for the room above the slider bar and half the screen is left beside "Original"; else
+// "Original" down to the screen's bottom edge and "Bresenham" over it, clear of the slider bar.
 #include <gtest/gtest.h>
 
 #include "viewer_windows.hpp"
@@ -43,6 +45,28 @@ TEST(PlaceWindows, SliderBarOnTheScreenAndClearOfBresenham) {
          {1920, 1080},
          {0, -25},
          {0, -565}},
+        // 640 x 480 at 300 %: too tall for above the bar, so beside "Original" with its title bar
+        // on the screen, running past the right and bottom edges, where half the screen is left.
+        {"too tall, half the screen beside",
+         {{642, 526}, 26, {1922, 1461}},
+         {1300, 768},
+         {0, 0},
+         {650, 0}},
+        {"too tall, a pixel short of half the screen beside",
+         {{642, 526}, 26, {1922, 1461}},
+         {1299, 768},
+         {0, 242},
+         {0, -719}},
+        {"a pixel too tall for above the bar, half the screen beside",
+         {{642, 526}, 26, {962, 742}},
+         {1300, 767},
+         {0, 0},
+         {650, 0}},
+        {"too tall beside a tall Original",
+         {{642, 1000}, 26, {1922, 1461}},
+         {1300, 768},
+         {0, -232},
+         {650, 0}},
     };
     for (const PlacementCase& c : cases) {
         const WindowPlacement placement = placeWindows(c.sizes, c.screen);

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The test pattern scripts/run plays lasts: at least 12 000 frames, each held for at least the
 loop's 10 ms wait for a key, so 2 minutes at the very least; under 50 MB; and the viewer plays it
 at 640 x 480."""

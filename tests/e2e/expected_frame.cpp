@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes what the viewer should show for a clip's first frame: the decoded frame itself and
 // scaleFrame's output at a percentage, as PNG files, for comparison with screen grabs.
 #include <iostream>

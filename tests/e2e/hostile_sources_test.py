@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Hostile sources under a real X server: each run ends by itself, with status 0 after playing
 what it could decode or with status 255 and exactly the refusal line; never a signal, never a
 hang, and no window is left behind."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A LeakSanitizer run (sanitizer build only): a few hundred frames at 150 %, 500 %, 0 % and
 100 %, played to the end of the clip, after which LeakSanitizer must report no leak. Leaks whose
 stacks lie in the GUI and system libraries are suppressed by leak_suppressions.txt (passed in

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A long run: 10 000 frames at 150 % with the resident memory sampled every half second. After
 a warm-up the memory must not grow beyond noise; the figures are printed for the record. This is
 a measurement of memory, not of speed: the run's time is printed, never checked."""

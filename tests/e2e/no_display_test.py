@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Without a display the viewer opens the source, then says in one line that it needs one and
 ends with status 1, instead of Qt's abort: with DISPLAY unset, and with DISPLAY naming a display
 where no server listens."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """An OpenCV error in the frame loop, here no memory for 500 % of a large frame, ends the run with
 one line on standard error and status 1, after the windows are closed, rather than an abort."""
 

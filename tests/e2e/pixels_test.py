@@ -1,6 +1,8 @@
+# SPDX-License-Identifier: MIT
 """The pixels on screen are the frame in "Original" and scaleFrame's output in "Bresenham". An
-image smaller than Qt's smallest window shows 1:1 at the window's top left, on the grey of the
-0 % square: no pixel stretched, no value drawn over it."""
+image narrower or lower than the smallest window Qt makes, whatever keeps the window that large
+(Qt's least side, or the slider's width in "Original"), shows 1:1 at the window's top left, on
+the grey of the 0 % square: no pixel stretched, no value drawn over it, not centred on Qt's grey."""
 
 import subprocess
 
@@ -52,10 +54,10 @@ def check_pixels(session, tools, name, clip, frame_size):
     viewer = session.start_viewer(tools.viewer, clip)
     original, scaled = session.wait_for_windows()
     session.wait_for_size(scaled, *xs.shown_size(target))
-    tiny = min(frame_size) < xs.SMALLEST_WINDOW_SIDE
-    # "Original" holds the slider below the image; a tiny frame's canvas spans its width.
+    # "Original" holds the slider below the image; a narrower frame's canvas spans its width.
     original_width = session.geometry(original)[2]
     image_height = max(frame_size[1], xs.SMALLEST_WINDOW_SIDE)
+    tiny = frame_size[0] < original_width or frame_size[1] < xs.SMALLEST_WINDOW_SIDE
     if tiny:
         frame_png = on_background(session, frame_png, original_width, image_height,
                                   name + "-frame")
@@ -78,7 +80,8 @@ def test(tools):
                                "--frames", "600", "--still")
         check_pixels(session, tools, "320x240", pattern, (320, 240))
         # Still bars, lossless and full-colour: every decoded frame is the drawn one.
-        for width, height in ((2, 2), (5, 3)):
+        # Tiny, and (100 x 80) large enough for any window but narrower than the slider.
+        for width, height in ((2, 2), (5, 3), (100, 80)):
             name = f"{width}x{height}"
             clip = xs.make_ffmpeg_clip(session, name + ".mkv",
                                        f"smptebars=size={name}:rate=25:duration=40", "-c:v", "ffv1",

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A clip plays to its end: both windows appear, then the run ends by itself, silently, with 0.
 It runs without XDG_RUNTIME_DIR, as under sudo, where Qt would otherwise warn on every start."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Sources that cannot be opened: exactly the one line on standard error, status 255, no window.
 
 The viewer runs with no display at all, which it would report with status 1 before creating any

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A slider storm: while a clip plays, keys and mouse drags throw the slider across 0..500 for
 several seconds. The viewer survives, and the frames after the storm are scaled by the slider's
 last position."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The slider sets the size of "Bresenham" from the next frame on; "Original" keeps the frame's
 size; 0 % shows a framed grey square, and neither crashes nor hangs."""
 

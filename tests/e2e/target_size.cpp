@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints computeTargetSize for a frame size and percentage, so the end-to-end tests check the
 // windows against the viewer's own rule rather than a copy of it.
 #include <iostream>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Unusual but valid videos: tiny, odd, very wide or tall frames and other sample formats play at
 every slider position the test sets, "Bresenham" takes the size computeTargetSize gives, and the
 run ends with status 0 when asked."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The viewer under valgrind's memcheck (optimised build only): a short clip at 150 %, 500 %, 0 %
 and 100 %, played to its end, after which memcheck must report no error in the viewer's process.
 valgrind_suppressions.txt suppresses, by their frames, the errors of the system's and OpenCV's own

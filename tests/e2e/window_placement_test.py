@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Where the viewer puts its windows, on screens from 300 x 300 to 3840 x 2160, for sources from
 64 x 48 to 3840 x 2160, with openbox framing the windows and without a window manager, all from the
 X server's own geometry: each window where the table says, and on every screen what a user must
@@ -23,7 +24,9 @@ SOURCES = {(64, 48): 1500, (320, 240): 1500, (640, 480): 1500, (1920, 1080): 600
 # "Original". Otherwise "Original" has its bottom edge on the screen's (y = screen height -
 # its height) and "Bresenham" its right edge on the screen's (x = 0 when it is wider), at the top,
 # or moved up until its bottom edge is on the slider bar's top (the bar and the frame's bottom
-# border: 25 pixels, 26 with openbox).
+# border: 25 pixels, 26 with openbox). None of these cases has a "Bresenham" too tall for above
+# the bar with half the screen beside "Original", which goes beside it (window_stacking_test.py
+# reaches that at higher scales).
 CASES = [
     # source, screen, openbox, Original, Bresenham
     ((640, 480), (1024, 768), False, (0, 263, 640, 505), (64, 0, 960, 720)),
@@ -130,4 +133,5 @@ def test(tools):
                 check_placement(session, tools, clips[frame], case, name)
 
 
-xs.main(test)
+if __name__ == "__main__":  # window_stacking_test.py uses its checks
+    xs.main(test)

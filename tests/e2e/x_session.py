@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private X server per test, the viewer run inside it, and the X tools that drive it."""
 
 import argparse
@@ -19,6 +20,7 @@ def parse_tool_paths():
     parser.add_argument("--pattern", required=True)
     parser.add_argument("--expected", help="the program that writes scaleFrame's output")
     parser.add_argument("--target-size", help="the program that prints computeTargetSize")
+    parser.add_argument("--part", help="which part of its cases a test split in parts runs")
     return parser.parse_args()
 
 
@@ -32,6 +34,9 @@ EMPTY_OUTPUT_SIDE = 96
 SMALLEST_WINDOW_SIDE = 69
 # Qt's slider: an arrow key moves it by 1, Page Up / Page Down by 5.
 SLIDER_PAGE_STEP = 5
+# Qt's slider handle is 15 pixels wide and starts right after the track's filled part (measured
+# under Xvfb): its centre is 8 pixels past the filled part's last pixel.
+SLIDER_HANDLE_PAST_FILL = 8
 
 
 def target_size(tools, width, height, percent):
@@ -222,13 +227,56 @@ class XSession:
         # Through XTEST to the focused window, as a real key press arrives.
         self.run_tool("xdotool", "windowfocus", "--sync", window, "key", *keys)
 
+    def bind_keysyms(self, *keysyms):
+        """Puts each keysym on a keycode of its own that has none, so that xdotool sends it as it
+        is: for a keysym missing from the keymap, xdotool maps a keycode to it just for the key
+        press and back, and a busy toolkit may read the keymap back only after that."""
+        bind_keysyms(self.display, keysyms)
+
     def focus_slider(self, original):
         """Clicks the slider, which runs along the bottom of "Original" to the right of its label,
-        near its right end or, in a window wider than the screen, on the screen. "Original" is
-        raised first, as a window manager would on a click, since "Bresenham" may lie over it."""
+        near its right end or, in a window wider than the screen, on the screen. The viewer keeps
+        the slider bar clear of "Bresenham"; a window manager raises "Original" on the click."""
         _, _, width, height = self.geometry(original)
-        self.run_tool("xdotool", "windowraise", original)
         self.click(original, min(width - 20, 1000), height - 12)
+
+    def slider_handle(self, original):
+        """(x, y) of the slider's handle in "Original": just past the end of the track's filled,
+        bluish part, along the middle of the slider bar (on the screen)."""
+        x, y, width, height = self.geometry(original)
+        row = y + height - 12
+        visible = min(x + width, self.screen_size()[0]) - max(x, 0)
+        png = self.path("slider-row.png")
+        self.run_tool("import", "-window", "root", "-crop", f"{visible}x1+{max(x, 0)}+{row}",
+                      "+repage", png)
+        data = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], check=True,
+                              capture_output=True).stdout
+        bluish = [i for i in range(visible) if data[3 * i + 2] - data[3 * i] > 40]
+        check(bluish, f"no filled track on the slider bar of {original}")
+        return max(x, 0) - x + bluish[-1] + SLIDER_HANDLE_PAST_FILL, height - 12
+
+    def screen_size(self):
+        info = self.run_tool("xwininfo", "-root")
+        field = lambda name: int(re.search(name + r":\s+(\d+)", info).group(1))
+        return field("Width"), field("Height")
+
+    def top_level(self, window):
+        """The child of the root window that holds window: the window manager's frame, or the
+        window itself without one."""
+        while True:
+            info = self.run_tool("xwininfo", "-tree", "-id", window)
+            root = re.search(r"Root window id: (0x[0-9a-f]+)", info).group(1)
+            parent = re.search(r"Parent window id: (0x[0-9a-f]+)", info).group(1)
+            if parent == root:
+                return int(window, 0)
+            window = parent
+
+    def stacked_above(self, upper, lower):
+        """Whether the X server stacks window upper (its frame) above window lower."""
+        info = self.run_tool("xwininfo", "-root", "-children")
+        # Listed from the top of the stack down.
+        order = [int(w, 16) for w in re.findall(r"^\s+(0x[0-9a-f]+)", info, re.M)]
+        return order.index(self.top_level(upper)) < order.index(self.top_level(lower))
 
     def set_scale(self, original, percent):
         """Moves the slider to percent with the keyboard, from Home in page and arrow steps."""
@@ -311,6 +359,39 @@ def send_delete_window(display_name, window):
         check(xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event)),
               "XSendEvent failed")
         xlib.XFlush(display)
+    finally:
+        xlib.XCloseDisplay(display)
+
+
+def bind_keysyms(display_name, keysyms):
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                      ctypes.POINTER(ctypes.c_int)]
+    xlib.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    xlib.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                         ctypes.POINTER(ctypes.c_int)]
+    xlib.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                            ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(display_name.encode())
+    check(display, "cannot open " + display_name)
+    try:
+        low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        xlib.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+        count = high.value - low.value + 1
+        mapping = xlib.XGetKeyboardMapping(display, low.value, count, ctypes.byref(per))
+        free = [low.value + i for i in range(count)
+                if not any(mapping[i * per.value + j] for j in range(per.value))]
+        xlib.XFree(mapping)
+        check(len(free) >= len(keysyms), "no keycodes left to bind keysyms to")
+        for code, keysym in zip(free, keysyms):
+            symbol = (ctypes.c_ulong * 1)(keysym)
+            xlib.XChangeKeyboardMapping(display, code, 1, symbol, 1)
+        xlib.XSync(display, 0)
     finally:
         xlib.XCloseDisplay(display)
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks shared by the fuzz targets. A failed check prints what was called and aborts, which
 // libFuzzer reports as a crash and saves the input for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of fuzz inputs. Each input is a fixed little-endian header followed by sample bytes, so
 // seeds can be written by hand and a crash file read in a hex dump.
 #pragma once

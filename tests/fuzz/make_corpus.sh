@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Writes the seed corpus: the worked examples' sizes, equal sizes, enlargements, reductions,
 # length 1, lengths below 1, large rows and planes, odd fractions and null pointers.
 # Layout of an input (little-endian): the lengths as 16-bit codes (see decodeLength), the fraction

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes scaleImage and the image plans: sizes, channel count, both images' row padding and row
 // order, the fraction and the samples come from the input. Every variant must make each channel
 // exactly as the plain scaler makes that channel's plane, leave the target's padding and the

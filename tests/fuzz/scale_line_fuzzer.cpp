@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes scaleLine: lengths, samples and fraction come from the input. The plain scaler must match
 // the closed-form model, every variant must match the plain scaler sample for sample, and no call
 // may touch memory outside its buffers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes scalePlane: the four sizes, samples and fraction come from the input. The plain scaler
 // must match the closed-form model, every variant must match the plain scaler sample for sample,
 // and so must the same plane made band by band through a plan; no call may touch memory outside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The element's thread pool: every job of every batch runs exactly once, whether a batch has more
 // jobs than threads or fewer, and run returns only when all of them have.
 #include <gtest/gtest.h>

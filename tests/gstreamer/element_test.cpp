@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bresenhamscale in real pipelines: frames from videotestsrc through the element, caught on both
 // of its pads, and every output plane compared byte for byte with scalePlane of the input plane.
 #include <gst/gst.h>

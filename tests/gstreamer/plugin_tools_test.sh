@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The plugin module as GStreamer's own tools load it from the build tree (GST_PLUGIN_PATH):
-# gst-inspect-1.0 finds the element and its pad templates list every format; gst-launch-1.0 runs
-# a pipeline through it, and fails with a negotiation error for a format it does not take.
+# gst-inspect-1.0 finds the element, with the licence MIT/X11, and its pad templates list every
+# format; gst-launch-1.0 runs a pipeline through it, and fails with a negotiation error for a
+# format it does not take.
 set -euo pipefail
 module=$1
 formats="GRAY8 I420 YV12 Y41B Y42B Y444 YUV9 YVU9 A420 GBR GBRA RGBP BGRP"
@@ -13,6 +15,7 @@ fail() {
 inspect=$(gst-inspect-1.0 bresenhamscale) || fail "gst-inspect-1.0 does not find bresenhamscale"
 grep -qF "$module" <<<"$inspect" || fail "bresenhamscale is not loaded from $module"
 grep -q 'n-threads' <<<"$inspect" || fail "no property n-threads"
+grep -Eq '^ +License +MIT/X11$' <<<"$inspect" || fail "the plugin's licence is not MIT/X11"
 for pad in SINK SRC; do
   template=$(sed -n "/$pad template/,/template\|^Element/p" <<<"$inspect")
   for format in $formats; do

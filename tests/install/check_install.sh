@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build tree into a scratch prefix and builds against it as someone else's project
 # would, with the build's own generator, build tool, compiler and flags:
 #   library  the consumer through find_package, and through pkg-config as C++11 code;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian packages as a user gets them. Lintian finds no error in them. In a fresh minimal
 # Debian 12 root, `apt-get install` of the package files installs them with what they declare and
 # nothing else; the installed viewer plays CLIP under Xvfb until Escape and refuses what it should

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The packages' hand-written files pass the checks Debian's tools make: the manual page (as
 # configured into the build tree) draws no message from mandoc's lint, groff's warnings or man's,
 # and has a NAME line that whatis can read; the desktop entry passes desktop-file-validate.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every read stays inside the source and every write inside the target: sources end (or start)
 // flush against an inaccessible page, targets carry fences checked after the call.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scalers against the independent closed-form model, over every small size and random large
 // ones.
 #include <gtest/gtest.h>

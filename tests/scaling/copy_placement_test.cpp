@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The row copies of every variant wherever target and source lie: targets at every offset within a
 // vector's alignment, against inaccessible pages at either end, and through scalePlane at 100 %
 // (one copy of the plane) and 500 % (rows copied down from the row above) against the plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's first call into the library takes no memory: the table of variants must already be
 // there, not be made (with memory) by this call. A binary of its own with no other test, since
 // tests made per variant ask the library for its variants before any test runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Images with strides and 1 to 4 interleaved channels, in every variant: each channel of the
 // target is the plain scaler's plane of that channel, the padding of both images is neither read
 // (it differs from the pixels and would change them) nor written, and no byte past either

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Planes of more than 2^31 samples: offsets into them must not wrap at 32 bits. The memory is
 // mapped lazily, so only the pages the scaler touches are ever backed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every entry point of the scalers, in every variant, while operator new fails: making a plan is
 // the only step that takes memory and says so by a null plan; scaleLine, sourceRowsFor and
 // scalePlaneRows ask for none; scalePlane still makes its exact plane. Sources sit flush against

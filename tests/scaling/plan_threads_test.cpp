@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One plan shared by several threads, each scaling its own bands of one plane straight from the
 // whole source plane: the plane equals scalePlane's. Meant to run under the sanitizers (and
 // ThreadSanitizer by hand): a plan is read-only once made, so nothing here may race.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plane made band by band through a plan equals the plane made in one call, for every variant,
 // every way of cutting it into bands and odd fractions; each band reads only the source rows
 // sourceRowsFor names (they sit flush against inaccessible pages) and writes only its own rows.

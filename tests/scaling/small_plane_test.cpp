@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small targets, which every variant makes in closed form: from sources far larger than the target
 // (as 1 % of a video frame), on both sides of the size limit, and with every kind of fraction,
 // against the independent closed-form model (so the plain scaler is checked too), reading only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stack every entry takes, in every variant, for small targets (made in closed form) and large
 // ones (through a plan): within what the band interface promises, so a thread with a small stack
 // can scale. Measured on a thread whose stack is painted before it runs, the same way on every

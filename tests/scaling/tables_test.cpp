@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worked examples of the line and plane scalers, one table each.
 #include <gtest/gtest.h>
 

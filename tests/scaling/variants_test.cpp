@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every variant this processor can run against the plain scaler, which defines the output: over
 // every small size, widths around the vector widths, random large planes and every kind of
 // fraction, with sources flush against inaccessible pages and fenced targets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The closed-form model: an independent model of the scalers' output, written from their closed
 // form rather than from their walk across and walk down: sample t comes from floor(t * S / T),
 // blends with its neighbour when (t * S) mod T reaches the midpoint, and the last T / (2S) + 1

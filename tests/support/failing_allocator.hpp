@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes operator new fail on request, for tests of what code does when memory runs out. Linked
 // into a test binary of its own (it replaces the global allocation functions there). Every form of
 // operator new counts: the throwing ones then throw std::bad_alloc, the nothrow ones return null.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Midpoint fractions of every kind: the intended 0.5, others in and out of range, and the IEEE
 // special values. Each must keep every read inside the source.
 #pragma once

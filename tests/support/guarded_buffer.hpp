@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Buffers that fault on the first access past their end (or before their start): the bytes sit
 // flush against an inaccessible page, so an out-of-bounds read or write crashes the test at once.
 #pragma once

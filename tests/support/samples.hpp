@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rows and planes of 8-bit samples as the tests hold them, and random ones drawn from a seeded
 // generator, so a failing case comes back on every run. Shares no code with the library.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a scale must make, checked in a fenced target: the plain scaler's bytes, which every other
 // variant must make byte for byte, or the independent closed-form model's.
 #pragma once

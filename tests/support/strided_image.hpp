@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Images with row strides and interleaved channels as the tests hold them: rows flush against an
 // inaccessible page (after the last byte of the last row, or before the first byte of the first),
 // padding bytes filled with a sentinel, and each channel taken out as a gap-free plane.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests made once per variant, each instance named by its variant: one variant can be run alone
 // (--gtest_filter=*AVX2*) and a failure names its variant.
 #pragma once

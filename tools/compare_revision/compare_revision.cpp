@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An earlier scaling library (its symbols renamed to the scalold namespace by
 // compare_revision.sh) against the working tree's, in one process.
 //   compare_revision bytes: every entry of both, variant by variant, over random sizes, midpoint

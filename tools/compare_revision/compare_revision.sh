@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compares the scaling library of an earlier revision with the working tree's in one process:
 # the same bytes from every variant both hold, and the time of each benchmark case, new ÷ old,
 # over interleaved rounds (so both see the same machine).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Images as they lie in memory: rows any distance apart, and 1 to 4 interleaved 8-bit channels
 // per pixel (grey, a chroma pair, RGB, RGBA ...), scaled in one pass with no copy.
 //

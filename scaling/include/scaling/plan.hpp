@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plane scaled band by band: the work that every row of one scaling shares is done once, in a
 // plan, and any band of target rows is then made from just the source rows it needs.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Integer Bresenham-style scalers for 8-bit sample planes.
 //
 // Layout: a plane is width x height unsigned 8-bit samples stored row after row with no gap,

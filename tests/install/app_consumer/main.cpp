@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scaleFrame built against the installed library: each output channel must be what the installed
 // scalePlane makes of that channel.
 #include <scaling/scaling.hpp>

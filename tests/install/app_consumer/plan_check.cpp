@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The band interface as a C++11 user sees it: a plane made in two bands from the rows each needs
 // equals scalePlane's plane.
 #include <scaling/plan.hpp>

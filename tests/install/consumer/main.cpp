@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Doubles a 2 x 2 plane, and a 2 x 2 image of two channels with padded rows, and checks known
 // results, so that a link that resolves to the wrong library or a broken header fails here.
 #include <scaling/image.hpp>
