@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "column_map.hpp"
 #include "copy_loop.hpp"
@@ -54,9 +55,20 @@ inline void decimateSamples(std::uint8_t* target, const std::uint8_t* row, std::
     if (channels == 1) {
         writeSamples(target, first, end, [&](std::int64_t i) { return row[i * stride]; });
     } else {
-        writeSamples(target, first, end, [&](std::int64_t i) {
-            return row[i / channels * stride * channels + i % channels];
-        });
+        // first and end are whole pixels: a pixel's samples copied at a time.
+        const auto copyPixels = [&](auto pixelBytes) {
+            constexpr std::int64_t kBytes = decltype(pixelBytes)::value;
+            for (std::int64_t i = first; i < end; i += kBytes) {
+                std::memcpy(target + i, row + i * stride, kBytes);
+            }
+        };
+        if (channels == 4) {
+            copyPixels(std::integral_constant<std::int64_t, 4>{});
+        } else if (channels == 2) {
+            copyPixels(std::integral_constant<std::int64_t, 2>{});
+        } else {
+            copyPixels(std::integral_constant<std::int64_t, 3>{});
+        }
     }
     if (kBlending) {
         averageSamplesFrom(blended, upper, target, first, end);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The column map applied one sample at a time: portable, and the fallback on any processor.
+#include <cstring>
+
 #include "copy_samples.hpp"
 #include "kernel_loop.hpp"
 #include "row_kernels.hpp"
@@ -9,11 +11,56 @@ namespace scaling::detail {
 
 namespace {
 
+// The truncating mean of each byte of a and b: the bits both hold, plus half the bits only one
+// holds, with no carry across bytes.
+template <typename Word>
+inline Word averageBytes(Word a, Word b) {
+    return static_cast<Word>((a & b) + (((a ^ b) >> 1) & static_cast<Word>(0x7F7F7F7Fu)));
+}
+
+// Pixels of 2 or 4 channels, a pixel at a time: the map's offset and blend of its first channel
+// hold for all of them, so one load takes the pixel and one its neighbour.
+template <typename Word>
+void resamplePixelWords(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+    constexpr std::int64_t kChannels = sizeof(Word);
+    const std::int64_t pixels = map.length / kChannels;
+    for (std::int64_t t = 0; t < pixels; ++t) {
+        const std::uint8_t* pixel = row + map.offset[t * kChannels];
+        Word here;
+        Word next;
+        std::memcpy(&here, pixel, sizeof here);
+        std::memcpy(&next, pixel + map.blend[t * kChannels], sizeof next);
+        const Word made = averageBytes(here, next);
+        std::memcpy(target + t * kChannels, &made, sizeof made);
+    }
+}
+
+// Pixels of 3 channels, a pixel at a time, by its first channel's offset and blend.
+void resamplePixelsOfThree(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+    const std::int64_t pixels = map.length / 3;
+    for (std::int64_t t = 0; t < pixels; ++t) {
+        const std::uint8_t* pixel = row + map.offset[3 * t];
+        const std::uint8_t* next = pixel + map.blend[3 * t];
+        for (int c = 0; c < 3; ++c) {
+            target[3 * t + c] = static_cast<std::uint8_t>((unsigned{pixel[c]} + next[c]) >> 1);
+        }
+    }
+}
+
 // Whole rows (the vector kernels' rows too, where a reduction goes past their windows): eight
-// samples to a store.
+// samples to a store, or a pixel of several channels at a time.
 void resamplePerSample(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
-    writeSamples(target, 0, map.length,
-                 [&](std::int64_t i) { return resampledSample(row, map.offset, map.blend, i); });
+    if (map.channels == 4) {
+        resamplePixelWords<std::uint32_t>(target, row, map);
+    } else if (map.channels == 2) {
+        resamplePixelWords<std::uint16_t>(target, row, map);
+    } else if (map.channels == 3) {
+        resamplePixelsOfThree(target, row, map);
+    } else {
+        writeSamples(target, 0, map.length, [&](std::int64_t i) {
+            return resampledSample(row, map.offset, map.blend, i);
+        });
+    }
 }
 
 void resampleBlendingPerSample(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,

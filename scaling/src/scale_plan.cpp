@@ -95,9 +95,11 @@ bool preparePlan(ScalePlan& plan, const RowKernels& kernels, const ImageSizes& s
         plan.kernels = &walkingKernels();
         return true;
     }
-    // The decimating and doubling forms take pixels of 1, 2 or 4 samples; rows of 3 go through
-    // the map, whose lookups take any pattern.
-    if (sizes.channels != 3 && kernels.decimate != nullptr && decimates(columns)) {
+    // The decimating and doubling forms have vector loops for pixels of 1, 2 or 4 samples; rows
+    // of 3 go through the map, whose lookups take any pattern, but for a reduction past what its
+    // windows span, where the map would go sample by sample and decimating copies whole pixels.
+    const bool decimatesPixels = sizes.channels != 3 || columns.intPart > std::int64_t{kMaxWindows};
+    if (decimatesPixels && kernels.decimate != nullptr && decimates(columns)) {
         plan.decimation = columns.intPart;
         return true;
     }
