@@ -66,5 +66,6 @@ void timePasses(benchmark::State& state, Pass pass) {
 void registerPlaneBenchmarks();
 void registerFrameBenchmarks();
 void registerThreadBenchmarks();
+void registerImageBenchmarks();
 
 }  // namespace bench
