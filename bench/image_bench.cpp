@@ -44,7 +44,7 @@ namespace {
 // or a cv::Mat region's rows have.
 constexpr int kStridePad = 64;
 
-// What a target holds before it is written.
+// What a target holds before it is written, and what a source holds past its rows.
 constexpr int kUnwritten = 0xA5;
 
 struct ImageShape {
@@ -65,7 +65,7 @@ const cv::Mat& sourceImage(const ImageShape& shape) {
         made[{shape.size.width, shape.size.height, shape.channels, shape.stride}];
     if (image.empty()) {
         image = pageAlignedImage(shape.size, shape.channels, shape.stride, block);
-        // Padding too is set, so that no byte of the block is left undefined.
+        // Padding too, so that no byte of the block is left undefined.
         std::memset(block.data, kUnwritten, block.total());
         testImage(shape.size.width, shape.size.height, shape.channels).copyTo(image);
     }

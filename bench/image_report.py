@@ -147,7 +147,7 @@ def goal_lines(images, goals, lost):
     total = sum(len(rows) for rows in images.cases.values())
     mine = [loss for loss in lost if loss[4] == ours]
     out = [f"- Every case at most {g['fastest_peer']}× the fastest peer ({short('', ours)}): "
-           f"{verdict(len(mine), 0)} ({total - len(mine)} of {total})"]
+           f"{verdict(len(mine), 0)} ({total - len(mine)} of {total} cases; {len(mine)} over)"]
     copies = []
     for kind, rows in images.cases.items():
         for (size, p), row in rows.items():

@@ -88,7 +88,8 @@ def memrate_table(times, reps, goal):
         lines.append(f"| {channels} | {ours / 1000:.3g} | {copy / 1000:.3g} | {fill / 1000:.3g} | "
                      f"{moved / ours / 1e3:.1f} | {copied / copy / 1e3:.1f} | "
                      f"{target * channels / fill / 1e3:.1f} | {to_copy:.2f} | {to_floor:.2f} |")
-        verdicts.append(f"{channels} channels {verdict(to_floor, goal)} ({to_floor:.2f}×)")
+        verdicts.append(f"{channels} channel{'s' if channels > 1 else ''} "
+                        f"{verdict(to_floor, goal)} ({to_floor:.2f}×)")
     lines += ["", f"Goal, ours ÷ floor at most {goal}: " + "; ".join(verdicts)]
     return "\n".join(lines) + "\n"
 
