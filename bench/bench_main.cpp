@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     bench::registerFrameBenchmarks();
     bench::registerPlaneBenchmarks();
     bench::registerThreadBenchmarks();
+    bench::registerImageBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

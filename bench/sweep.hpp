@@ -30,11 +30,11 @@ inline std::vector<SweepPoint> sweepPoints() {
     return points;
 }
 
-// Set by --sweep-timing (bench_main.cpp): the plane, height-only, frame and threads cases then
-// take the repetitions and the time per repetition that timeCase gives them, in place of the
-// command line's, so that the full run fits in a few minutes (the placement and pitch cases,
-// registered on load, keep the command line's). Without it (the smoke test, a filtered run) the
-// command line decides.
+// Set by --sweep-timing (bench_main.cpp): the plane, height-only, frame, image and threads cases
+// then take the repetitions and the time per repetition that timeCase gives them (the memory-rate
+// cases their own), in place of the command line's, so that the full run fits in a few minutes
+// (the placement and pitch cases, registered on load, keep the command line's). Without it (the
+// smoke test, a filtered run) the command line decides.
 inline bool& sweepTiming() {
     static bool on = false;
     return on;
@@ -67,5 +67,6 @@ void timePasses(benchmark::State& state, Pass pass) {
 void registerPlaneBenchmarks();
 void registerFrameBenchmarks();
 void registerThreadBenchmarks();
+void registerImageBenchmarks();
 
 }  // namespace bench
