@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -18,33 +19,87 @@
 
 namespace {
 
-// Each plane's subsampling as a power of two across and down, written out here rather than taken
-// from GStreamer, so that a plane scaled at the wrong size shows.
-struct Subsampling {
+// Where each channel of a format lies, written out here rather than taken from GStreamer, so that
+// a channel scaled at the wrong size or read from the wrong bytes shows: its plane, its first
+// byte in a pixel, the bytes from one of its samples to the next, and its subsampling as a power
+// of two across and down. Padding and alpha bytes are channels too.
+struct Channel {
+    int plane;
+    int offset;
+    int step;
     int across;
     int down;
 };
 
 struct Format {
     const char* name;
-    std::vector<Subsampling> planes;
+    std::vector<Channel> channels;
 };
+
+// Planes of one sample per pixel, each subsampled as given.
+std::vector<Channel> planar(std::vector<std::pair<int, int>> subsampling) {
+    std::vector<Channel> channels;
+    for (std::size_t p = 0; p < subsampling.size(); ++p)
+        channels.push_back({int(p), 0, 1, subsampling[p].first, subsampling[p].second});
+    return channels;
+}
+
+// One plane of pixels of n interleaved bytes.
+std::vector<Channel> packed(int n) {
+    std::vector<Channel> channels;
+    for (int c = 0; c < n; ++c)
+        channels.push_back({0, c, n, 0, 0});
+    return channels;
+}
+
+// Luma, then a plane of chroma pairs subsampled as given.
+std::vector<Channel> semiPlanar(int across, int down) {
+    return {{0, 0, 1, 0, 0}, {1, 0, 2, across, down}, {1, 1, 2, across, down}};
+}
+
+// 4-byte macropixels of two luma samples and one of each chroma: where the first luma and the
+// chroma bytes are.
+std::vector<Channel> packed422(int luma, int u, int v) {
+    return {{0, luma, 2, 0, 0}, {0, u, 4, 1, 0}, {0, v, 4, 1, 0}};
+}
 
 const std::vector<Format>& formats() {
     static const std::vector<Format> all = {
-        {"GRAY8", {{0, 0}}},
-        {"I420", {{0, 0}, {1, 1}, {1, 1}}},
-        {"YV12", {{0, 0}, {1, 1}, {1, 1}}},
-        {"Y41B", {{0, 0}, {2, 0}, {2, 0}}},
-        {"Y42B", {{0, 0}, {1, 0}, {1, 0}}},
-        {"Y444", {{0, 0}, {0, 0}, {0, 0}}},
-        {"YUV9", {{0, 0}, {2, 2}, {2, 2}}},
-        {"YVU9", {{0, 0}, {2, 2}, {2, 2}}},
-        {"A420", {{0, 0}, {1, 1}, {1, 1}, {0, 0}}},
-        {"GBR", {{0, 0}, {0, 0}, {0, 0}}},
-        {"GBRA", {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
-        {"RGBP", {{0, 0}, {0, 0}, {0, 0}}},
-        {"BGRP", {{0, 0}, {0, 0}, {0, 0}}},
+        {"GRAY8", planar({{0, 0}})},
+        {"I420", planar({{0, 0}, {1, 1}, {1, 1}})},
+        {"YV12", planar({{0, 0}, {1, 1}, {1, 1}})},
+        {"Y41B", planar({{0, 0}, {2, 0}, {2, 0}})},
+        {"Y42B", planar({{0, 0}, {1, 0}, {1, 0}})},
+        {"Y444", planar({{0, 0}, {0, 0}, {0, 0}})},
+        {"YUV9", planar({{0, 0}, {2, 2}, {2, 2}})},
+        {"YVU9", planar({{0, 0}, {2, 2}, {2, 2}})},
+        {"A420", planar({{0, 0}, {1, 1}, {1, 1}, {0, 0}})},
+        {"GBR", planar({{0, 0}, {0, 0}, {0, 0}})},
+        {"GBRA", planar({{0, 0}, {0, 0}, {0, 0}, {0, 0}})},
+        {"RGBP", planar({{0, 0}, {0, 0}, {0, 0}})},
+        {"BGRP", planar({{0, 0}, {0, 0}, {0, 0}})},
+        {"NV12", semiPlanar(1, 1)},
+        {"NV21", semiPlanar(1, 1)},
+        {"NV16", semiPlanar(1, 0)},
+        {"NV61", semiPlanar(1, 0)},
+        {"NV24", semiPlanar(0, 0)},
+        {"RGB", packed(3)},
+        {"BGR", packed(3)},
+        {"v308", packed(3)},
+        {"RGBx", packed(4)},
+        {"BGRx", packed(4)},
+        {"xRGB", packed(4)},
+        {"xBGR", packed(4)},
+        {"RGBA", packed(4)},
+        {"BGRA", packed(4)},
+        {"ARGB", packed(4)},
+        {"ABGR", packed(4)},
+        {"AYUV", packed(4)},
+        {"VUYA", packed(4)},
+        {"YUY2", packed422(0, 1, 3)},
+        {"YVYU", packed422(0, 3, 1)},
+        {"UYVY", packed422(1, 0, 2)},
+        {"VYUY", packed422(1, 2, 0)},
     };
     return all;
 }
@@ -61,14 +116,15 @@ std::int32_t planeLength(std::int32_t length, int shift) {
     return (length + (1 << shift) - 1) >> shift;
 }
 
-// One frame as it passed a pad: its size and its planes without row padding.
+// One frame as it passed a pad: its size, each channel as a gap-free plane, and its rows' strides.
 struct Frame {
     std::string format;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::string caps;
     const void* memory = nullptr;  // where its first plane was
-    std::vector<std::vector<std::uint8_t>> planes;
+    std::vector<std::vector<std::uint8_t>> channels;
+    std::vector<int> strides;  // of each plane
 };
 
 Frame copyFrame(GstPad* pad, GstBuffer* buffer) {
@@ -95,17 +151,20 @@ Frame copyFrame(GstPad* pad, GstBuffer* buffer) {
         return frame;
     }
     frame.memory = GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0);
-    const Format& format = formatNamed(frame.format);
-    for (std::size_t p = 0; p < format.planes.size(); ++p) {
-        const std::int32_t w = planeLength(frame.width, format.planes[p].across);
-        const std::int32_t h = planeLength(frame.height, format.planes[p].down);
-        const auto* data = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, p));
-        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, p);
+    for (guint p = 0; p < GST_VIDEO_FRAME_N_PLANES(&mapped); ++p)
+        frame.strides.push_back(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, p));
+    for (const Channel& c : formatNamed(frame.format).channels) {
+        const std::int32_t w = planeLength(frame.width, c.across);
+        const std::int32_t h = planeLength(frame.height, c.down);
+        const auto* data =
+            static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, c.plane));
+        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, c.plane);
         std::vector<std::uint8_t> plane;
         plane.reserve(std::size_t(w) * std::size_t(h));
         for (std::int32_t r = 0; r < h; ++r)
-            plane.insert(plane.end(), data + r * stride, data + r * stride + w);
-        frame.planes.push_back(std::move(plane));
+            for (std::int32_t x = 0; x < w; ++x)
+                plane.push_back(data[r * stride + c.offset + x * c.step]);
+        frame.channels.push_back(std::move(plane));
     }
     gst_video_frame_unmap(&mapped);
     return frame;
@@ -210,30 +269,30 @@ void playCaught(const std::string& description, Catch& caught,
     gst_object_unref(pipeline);
 }
 
-// Every output frame against scalePlane of the input frame it came from, plane by plane.
-void expectScaledPlanes(const Catch& caught, const std::string& what) {
+// Every output frame against scalePlane of the input frame it came from, channel by channel.
+void expectScaledChannels(const Catch& caught, const std::string& what) {
     ASSERT_EQ(caught.in.size(), caught.out.size()) << what;
     for (std::size_t i = 0; i < caught.in.size(); ++i) {
         const Frame& in = caught.in[i];
         const Frame& out = caught.out[i];
         ASSERT_EQ(in.format, out.format) << what;
         const Format& format = formatNamed(in.format);
-        ASSERT_EQ(in.planes.size(), format.planes.size());
-        ASSERT_EQ(out.planes.size(), format.planes.size());
-        for (std::size_t p = 0; p < format.planes.size(); ++p) {
-            const std::int32_t sw = planeLength(in.width, format.planes[p].across);
-            const std::int32_t sh = planeLength(in.height, format.planes[p].down);
-            const std::int32_t tw = planeLength(out.width, format.planes[p].across);
-            const std::int32_t th = planeLength(out.height, format.planes[p].down);
+        ASSERT_EQ(in.channels.size(), format.channels.size());
+        ASSERT_EQ(out.channels.size(), format.channels.size());
+        for (std::size_t c = 0; c < format.channels.size(); ++c) {
+            const std::int32_t sw = planeLength(in.width, format.channels[c].across);
+            const std::int32_t sh = planeLength(in.height, format.channels[c].down);
+            const std::int32_t tw = planeLength(out.width, format.channels[c].across);
+            const std::int32_t th = planeLength(out.height, format.channels[c].down);
             std::vector<std::uint8_t> expected(std::size_t(tw) * std::size_t(th));
-            scaling::scalePlane(expected.data(), in.planes[p].data(), sw, sh, tw, th, 0.5f);
-            ASSERT_EQ(out.planes[p].size(), expected.size())
-                << what << ": frame " << i << ", plane " << p;
+            scaling::scalePlane(expected.data(), in.channels[c].data(), sw, sh, tw, th, 0.5f);
+            ASSERT_EQ(out.channels[c].size(), expected.size())
+                << what << ": frame " << i << ", channel " << c;
             const auto [got, want] =
-                std::mismatch(out.planes[p].begin(), out.planes[p].end(), expected.begin());
-            ASSERT_TRUE(got == out.planes[p].end())
-                << what << ": frame " << i << ", plane " << p << ", " << sw << "x" << sh << " to "
-                << tw << "x" << th << ": sample " << (got - out.planes[p].begin()) << " is "
+                std::mismatch(out.channels[c].begin(), out.channels[c].end(), expected.begin());
+            ASSERT_TRUE(got == out.channels[c].end())
+                << what << ": frame " << i << ", channel " << c << ", " << sw << "x" << sh << " to "
+                << tw << "x" << th << ": sample " << (got - out.channels[c].begin()) << " is "
                 << int(*got) << ", not " << int(*want);
         }
     }
@@ -248,7 +307,7 @@ void expectScaled(const std::string& description, Catch& caught, std::size_t fra
         EXPECT_EQ(frame.width, width) << description;
         EXPECT_EQ(frame.height, height) << description;
     }
-    expectScaledPlanes(caught, description);
+    expectScaledChannels(caught, description);
 }
 
 struct SizeCase {
@@ -339,14 +398,14 @@ TEST(Threads, SeveralThreadsMakeTheBytesOfOne) {
             threads[i]);
         Catch caught;
         playCaught(description, caught);
-        expectScaledPlanes(caught, description);
+        expectScaledChannels(caught, description);
         outputs[i] = std::move(caught.out);
     }
     ASSERT_EQ(outputs[0].size(), 3u);
     ASSERT_EQ(outputs[1].size(), 3u);
     // snow is the same sequence in every run, so the outputs themselves must agree.
     for (std::size_t f = 0; f < 3; ++f)
-        EXPECT_EQ(outputs[0][f].planes, outputs[1][f].planes) << "frame " << f;
+        EXPECT_EQ(outputs[0][f].channels, outputs[1][f].channels) << "frame " << f;
 }
 
 // The output size changes after the 4th frame, the input size after the 8th: the element takes
@@ -370,7 +429,7 @@ TEST(Renegotiation, SizesChangeMidStream) {
             gst_object_unref(filter);
         });
     ASSERT_EQ(caught.out.size(), 12u);
-    expectScaledPlanes(caught, "renegotiation");
+    expectScaledChannels(caught, "renegotiation");
     EXPECT_EQ(caught.out.front().width, 96);
     EXPECT_EQ(caught.in.front().width, 64);
     EXPECT_EQ(caught.out.back().width, 33);
@@ -428,8 +487,8 @@ TEST(Refusal, UnsupportedFormatsFailWithAGStreamerError) {
         const char* before;
         const char* after;
     } const cases[] = {
-        {"video/x-raw,format=RGB", "video/x-raw"},
-        {"video/x-raw,format=NV12", "video/x-raw"},
+        {"video/x-raw,format=RGB16", "video/x-raw"},
+        {"video/x-raw,format=v210", "video/x-raw"},
         {"video/x-raw,format=GRAY16_LE", "video/x-raw"},
         {"video/x-raw,format=I420,interlace-mode=interleaved", "video/x-raw"},
         {"video/x-raw,format=I420", "video/x-raw,format=Y444"},
