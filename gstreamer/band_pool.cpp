@@ -54,7 +54,7 @@ void BandPool::runJobs(unsigned count, JobFunction function, void* context, unsi
         batch = {batch_.number + 1, function, context, count, helpers};
         batch_ = batch;
         done_.store(0, std::memory_order_relaxed);
-        woken_.store(0, std::memory_order_relaxed);
+        woken_ = 0;
         ticket_.store(batch.number << kJobBits, std::memory_order_release);
     }
     if (batch.helpers > 0)
@@ -91,6 +91,7 @@ void BandPool::work() {
     std::uint64_t seen = 0;
     for (;;) {
         Batch batch;
+        bool wakeNext = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             start_.wait(lock, [&] { return stopping_ || batch_.number != seen; });
@@ -98,10 +99,15 @@ void BandPool::work() {
                 return;
             batch = batch_;
             seen = batch.number;
+            // No more workers than the batch asked for, even those awake already.
+            if (woken_ == batch.helpers)
+                continue;
+            ++woken_;
+            const std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
+            wakeNext = woken_ < batch.helpers && ticket >> kJobBits == batch.number &&
+                       (ticket & kJobMask) + 1 < batch.count;
         }
-        const std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
-        if (woken_.fetch_add(1, std::memory_order_relaxed) + 1 < batch.helpers &&
-            ticket >> kJobBits == batch.number && (ticket & kJobMask) + 1 < batch.count)
+        if (wakeNext)
             start_.notify_one();
         takeJobs(batch);
     }

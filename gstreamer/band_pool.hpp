@@ -48,14 +48,15 @@ class BandPool {
     std::condition_variable start_;
     std::condition_variable finished_;
     std::vector<std::thread> workers_;
-    // Under mutex_: the batch handed out last, and whether the workers are to end.
+    // Under mutex_: the batch handed out last, the workers that have taken part in it, and
+    // whether the workers are to end.
     Batch batch_{0, nullptr, nullptr, 0, 0};
+    unsigned woken_ = 0;
     bool stopping_ = false;
     // The next job to take, tagged with its batch's number (the upper bits), so that a worker
     // that wakes after its batch has ended takes nothing from the next one.
     std::atomic<std::uint64_t> ticket_{0};
-    std::atomic<unsigned> done_{0};   // jobs of the current batch finished
-    std::atomic<unsigned> woken_{0};  // workers that have woken for it
+    std::atomic<unsigned> done_{0};  // jobs of the current batch finished
 };
 
 }  // namespace gstreamer_scale

@@ -522,10 +522,26 @@ void scaleBand(const ImageScaling& image, const FramePlanes& frame, std::int32_t
     scaling::scaleImageRows(image.plan, target, source, 0, first);
 }
 
-// The luma bytes of width 2-byte pixels from luma into row.
+// The luma bytes of width 2-byte pixels from luma into row, eight bytes at a time through a mask
+// (a loop the compiler makes vector code of, where a byte-by-byte one with a step of 2 stays
+// scalar and costs more than both scaling passes).
 void putLuma(std::uint8_t* row, const std::uint8_t* luma, std::int32_t width, unsigned lumaByte) {
-    for (std::int32_t x = 0; x < width; ++x)
-        row[2 * x + lumaByte] = luma[2 * x + lumaByte];
+    std::uint8_t pattern[8];
+    for (unsigned i = 0; i < 8; ++i)
+        pattern[i] = i % 2 == lumaByte ? 0xff : 0;
+    std::uint64_t mask;
+    std::memcpy(&mask, pattern, sizeof mask);
+    const std::size_t bytes = std::size_t(width) * 2;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t target, source;
+        std::memcpy(&target, row + i, 8);
+        std::memcpy(&source, luma + i, 8);
+        target = (target & ~mask) | (source & mask);
+        std::memcpy(row + i, &target, 8);
+    }
+    for (i += lumaByte; i < bytes; i += 2)
+        row[i] = luma[i];
 }
 
 void scalePacked422Band(Scaler& scaler, unsigned bandIndex, const FramePlanes& frame) {

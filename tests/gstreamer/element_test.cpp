@@ -1,5 +1,6 @@
 // bresenhamscale in real pipelines: frames from videotestsrc through the element, caught on both
 // of its pads, and every output plane compared byte for byte with scalePlane of the input plane.
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -227,11 +230,15 @@ GstElement* parse(const std::string& description) {
 }
 
 // Plays description, whose element "scale" is bresenhamscale, catching what passes it; onOutput,
-// where given, is called in the streaming thread after each output frame with the count so far.
+// where given, is called in the streaming thread after each output frame with the count so far,
+// and beforePlay with the pipeline before it plays.
 void playCaught(const std::string& description, Catch& caught,
-                void (*onOutput)(GstElement*, Catch&, std::size_t) = nullptr) {
+                void (*onOutput)(GstElement*, Catch&, std::size_t) = nullptr,
+                const std::function<void(GstElement*)>& beforePlay = nullptr) {
     GstElement* pipeline = parse(description);
     ASSERT_NE(pipeline, nullptr);
+    if (beforePlay)
+        beforePlay(pipeline);
     GstElement* scale = gst_bin_get_by_name(GST_BIN(pipeline), "scale");
     ASSERT_NE(scale, nullptr);
     GstPad* sink = gst_element_get_static_pad(scale, "sink");
@@ -383,29 +390,31 @@ TEST(Passthrough, OnlyAtTheInputSize) {
     }
 }
 
-// Bands on several threads make the same bytes as one thread, on a frame big enough for every
-// thread to get rows of its own in every plane.
+// Bands on several threads make the same bytes as one thread, on frames big enough for the
+// element to wake every thread and for each to get rows of its own in every plane.
 TEST(Threads, SeveralThreadsMakeTheBytesOfOne) {
-    std::vector<Frame> outputs[2];
-    const unsigned threads[2] = {1, 6};
-    for (int i = 0; i < 2; ++i) {
-        char description[512];
-        std::snprintf(
-            description, sizeof description,
-            "videotestsrc pattern=snow num-buffers=3 ! "
-            "video/x-raw,format=I420,width=641,height=363 ! "
-            "bresenhamscale name=scale n-threads=%u ! video/x-raw,width=1003,height=541 ! fakesink",
-            threads[i]);
-        Catch caught;
-        playCaught(description, caught);
-        expectScaledChannels(caught, description);
-        outputs[i] = std::move(caught.out);
+    for (const char* format : {"I420", "NV12", "YUY2", "BGRx"}) {
+        std::vector<Frame> outputs[2];
+        const unsigned threads[2] = {1, 6};
+        for (int i = 0; i < 2; ++i) {
+            char description[512];
+            std::snprintf(description, sizeof description,
+                          "videotestsrc pattern=snow num-buffers=3 ! "
+                          "video/x-raw,format=%s,width=1281,height=723 ! "
+                          "bresenhamscale name=scale n-threads=%u ! "
+                          "video/x-raw,width=1921,height=1083 ! fakesink",
+                          format, threads[i]);
+            Catch caught;
+            playCaught(description, caught);
+            expectScaledChannels(caught, description);
+            outputs[i] = std::move(caught.out);
+        }
+        ASSERT_EQ(outputs[0].size(), 3u) << format;
+        ASSERT_EQ(outputs[1].size(), 3u) << format;
+        // snow is the same sequence in every run, so the outputs themselves must agree.
+        for (std::size_t f = 0; f < 3; ++f)
+            EXPECT_EQ(outputs[0][f].channels, outputs[1][f].channels) << format << ", frame " << f;
     }
-    ASSERT_EQ(outputs[0].size(), 3u);
-    ASSERT_EQ(outputs[1].size(), 3u);
-    // snow is the same sequence in every run, so the outputs themselves must agree.
-    for (std::size_t f = 0; f < 3; ++f)
-        EXPECT_EQ(outputs[0][f].channels, outputs[1][f].channels) << "frame " << f;
 }
 
 // The output size changes after the 4th frame, the input size after the 8th: the element takes
@@ -436,6 +445,134 @@ TEST(Renegotiation, SizesChangeMidStream) {
     EXPECT_EQ(caught.out.back().height, 101);
     EXPECT_EQ(caught.in.back().width, 50);
     EXPECT_EQ(caught.in.back().height, 21);
+}
+
+// The format changes from semi-planar to packed after the 4th frame: the element makes new plans
+// for the new layout and every frame is exact in its own.
+TEST(Renegotiation, FormatChangesMidStream) {
+    Catch caught;
+    playCaught(
+        "videotestsrc pattern=snow num-buffers=8 ! capsfilter name=before "
+        "caps=video/x-raw,format=NV12,width=64,height=48 ! bresenhamscale name=scale n-threads=2 ! "
+        "video/x-raw,width=97,height=31 ! fakesink",
+        caught, [](GstElement* pipeline, Catch&, std::size_t frames) {
+            if (frames != 4)
+                return;
+            GstElement* filter = gst_bin_get_by_name(GST_BIN(pipeline), "before");
+            GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx,width=50,height=21");
+            g_object_set(filter, "caps", caps, nullptr);
+            gst_caps_unref(caps);
+            gst_object_unref(filter);
+        });
+    ASSERT_EQ(caught.out.size(), 8u);
+    expectScaledChannels(caught, "renegotiation");
+    EXPECT_EQ(caught.out.front().format, "NV12");
+    EXPECT_EQ(caught.out.back().format, "BGRx");
+    EXPECT_EQ(caught.in.back().width, 50);
+}
+
+// What sources commonly give: a camera's YUY2 at 640 x 480 (v4l2src's caps, emulated), to
+// sizes whose packed 4:2:2 luma is made in several runs of scratch rows.
+TEST(Sources, ACamerasYuy2) {
+    for (const char* target : {"width=1280,height=720", "width=320,height=240"}) {
+        for (unsigned threads : {1u, 4u}) {
+            const std::string description =
+                "videotestsrc pattern=ball num-buffers=3 ! "
+                "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1,"
+                "pixel-aspect-ratio=1/1,colorimetry=bt601,interlace-mode=progressive ! "
+                "bresenhamscale name=scale n-threads=" +
+                std::to_string(threads) + " ! video/x-raw," + target + " ! fakesink";
+            Catch caught;
+            playCaught(description, caught);
+            ASSERT_EQ(caught.out.size(), 3u) << description;
+            expectScaledChannels(caught, description);
+        }
+    }
+}
+
+// Upstream elements that crop or frame the picture hand on frames whose rows are longer than
+// their pixels (rounded up to 4 bytes): each channel is still exact.
+TEST(Strides, FramesFromVideocropAndVideobox) {
+    for (const char* format : {"I420", "NV12", "RGB", "BGRx", "YUY2", "UYVY", "AYUV"}) {
+        for (const char* upstream : {"videocrop left=3 right=8 top=2 bottom=1",
+                                     "videobox left=-3 right=-8 top=2 bottom=-1"}) {
+            if (std::string(format) == "NV12" && upstream[5] == 'b')
+                continue;  // videobox takes no NV12
+            const std::string description =
+                std::string("videotestsrc pattern=snow num-buffers=2 ! video/x-raw,format=") +
+                format + ",width=64,height=48 ! " + upstream +
+                " ! bresenhamscale name=scale n-threads=2 ! video/x-raw,width=41,height=29 ! "
+                "fakesink";
+            Catch caught;
+            playCaught(description, caught);
+            ASSERT_EQ(caught.out.size(), 2u) << description;
+            expectScaledChannels(caught, description);
+        }
+    }
+}
+
+// A frame of format whose rows are pad bytes longer than GStreamer makes them, as a decoder's or
+// a camera's buffers carry them in their video meta: pixels in a pattern of their own, the bytes
+// past them set to 0xa5.
+GstBuffer* stridedFrame(const char* format, int width, int height, int pad, std::uint32_t seed) {
+    GstVideoInfo info;
+    gst_video_info_set_format(&info, gst_video_format_from_string(format), width, height);
+    gsize offsets[GST_VIDEO_MAX_PLANES] = {};
+    gint strides[GST_VIDEO_MAX_PLANES] = {};
+    gint rows[GST_VIDEO_MAX_PLANES] = {};
+    gsize size = 0;
+    for (guint c = GST_VIDEO_INFO_N_COMPONENTS(&info); c-- > 0;)
+        rows[GST_VIDEO_INFO_COMP_PLANE(&info, c)] = GST_VIDEO_INFO_COMP_HEIGHT(&info, c);
+    for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(&info); ++p) {
+        offsets[p] = size;
+        strides[p] = GST_VIDEO_INFO_PLANE_STRIDE(&info, p) + pad;
+        size += gsize(strides[p]) * gsize(rows[p]);
+    }
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, size, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    std::memset(map.data, 0xa5, map.size);
+    for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(&info); ++p)
+        for (gint r = 0; r < rows[p]; ++r)
+            for (gint x = 0; x < GST_VIDEO_INFO_PLANE_STRIDE(&info, p); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                map.data[offsets[p] + gsize(r) * gsize(strides[p]) + gsize(x)] =
+                    std::uint8_t(seed >> 24);
+            }
+    gst_buffer_unmap(buffer, &map);
+    gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_INFO_FORMAT(&info),
+                                   width, height, GST_VIDEO_INFO_N_PLANES(&info), offsets, strides);
+    return buffer;
+}
+
+// Rows padded by 1, 63 and 4096 bytes, in buffers with strides of their own: each channel is
+// exact, so the padding was neither read nor mistaken for pixels.
+TEST(Strides, BuffersWithStridesOfTheirOwn) {
+    for (const char* format : {"I420", "NV12", "RGB", "BGRx", "YUY2", "AYUV"}) {
+        for (int pad : {1, 63, 4096}) {
+            const std::string description =
+                std::string("appsrc name=source format=time caps=\"video/x-raw,format=") + format +
+                ",width=37,height=23,framerate=10/1\" ! bresenhamscale name=scale n-threads=2 ! "
+                "video/x-raw,width=55,height=35 ! fakesink";
+            Catch caught;
+            playCaught(description, caught, nullptr, [&](GstElement* pipeline) {
+                GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+                for (std::uint32_t i = 0; i < 2; ++i) {
+                    GstBuffer* buffer = stridedFrame(format, 37, 23, pad, i);
+                    GST_BUFFER_PTS(buffer) = i * GST_SECOND / 10;
+                    gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+                }
+                gst_app_src_end_of_stream(GST_APP_SRC(source));
+                gst_object_unref(source);
+            });
+            ASSERT_EQ(caught.out.size(), 2u) << description;
+            GstVideoInfo info;
+            gst_video_info_set_format(&info, gst_video_format_from_string(format), 37, 23);
+            EXPECT_EQ(caught.in[0].strides[0], GST_VIDEO_INFO_PLANE_STRIDE(&info, 0) + pad)
+                << description;
+            expectScaledChannels(caught, description + ", rows padded by " + std::to_string(pad));
+        }
+    }
 }
 
 struct CapsCase {
@@ -479,6 +616,94 @@ TEST(Caps, FixatedAsAScalerShould) {
     }
 }
 
+// The element changes no sample's meaning, so the output states the colorimetry and chroma
+// siting the input had, also those GStreamer assumes for untagged input from its size (a matrix
+// for high definition, another below), which the output's other size would otherwise change.
+TEST(Caps, TheOutputStatesTheInputsColours) {
+    const struct {
+        const char* input;
+        const char* output;
+    } cases[] = {
+        {"format=I420,width=1920,height=1080", "width=640,height=360"},
+        {"format=NV12,width=640,height=360", "width=1920,height=1080"},
+        {"format=YUY2,width=1280,height=720", "width=720,height=576"},
+        {"format=NV12,width=1920,height=1080,colorimetry=bt601,chroma-site=jpeg",
+         "width=640,height=360"},
+        {"format=I420,width=720,height=576,colorimetry=bt709", "width=1920,height=1080"},
+        {"format=BGRx,width=1920,height=1080", "width=640,height=360"},
+    };
+    for (const auto& c : cases) {
+        const std::string description = std::string("videotestsrc num-buffers=1 ! video/x-raw,") +
+                                        c.input + " ! bresenhamscale name=scale ! video/x-raw," +
+                                        c.output + " ! fakesink";
+        Catch caught;
+        playCaught(description, caught);
+        ASSERT_EQ(caught.out.size(), 1u) << description;
+        GstVideoInfo info[2];
+        const std::string* caps[2] = {&caught.in[0].caps, &caught.out[0].caps};
+        for (int i = 0; i < 2; ++i) {
+            GstCaps* parsed = gst_caps_from_string(caps[i]->c_str());
+            ASSERT_TRUE(parsed && gst_video_info_from_caps(&info[i], parsed)) << *caps[i];
+            gst_caps_unref(parsed);
+        }
+        EXPECT_TRUE(gst_video_colorimetry_is_equal(&info[0].colorimetry, &info[1].colorimetry))
+            << description << "\nin:  " << *caps[0] << "\nout: " << *caps[1];
+        EXPECT_EQ(info[0].chroma_site, info[1].chroma_site)
+            << description << "\nin:  " << *caps[0] << "\nout: " << *caps[1];
+    }
+}
+
+// Pixel aspect ratios at the ends of their range: the size that keeps the display aspect ratio
+// is worked out in 128 bits, so nothing overflows (the sanitizer build checks) and a size that
+// fits is exact. Through the element's fixation directly: some of these sizes are too big for
+// frames.
+TEST(Caps, ExtremeRatiosFixateWithoutOverflow) {
+    const struct {
+        const char* input;
+        const char* output;
+        gint width, height;
+        const char* par;
+    } cases[] = {
+        // The other side would be about 2^63: the input's is kept.
+        {"width=16,height=16,pixel-aspect-ratio=1/2097152",
+         "width=2097152,height=[1,2147483647],pixel-aspect-ratio=2097153/1", 2097152, 16,
+         "2097153/1"},
+        {"width=16,height=16,pixel-aspect-ratio=2097152/1",
+         "width=[1,2147483647],height=2097152,pixel-aspect-ratio=1/2097153", 16, 2097152,
+         "1/2097153"},
+        // Products of about 2^78 whose quotient is the input's size.
+        {"width=65536,height=65536,pixel-aspect-ratio=2147483647/2147483646",
+         "width=[1,2147483647],height=65536,pixel-aspect-ratio=[1/2147483647,2147483647/1]", 65536,
+         65536, "2147483647/2147483646"},
+        {"width=65536,height=65536,pixel-aspect-ratio=2147483647/2147483646",
+         "width=[1,2147483647],height=[1,2147483647],pixel-aspect-ratio=1/2147483647", 65536, 65536,
+         "1/2147483647"},
+    };
+    GstElement* element = gst_element_factory_make("bresenhamscale", nullptr);
+    ASSERT_NE(element, nullptr);
+    GstBaseTransformClass* transform = GST_BASE_TRANSFORM_GET_CLASS(element);
+    for (const auto& c : cases) {
+        GstCaps* in = gst_caps_from_string(
+            (std::string("video/x-raw,format=GRAY8,framerate=1/1,") + c.input).c_str());
+        GstCaps* out = gst_caps_from_string(
+            (std::string("video/x-raw,format=GRAY8,framerate=1/1,") + c.output).c_str());
+        ASSERT_TRUE(in && out) << c.input << " to " << c.output;
+        GstCaps* fixed = transform->fixate_caps(GST_BASE_TRANSFORM(element), GST_PAD_SINK, in, out);
+        const GstStructure* s = gst_caps_get_structure(fixed, 0);
+        gint w = 0, h = 0, n = 0, d = 0;
+        EXPECT_TRUE(gst_structure_get_int(s, "width", &w) &&
+                    gst_structure_get_int(s, "height", &h) &&
+                    gst_structure_get_fraction(s, "pixel-aspect-ratio", &n, &d));
+        EXPECT_EQ(w, c.width) << c.input << " to " << c.output;
+        EXPECT_EQ(h, c.height) << c.input << " to " << c.output;
+        EXPECT_EQ(std::to_string(n) + "/" + std::to_string(d), c.par)
+            << c.input << " to " << c.output;
+        gst_caps_unref(fixed);
+        gst_caps_unref(in);
+    }
+    gst_object_unref(element);
+}
+
 // Input the element cannot scale, or a format or rate change it is asked to make, with the caps
 // set after linking: negotiation refuses it with an error on the bus, and nothing crashes.
 // (gst-launch-1.0 refuses such pipelines already when linking: plugin_tools_test.sh.)
@@ -514,6 +739,33 @@ TEST(Refusal, UnsupportedFormatsFailWithAGStreamerError) {
         EXPECT_NE(outcome.debug.find("not-negotiated"), std::string::npos)
             << c.before << " to " << c.after << ": " << outcome.error->message << " "
             << outcome.debug;
+    }
+}
+
+// Caps of a format it does not take arriving as the stream's caps (appsrc sends them without
+// asking first): the error on the bus is the element's own, and names the format and the
+// formats it takes.
+TEST(Refusal, TheElementNamesTheFormatsItTakes) {
+    for (const char* format : {"GRAY16_LE", "v210", "NV12_10LE32"}) {
+        GstElement* pipeline = parse(
+            std::string("appsrc name=source format=time caps=\"video/x-raw,format=") + format +
+            ",width=64,height=48,framerate=10/1\" ! bresenhamscale name=scale ! "
+            "video/x-raw,width=32,height=24 ! fakesink");
+        ASSERT_NE(pipeline, nullptr);
+        GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+        gst_app_src_push_buffer(GST_APP_SRC(source),
+                                gst_buffer_new_allocate(nullptr, 65536, nullptr));
+        gst_app_src_end_of_stream(GST_APP_SRC(source));
+        gst_object_unref(source);
+        Outcome outcome;
+        play(pipeline, outcome);
+        gst_object_unref(pipeline);
+        ASSERT_NE(outcome.error, nullptr) << format;
+        const std::string message = outcome.error->message;
+        for (const std::string& word :
+             {std::string("scale cannot scale"), std::string(format), std::string("NV12,"),
+              std::string("BGRx"), std::string("YUY2"), std::string("videoconvert")})
+            EXPECT_NE(message.find(word), std::string::npos) << word << " is not in: " << message;
     }
 }
 
