@@ -340,7 +340,7 @@ void PrintTo(const ExactCase& c, std::ostream* os) {
 
 class EveryFormat : public testing::TestWithParam<ExactCase> {};
 
-TEST_P(EveryFormat, EachPlaneEqualsScalePlaneOfTheInputPlane) {
+TEST_P(EveryFormat, EachChannelEqualsScalePlaneOfThatInputChannel) {
     const ExactCase& c = GetParam();
     for (const char* pattern : {"snow", "smpte", "ball", "circular"}) {
         for (const SizeCase& s : kSizes) {
