@@ -48,7 +48,7 @@ constexpr guint kDefaultThreads = 1;
 constexpr guint kMaxThreads = 256;
 // Target bytes of a frame per thread that scales it: enough work to outweigh waking a thread,
 // which takes tens of microseconds, so that a small frame is scaled by the streaming thread alone.
-constexpr std::int64_t kBytesPerThread = 512 * 1024;
+constexpr std::int64_t kBytesPerThread = 1024 * 1024;
 // Packed 4:2:2 luma is made into scratch rows of about this many bytes, then put beside the
 // chroma while both are still in the first-level cache.
 constexpr std::int64_t kLumaChunkBytes = 32 * 1024;
