@@ -1,7 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "band_pool.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 namespace gstreamer_scale {
+
+namespace {
+
+constexpr unsigned kJobBits = 24;  // jobs per batch below 2^24; the batch number above them
+constexpr std::uint64_t kJobMask = (std::uint64_t{1} << kJobBits) - 1;
+// How long the caller spins for the workers' last jobs before it sleeps: waking it again would
+// take about as long.
+constexpr std::chrono::microseconds kSpin{100};
+
+}  // namespace
 
 BandPool::BandPool(unsigned threads) {
     try {
@@ -28,61 +41,76 @@ void BandPool::stop() {
     workers_.clear();
 }
 
-// The caller waits for the jobs, not for the workers: one that wakes late finds nothing left and
-// sleeps again, so a batch small enough for the caller alone costs no worker's wake-up.
-void BandPool::runJobs(unsigned count, JobFunction function, void* context) {
+// Jobs are taken without a lock, so the caller never waits for a worker that has woken but holds
+// no job: a worker that wakes late finds nothing left and sleeps again. Waking a thread is a
+// system call that can take longer than a band (tens of microseconds on a virtual machine, more
+// for several at once), so the caller wakes one worker and each worker the next while jobs are
+// left.
+void BandPool::runJobs(unsigned count, JobFunction function, void* context, unsigned helpers) {
+    Batch batch;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        function_ = function;
-        context_ = context;
-        count_ = count;
-        next_ = 0;
-        done_ = 0;
-        ++batch_;
+        count &= unsigned(kJobMask);
+        helpers = std::min({helpers, threads() - 1, count > 0 ? count - 1 : 0});
+        batch = {batch_.number + 1, function, context, count, helpers};
+        batch_ = batch;
+        done_.store(0, std::memory_order_relaxed);
+        woken_ = 0;
+        ticket_.store(batch.number << kJobBits, std::memory_order_release);
     }
-    if (count > 1)
-        start_.notify_all();
-    takeJobs();
+    if (batch.helpers > 0)
+        start_.notify_one();
+    takeJobs(batch);
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (std::chrono::steady_clock::now() < until) {
+        if (done_.load(std::memory_order_acquire) == batch.count)
+            return;
+        std::this_thread::yield();
+    }
     std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [this] { return done_ == count_; });
+    finished_.wait(lock, [&] { return done_.load(std::memory_order_acquire) == batch.count; });
 }
 
-// Jobs are taken one at a time, so a thread that got a small band takes the next one.
-void BandPool::takeJobs() {
+void BandPool::takeJobs(const Batch& batch) {
+    std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
     for (;;) {
-        unsigned job;
-        JobFunction function;
-        void* context;
-        {
+        if (ticket >> kJobBits != batch.number || (ticket & kJobMask) >= batch.count)
+            return;
+        if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel))
+            continue;  // ticket now holds the value another thread left
+        batch.function(batch.context, static_cast<unsigned>(ticket & kJobMask));
+        if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == batch.count) {
+            // Under the lock, so the caller cannot miss it between its test and its sleep.
             std::lock_guard<std::mutex> lock(mutex_);
-            if (next_ == count_)
-                return;
-            job = next_++;
-            function = function_;
-            context = context_;
-        }
-        function(context, job);
-        bool last;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            last = ++done_ == count_;
-        }
-        if (last)
             finished_.notify_one();
+        }
+        ticket = ticket_.load(std::memory_order_acquire);
     }
 }
 
 void BandPool::work() {
     std::uint64_t seen = 0;
     for (;;) {
+        Batch batch;
+        bool wakeNext = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            start_.wait(lock, [&] { return stopping_ || batch_ != seen; });
+            start_.wait(lock, [&] { return stopping_ || batch_.number != seen; });
             if (stopping_)
                 return;
-            seen = batch_;
+            batch = batch_;
+            seen = batch.number;
+            // No more workers than the batch asked for, even those awake already.
+            if (woken_ == batch.helpers)
+                continue;
+            ++woken_;
+            const std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
+            wakeNext = woken_ < batch.helpers && ticket >> kJobBits == batch.number &&
+                       (ticket & kJobMask) + 1 < batch.count;
         }
-        takeJobs();
+        if (wakeNext)
+            start_.notify_one();
+        takeJobs(batch);
     }
 }
 

@@ -3,6 +3,7 @@
 // thread is started and nothing is allocated while the stream runs.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -21,18 +22,26 @@ class BandPool {
 
     unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
 
-    // Calls job(i) once for every i in 0 .. count - 1, spread over the workers and the caller, and
-    // returns when all have returned. Not to be called from two threads at once.
+    // Calls job(i) once for every i in 0 .. count - 1, spread over the caller and at most helpers
+    // workers, and returns when all have returned. Not to be called from two threads at once.
     template <class Job>
-    void run(unsigned count, Job& job) {
+    void run(unsigned count, Job& job, unsigned helpers = ~0u) {
         runJobs(
-            count, [](void* context, unsigned i) { (*static_cast<Job*>(context))(i); }, &job);
+            count, [](void* context, unsigned i) { (*static_cast<Job*>(context))(i); }, &job,
+            helpers);
     }
 
   private:
     using JobFunction = void (*)(void*, unsigned);
-    void runJobs(unsigned count, JobFunction function, void* context);
-    void takeJobs();
+    struct Batch {
+        std::uint64_t number;
+        JobFunction function;
+        void* context;
+        unsigned count;
+        unsigned helpers;  // workers to wake
+    };
+    void runJobs(unsigned count, JobFunction function, void* context, unsigned helpers);
+    void takeJobs(const Batch& batch);
     void work();
     void stop();
 
@@ -40,14 +49,15 @@ class BandPool {
     std::condition_variable start_;
     std::condition_variable finished_;
     std::vector<std::thread> workers_;
-    // All under mutex_.
-    std::uint64_t batch_ = 0;  // counts the batches handed out; a worker waits for the next one
+    // Under mutex_: the batch handed out last, the workers that have taken part in it, and
+    // whether the workers are to end.
+    Batch batch_{0, nullptr, nullptr, 0, 0};
+    unsigned woken_ = 0;
     bool stopping_ = false;
-    JobFunction function_ = nullptr;
-    void* context_ = nullptr;
-    unsigned count_ = 0;
-    unsigned next_ = 0;  // the next job to take
-    unsigned done_ = 0;  // jobs finished
+    // The next job to take, tagged with its batch's number (the upper bits), so that a worker
+    // that wakes after its batch has ended takes nothing from the next one.
+    std::atomic<std::uint64_t> ticket_{0};
+    std::atomic<unsigned> done_{0};  // jobs of the current batch finished
 };
 
 }  // namespace gstreamer_scale

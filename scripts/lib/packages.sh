@@ -24,11 +24,12 @@ BUILD_PACKAGES="cmake ninja-build g++ libopencv-dev libx11-dev"
 #   (util-linux) drops root for the unreadable-file case;
 # - valgrind's memcheck runs the viewer, and a program whose image outlives the frame memory;
 # - the GStreamer element's tests: gst-inspect-1.0 and gst-launch-1.0 (videotestsrc and
-#   videoscale are in the base plugins), which its benchmark uses too;
+#   videoscale are in the base plugins), which its benchmark uses too; videobox and videocrop
+#   (the good plugins), which hand it frames with padded rows;
 # - the lint of the manual page and the desktop entry the viewer's package installs (a ctest).
 TEST_PACKAGES="libgtest-dev pkg-config python3 $XVFB_PACKAGES imagemagick x11-utils openbox
-  gstreamer1.0-plugins-base ffmpeg util-linux valgrind $GSTREAMER_DEV_PACKAGES gstreamer1.0-tools
-  mandoc man-db desktop-file-utils"
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good ffmpeg util-linux valgrind
+  $GSTREAMER_DEV_PACKAGES gstreamer1.0-tools mandoc man-db desktop-file-utils"
 
 FUZZ_PACKAGES="clang-14 libclang-rt-14-dev"
 

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "band_pool.hpp"
@@ -24,6 +28,32 @@ TEST(BandPool, EveryJobOfEveryBatchRunsOnce) {
             for (unsigned i = 0; i < runs.size(); ++i)
                 ASSERT_EQ(runs[i].load(), i < count ? 1 : 0)
                     << threads << " threads, batch " << batch << ", job " << i;
+        }
+    }
+}
+
+// A batch takes the caller and at most the helpers it asks for, whichever workers are awake:
+// a small frame wakes no thread.
+TEST(BandPool, NoMoreThreadsThanTheBatchAsksFor) {
+    gstreamer_scale::BandPool pool(5);
+    for (unsigned batch = 0; batch < 600; ++batch) {
+        const unsigned helpers = batch % 3;  // 0, 1, 2 after batches that woke others
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        std::atomic<int> runs{0};
+        auto job = [&](unsigned) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                threads.insert(std::this_thread::get_id());
+            }
+            runs.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        };
+        pool.run(12, job, helpers);
+        ASSERT_EQ(runs.load(), 12) << "batch " << batch;
+        ASSERT_LE(threads.size(), helpers + 1) << "batch " << batch;
+        if (helpers == 0) {
+            ASSERT_EQ(*threads.begin(), std::this_thread::get_id()) << "batch " << batch;
         }
     }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // bresenhamscale in real pipelines: frames from videotestsrc through the element, caught on both
 // of its pads, and every output plane compared byte for byte with scalePlane of the input plane.
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
@@ -8,8 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -19,33 +23,87 @@
 
 namespace {
 
-// Each plane's subsampling as a power of two across and down, written out here rather than taken
-// from GStreamer, so that a plane scaled at the wrong size shows.
-struct Subsampling {
+// Where each channel of a format lies, written out here rather than taken from GStreamer, so that
+// a channel scaled at the wrong size or read from the wrong bytes shows: its plane, its first
+// byte in a pixel, the bytes from one of its samples to the next, and its subsampling as a power
+// of two across and down. Padding and alpha bytes are channels too.
+struct Channel {
+    int plane;
+    int offset;
+    int step;
     int across;
     int down;
 };
 
 struct Format {
     const char* name;
-    std::vector<Subsampling> planes;
+    std::vector<Channel> channels;
 };
+
+// Planes of one sample per pixel, each subsampled as given.
+std::vector<Channel> planar(std::vector<std::pair<int, int>> subsampling) {
+    std::vector<Channel> channels;
+    for (std::size_t p = 0; p < subsampling.size(); ++p)
+        channels.push_back({int(p), 0, 1, subsampling[p].first, subsampling[p].second});
+    return channels;
+}
+
+// One plane of pixels of n interleaved bytes.
+std::vector<Channel> packed(int n) {
+    std::vector<Channel> channels;
+    for (int c = 0; c < n; ++c)
+        channels.push_back({0, c, n, 0, 0});
+    return channels;
+}
+
+// Luma, then a plane of chroma pairs subsampled as given.
+std::vector<Channel> semiPlanar(int across, int down) {
+    return {{0, 0, 1, 0, 0}, {1, 0, 2, across, down}, {1, 1, 2, across, down}};
+}
+
+// 4-byte macropixels of two luma samples and one of each chroma: where the first luma and the
+// chroma bytes are.
+std::vector<Channel> packed422(int luma, int u, int v) {
+    return {{0, luma, 2, 0, 0}, {0, u, 4, 1, 0}, {0, v, 4, 1, 0}};
+}
 
 const std::vector<Format>& formats() {
     static const std::vector<Format> all = {
-        {"GRAY8", {{0, 0}}},
-        {"I420", {{0, 0}, {1, 1}, {1, 1}}},
-        {"YV12", {{0, 0}, {1, 1}, {1, 1}}},
-        {"Y41B", {{0, 0}, {2, 0}, {2, 0}}},
-        {"Y42B", {{0, 0}, {1, 0}, {1, 0}}},
-        {"Y444", {{0, 0}, {0, 0}, {0, 0}}},
-        {"YUV9", {{0, 0}, {2, 2}, {2, 2}}},
-        {"YVU9", {{0, 0}, {2, 2}, {2, 2}}},
-        {"A420", {{0, 0}, {1, 1}, {1, 1}, {0, 0}}},
-        {"GBR", {{0, 0}, {0, 0}, {0, 0}}},
-        {"GBRA", {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
-        {"RGBP", {{0, 0}, {0, 0}, {0, 0}}},
-        {"BGRP", {{0, 0}, {0, 0}, {0, 0}}},
+        {"GRAY8", planar({{0, 0}})},
+        {"I420", planar({{0, 0}, {1, 1}, {1, 1}})},
+        {"YV12", planar({{0, 0}, {1, 1}, {1, 1}})},
+        {"Y41B", planar({{0, 0}, {2, 0}, {2, 0}})},
+        {"Y42B", planar({{0, 0}, {1, 0}, {1, 0}})},
+        {"Y444", planar({{0, 0}, {0, 0}, {0, 0}})},
+        {"YUV9", planar({{0, 0}, {2, 2}, {2, 2}})},
+        {"YVU9", planar({{0, 0}, {2, 2}, {2, 2}})},
+        {"A420", planar({{0, 0}, {1, 1}, {1, 1}, {0, 0}})},
+        {"GBR", planar({{0, 0}, {0, 0}, {0, 0}})},
+        {"GBRA", planar({{0, 0}, {0, 0}, {0, 0}, {0, 0}})},
+        {"RGBP", planar({{0, 0}, {0, 0}, {0, 0}})},
+        {"BGRP", planar({{0, 0}, {0, 0}, {0, 0}})},
+        {"NV12", semiPlanar(1, 1)},
+        {"NV21", semiPlanar(1, 1)},
+        {"NV16", semiPlanar(1, 0)},
+        {"NV61", semiPlanar(1, 0)},
+        {"NV24", semiPlanar(0, 0)},
+        {"RGB", packed(3)},
+        {"BGR", packed(3)},
+        {"v308", packed(3)},
+        {"RGBx", packed(4)},
+        {"BGRx", packed(4)},
+        {"xRGB", packed(4)},
+        {"xBGR", packed(4)},
+        {"RGBA", packed(4)},
+        {"BGRA", packed(4)},
+        {"ARGB", packed(4)},
+        {"ABGR", packed(4)},
+        {"AYUV", packed(4)},
+        {"VUYA", packed(4)},
+        {"YUY2", packed422(0, 1, 3)},
+        {"YVYU", packed422(0, 3, 1)},
+        {"UYVY", packed422(1, 0, 2)},
+        {"VYUY", packed422(1, 2, 0)},
     };
     return all;
 }
@@ -62,14 +120,15 @@ std::int32_t planeLength(std::int32_t length, int shift) {
     return (length + (1 << shift) - 1) >> shift;
 }
 
-// One frame as it passed a pad: its size and its planes without row padding.
+// One frame as it passed a pad: its size, each channel as a gap-free plane, and its rows' strides.
 struct Frame {
     std::string format;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::string caps;
     const void* memory = nullptr;  // where its first plane was
-    std::vector<std::vector<std::uint8_t>> planes;
+    std::vector<std::vector<std::uint8_t>> channels;
+    std::vector<int> strides;  // of each plane
 };
 
 Frame copyFrame(GstPad* pad, GstBuffer* buffer) {
@@ -96,17 +155,20 @@ Frame copyFrame(GstPad* pad, GstBuffer* buffer) {
         return frame;
     }
     frame.memory = GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0);
-    const Format& format = formatNamed(frame.format);
-    for (std::size_t p = 0; p < format.planes.size(); ++p) {
-        const std::int32_t w = planeLength(frame.width, format.planes[p].across);
-        const std::int32_t h = planeLength(frame.height, format.planes[p].down);
-        const auto* data = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, p));
-        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, p);
+    for (guint p = 0; p < GST_VIDEO_FRAME_N_PLANES(&mapped); ++p)
+        frame.strides.push_back(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, p));
+    for (const Channel& c : formatNamed(frame.format).channels) {
+        const std::int32_t w = planeLength(frame.width, c.across);
+        const std::int32_t h = planeLength(frame.height, c.down);
+        const auto* data =
+            static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, c.plane));
+        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, c.plane);
         std::vector<std::uint8_t> plane;
         plane.reserve(std::size_t(w) * std::size_t(h));
         for (std::int32_t r = 0; r < h; ++r)
-            plane.insert(plane.end(), data + r * stride, data + r * stride + w);
-        frame.planes.push_back(std::move(plane));
+            for (std::int32_t x = 0; x < w; ++x)
+                plane.push_back(data[r * stride + c.offset + x * c.step]);
+        frame.channels.push_back(std::move(plane));
     }
     gst_video_frame_unmap(&mapped);
     return frame;
@@ -169,11 +231,15 @@ GstElement* parse(const std::string& description) {
 }
 
 // Plays description, whose element "scale" is bresenhamscale, catching what passes it; onOutput,
-// where given, is called in the streaming thread after each output frame with the count so far.
+// where given, is called in the streaming thread after each output frame with the count so far,
+// and beforePlay with the pipeline before it plays.
 void playCaught(const std::string& description, Catch& caught,
-                void (*onOutput)(GstElement*, Catch&, std::size_t) = nullptr) {
+                void (*onOutput)(GstElement*, Catch&, std::size_t) = nullptr,
+                const std::function<void(GstElement*)>& beforePlay = nullptr) {
     GstElement* pipeline = parse(description);
     ASSERT_NE(pipeline, nullptr);
+    if (beforePlay)
+        beforePlay(pipeline);
     GstElement* scale = gst_bin_get_by_name(GST_BIN(pipeline), "scale");
     ASSERT_NE(scale, nullptr);
     GstPad* sink = gst_element_get_static_pad(scale, "sink");
@@ -211,30 +277,30 @@ void playCaught(const std::string& description, Catch& caught,
     gst_object_unref(pipeline);
 }
 
-// Every output frame against scalePlane of the input frame it came from, plane by plane.
-void expectScaledPlanes(const Catch& caught, const std::string& what) {
+// Every output frame against scalePlane of the input frame it came from, channel by channel.
+void expectScaledChannels(const Catch& caught, const std::string& what) {
     ASSERT_EQ(caught.in.size(), caught.out.size()) << what;
     for (std::size_t i = 0; i < caught.in.size(); ++i) {
         const Frame& in = caught.in[i];
         const Frame& out = caught.out[i];
         ASSERT_EQ(in.format, out.format) << what;
         const Format& format = formatNamed(in.format);
-        ASSERT_EQ(in.planes.size(), format.planes.size());
-        ASSERT_EQ(out.planes.size(), format.planes.size());
-        for (std::size_t p = 0; p < format.planes.size(); ++p) {
-            const std::int32_t sw = planeLength(in.width, format.planes[p].across);
-            const std::int32_t sh = planeLength(in.height, format.planes[p].down);
-            const std::int32_t tw = planeLength(out.width, format.planes[p].across);
-            const std::int32_t th = planeLength(out.height, format.planes[p].down);
+        ASSERT_EQ(in.channels.size(), format.channels.size());
+        ASSERT_EQ(out.channels.size(), format.channels.size());
+        for (std::size_t c = 0; c < format.channels.size(); ++c) {
+            const std::int32_t sw = planeLength(in.width, format.channels[c].across);
+            const std::int32_t sh = planeLength(in.height, format.channels[c].down);
+            const std::int32_t tw = planeLength(out.width, format.channels[c].across);
+            const std::int32_t th = planeLength(out.height, format.channels[c].down);
             std::vector<std::uint8_t> expected(std::size_t(tw) * std::size_t(th));
-            scaling::scalePlane(expected.data(), in.planes[p].data(), sw, sh, tw, th, 0.5f);
-            ASSERT_EQ(out.planes[p].size(), expected.size())
-                << what << ": frame " << i << ", plane " << p;
+            scaling::scalePlane(expected.data(), in.channels[c].data(), sw, sh, tw, th, 0.5f);
+            ASSERT_EQ(out.channels[c].size(), expected.size())
+                << what << ": frame " << i << ", channel " << c;
             const auto [got, want] =
-                std::mismatch(out.planes[p].begin(), out.planes[p].end(), expected.begin());
-            ASSERT_TRUE(got == out.planes[p].end())
-                << what << ": frame " << i << ", plane " << p << ", " << sw << "x" << sh << " to "
-                << tw << "x" << th << ": sample " << (got - out.planes[p].begin()) << " is "
+                std::mismatch(out.channels[c].begin(), out.channels[c].end(), expected.begin());
+            ASSERT_TRUE(got == out.channels[c].end())
+                << what << ": frame " << i << ", channel " << c << ", " << sw << "x" << sh << " to "
+                << tw << "x" << th << ": sample " << (got - out.channels[c].begin()) << " is "
                 << int(*got) << ", not " << int(*want);
         }
     }
@@ -249,7 +315,7 @@ void expectScaled(const std::string& description, Catch& caught, std::size_t fra
         EXPECT_EQ(frame.width, width) << description;
         EXPECT_EQ(frame.height, height) << description;
     }
-    expectScaledPlanes(caught, description);
+    expectScaledChannels(caught, description);
 }
 
 struct SizeCase {
@@ -275,7 +341,7 @@ void PrintTo(const ExactCase& c, std::ostream* os) {
 
 class EveryFormat : public testing::TestWithParam<ExactCase> {};
 
-TEST_P(EveryFormat, EachPlaneEqualsScalePlaneOfTheInputPlane) {
+TEST_P(EveryFormat, EachChannelEqualsScalePlaneOfThatInputChannel) {
     const ExactCase& c = GetParam();
     for (const char* pattern : {"snow", "smpte", "ball", "circular"}) {
         for (const SizeCase& s : kSizes) {
@@ -325,29 +391,31 @@ TEST(Passthrough, OnlyAtTheInputSize) {
     }
 }
 
-// Bands on several threads make the same bytes as one thread, on a frame big enough for every
-// thread to get rows of its own in every plane.
+// Bands on several threads make the same bytes as one thread, on frames big enough for the
+// element to wake every thread and for each to get rows of its own in every plane.
 TEST(Threads, SeveralThreadsMakeTheBytesOfOne) {
-    std::vector<Frame> outputs[2];
-    const unsigned threads[2] = {1, 6};
-    for (int i = 0; i < 2; ++i) {
-        char description[512];
-        std::snprintf(
-            description, sizeof description,
-            "videotestsrc pattern=snow num-buffers=3 ! "
-            "video/x-raw,format=I420,width=641,height=363 ! "
-            "bresenhamscale name=scale n-threads=%u ! video/x-raw,width=1003,height=541 ! fakesink",
-            threads[i]);
-        Catch caught;
-        playCaught(description, caught);
-        expectScaledPlanes(caught, description);
-        outputs[i] = std::move(caught.out);
+    for (const char* format : {"I420", "NV12", "YUY2", "BGRx"}) {
+        std::vector<Frame> outputs[2];
+        const unsigned threads[2] = {1, 6};
+        for (int i = 0; i < 2; ++i) {
+            char description[512];
+            std::snprintf(description, sizeof description,
+                          "videotestsrc pattern=snow num-buffers=3 ! "
+                          "video/x-raw,format=%s,width=1281,height=723 ! "
+                          "bresenhamscale name=scale n-threads=%u ! "
+                          "video/x-raw,width=1921,height=1083 ! fakesink",
+                          format, threads[i]);
+            Catch caught;
+            playCaught(description, caught);
+            expectScaledChannels(caught, description);
+            outputs[i] = std::move(caught.out);
+        }
+        ASSERT_EQ(outputs[0].size(), 3u) << format;
+        ASSERT_EQ(outputs[1].size(), 3u) << format;
+        // snow is the same sequence in every run, so the outputs themselves must agree.
+        for (std::size_t f = 0; f < 3; ++f)
+            EXPECT_EQ(outputs[0][f].channels, outputs[1][f].channels) << format << ", frame " << f;
     }
-    ASSERT_EQ(outputs[0].size(), 3u);
-    ASSERT_EQ(outputs[1].size(), 3u);
-    // snow is the same sequence in every run, so the outputs themselves must agree.
-    for (std::size_t f = 0; f < 3; ++f)
-        EXPECT_EQ(outputs[0][f].planes, outputs[1][f].planes) << "frame " << f;
 }
 
 // The output size changes after the 4th frame, the input size after the 8th: the element takes
@@ -371,13 +439,141 @@ TEST(Renegotiation, SizesChangeMidStream) {
             gst_object_unref(filter);
         });
     ASSERT_EQ(caught.out.size(), 12u);
-    expectScaledPlanes(caught, "renegotiation");
+    expectScaledChannels(caught, "renegotiation");
     EXPECT_EQ(caught.out.front().width, 96);
     EXPECT_EQ(caught.in.front().width, 64);
     EXPECT_EQ(caught.out.back().width, 33);
     EXPECT_EQ(caught.out.back().height, 101);
     EXPECT_EQ(caught.in.back().width, 50);
     EXPECT_EQ(caught.in.back().height, 21);
+}
+
+// The format changes from semi-planar to packed after the 4th frame: the element makes new plans
+// for the new layout and every frame is exact in its own.
+TEST(Renegotiation, FormatChangesMidStream) {
+    Catch caught;
+    playCaught(
+        "videotestsrc pattern=snow num-buffers=8 ! capsfilter name=before "
+        "caps=video/x-raw,format=NV12,width=64,height=48 ! bresenhamscale name=scale n-threads=2 ! "
+        "video/x-raw,width=97,height=31 ! fakesink",
+        caught, [](GstElement* pipeline, Catch&, std::size_t frames) {
+            if (frames != 4)
+                return;
+            GstElement* filter = gst_bin_get_by_name(GST_BIN(pipeline), "before");
+            GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx,width=50,height=21");
+            g_object_set(filter, "caps", caps, nullptr);
+            gst_caps_unref(caps);
+            gst_object_unref(filter);
+        });
+    ASSERT_EQ(caught.out.size(), 8u);
+    expectScaledChannels(caught, "renegotiation");
+    EXPECT_EQ(caught.out.front().format, "NV12");
+    EXPECT_EQ(caught.out.back().format, "BGRx");
+    EXPECT_EQ(caught.in.back().width, 50);
+}
+
+// What sources commonly give: a camera's YUY2 at 640 x 480 (v4l2src's caps, emulated), to
+// sizes whose packed 4:2:2 luma is made in several runs of scratch rows.
+TEST(Sources, ACamerasYuy2) {
+    for (const char* target : {"width=1280,height=720", "width=320,height=240"}) {
+        for (unsigned threads : {1u, 4u}) {
+            const std::string description =
+                "videotestsrc pattern=ball num-buffers=3 ! "
+                "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1,"
+                "pixel-aspect-ratio=1/1,colorimetry=bt601,interlace-mode=progressive ! "
+                "bresenhamscale name=scale n-threads=" +
+                std::to_string(threads) + " ! video/x-raw," + target + " ! fakesink";
+            Catch caught;
+            playCaught(description, caught);
+            ASSERT_EQ(caught.out.size(), 3u) << description;
+            expectScaledChannels(caught, description);
+        }
+    }
+}
+
+// Upstream elements that crop or frame the picture hand on frames whose rows are longer than
+// their pixels (rounded up to 4 bytes): each channel is still exact.
+TEST(Strides, FramesFromVideocropAndVideobox) {
+    for (const char* format : {"I420", "NV12", "RGB", "BGRx", "YUY2", "UYVY", "AYUV"}) {
+        for (const char* upstream : {"videocrop left=3 right=8 top=2 bottom=1",
+                                     "videobox left=-3 right=-8 top=2 bottom=-1"}) {
+            if (std::string(format) == "NV12" && upstream[5] == 'b')
+                continue;  // videobox takes no NV12
+            const std::string description =
+                std::string("videotestsrc pattern=snow num-buffers=2 ! video/x-raw,format=") +
+                format + ",width=64,height=48 ! " + upstream +
+                " ! bresenhamscale name=scale n-threads=2 ! video/x-raw,width=41,height=29 ! "
+                "fakesink";
+            Catch caught;
+            playCaught(description, caught);
+            ASSERT_EQ(caught.out.size(), 2u) << description;
+            expectScaledChannels(caught, description);
+        }
+    }
+}
+
+// A frame of format whose rows are pad bytes longer than GStreamer makes them, as a decoder's or
+// a camera's buffers carry them in their video meta: pixels in a pattern of their own, the bytes
+// past them set to 0xa5.
+GstBuffer* stridedFrame(const char* format, int width, int height, int pad, std::uint32_t seed) {
+    GstVideoInfo info;
+    gst_video_info_set_format(&info, gst_video_format_from_string(format), width, height);
+    gsize offsets[GST_VIDEO_MAX_PLANES] = {};
+    gint strides[GST_VIDEO_MAX_PLANES] = {};
+    gint rows[GST_VIDEO_MAX_PLANES] = {};
+    gsize size = 0;
+    for (guint c = GST_VIDEO_INFO_N_COMPONENTS(&info); c-- > 0;)
+        rows[GST_VIDEO_INFO_COMP_PLANE(&info, c)] = GST_VIDEO_INFO_COMP_HEIGHT(&info, c);
+    for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(&info); ++p) {
+        offsets[p] = size;
+        strides[p] = GST_VIDEO_INFO_PLANE_STRIDE(&info, p) + pad;
+        size += gsize(strides[p]) * gsize(rows[p]);
+    }
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, size, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    std::memset(map.data, 0xa5, map.size);
+    for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(&info); ++p)
+        for (gint r = 0; r < rows[p]; ++r)
+            for (gint x = 0; x < GST_VIDEO_INFO_PLANE_STRIDE(&info, p); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                map.data[offsets[p] + gsize(r) * gsize(strides[p]) + gsize(x)] =
+                    std::uint8_t(seed >> 24);
+            }
+    gst_buffer_unmap(buffer, &map);
+    gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_INFO_FORMAT(&info),
+                                   width, height, GST_VIDEO_INFO_N_PLANES(&info), offsets, strides);
+    return buffer;
+}
+
+// Rows padded by 1, 63 and 4096 bytes, in buffers with strides of their own: each channel is
+// exact, so the padding was neither read nor mistaken for pixels.
+TEST(Strides, BuffersWithStridesOfTheirOwn) {
+    for (const char* format : {"I420", "NV12", "RGB", "BGRx", "YUY2", "AYUV"}) {
+        for (int pad : {1, 63, 4096}) {
+            const std::string description =
+                std::string("appsrc name=source format=time caps=\"video/x-raw,format=") + format +
+                ",width=37,height=23,framerate=10/1\" ! bresenhamscale name=scale n-threads=2 ! "
+                "video/x-raw,width=55,height=35 ! fakesink";
+            Catch caught;
+            playCaught(description, caught, nullptr, [&](GstElement* pipeline) {
+                GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+                for (std::uint32_t i = 0; i < 2; ++i) {
+                    GstBuffer* buffer = stridedFrame(format, 37, 23, pad, i);
+                    GST_BUFFER_PTS(buffer) = i * GST_SECOND / 10;
+                    gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+                }
+                gst_app_src_end_of_stream(GST_APP_SRC(source));
+                gst_object_unref(source);
+            });
+            ASSERT_EQ(caught.out.size(), 2u) << description;
+            GstVideoInfo info;
+            gst_video_info_set_format(&info, gst_video_format_from_string(format), 37, 23);
+            EXPECT_EQ(caught.in[0].strides[0], GST_VIDEO_INFO_PLANE_STRIDE(&info, 0) + pad)
+                << description;
+            expectScaledChannels(caught, description + ", rows padded by " + std::to_string(pad));
+        }
+    }
 }
 
 struct CapsCase {
@@ -421,6 +617,94 @@ TEST(Caps, FixatedAsAScalerShould) {
     }
 }
 
+// The element changes no sample's meaning, so the output states the colorimetry and chroma
+// siting the input had, also those GStreamer assumes for untagged input from its size (a matrix
+// for high definition, another below), which the output's other size would otherwise change.
+TEST(Caps, TheOutputStatesTheInputsColours) {
+    const struct {
+        const char* input;
+        const char* output;
+    } cases[] = {
+        {"format=I420,width=1920,height=1080", "width=640,height=360"},
+        {"format=NV12,width=640,height=360", "width=1920,height=1080"},
+        {"format=YUY2,width=1280,height=720", "width=720,height=576"},
+        {"format=NV12,width=1920,height=1080,colorimetry=bt601,chroma-site=jpeg",
+         "width=640,height=360"},
+        {"format=I420,width=720,height=576,colorimetry=bt709", "width=1920,height=1080"},
+        {"format=BGRx,width=1920,height=1080", "width=640,height=360"},
+    };
+    for (const auto& c : cases) {
+        const std::string description = std::string("videotestsrc num-buffers=1 ! video/x-raw,") +
+                                        c.input + " ! bresenhamscale name=scale ! video/x-raw," +
+                                        c.output + " ! fakesink";
+        Catch caught;
+        playCaught(description, caught);
+        ASSERT_EQ(caught.out.size(), 1u) << description;
+        GstVideoInfo info[2];
+        const std::string* caps[2] = {&caught.in[0].caps, &caught.out[0].caps};
+        for (int i = 0; i < 2; ++i) {
+            GstCaps* parsed = gst_caps_from_string(caps[i]->c_str());
+            ASSERT_TRUE(parsed && gst_video_info_from_caps(&info[i], parsed)) << *caps[i];
+            gst_caps_unref(parsed);
+        }
+        EXPECT_TRUE(gst_video_colorimetry_is_equal(&info[0].colorimetry, &info[1].colorimetry))
+            << description << "\nin:  " << *caps[0] << "\nout: " << *caps[1];
+        EXPECT_EQ(info[0].chroma_site, info[1].chroma_site)
+            << description << "\nin:  " << *caps[0] << "\nout: " << *caps[1];
+    }
+}
+
+// Pixel aspect ratios at the ends of their range: the size that keeps the display aspect ratio
+// is worked out in 128 bits, so nothing overflows (the sanitizer build checks) and a size that
+// fits is exact. Through the element's fixation directly: some of these sizes are too big for
+// frames.
+TEST(Caps, ExtremeRatiosFixateWithoutOverflow) {
+    const struct {
+        const char* input;
+        const char* output;
+        gint width, height;
+        const char* par;
+    } cases[] = {
+        // The other side would be about 2^63: the input's is kept.
+        {"width=16,height=16,pixel-aspect-ratio=1/2097152",
+         "width=2097152,height=[1,2147483647],pixel-aspect-ratio=2097153/1", 2097152, 16,
+         "2097153/1"},
+        {"width=16,height=16,pixel-aspect-ratio=2097152/1",
+         "width=[1,2147483647],height=2097152,pixel-aspect-ratio=1/2097153", 16, 2097152,
+         "1/2097153"},
+        // Products of about 2^78 whose quotient is the input's size.
+        {"width=65536,height=65536,pixel-aspect-ratio=2147483647/2147483646",
+         "width=[1,2147483647],height=65536,pixel-aspect-ratio=[1/2147483647,2147483647/1]", 65536,
+         65536, "2147483647/2147483646"},
+        {"width=65536,height=65536,pixel-aspect-ratio=2147483647/2147483646",
+         "width=[1,2147483647],height=[1,2147483647],pixel-aspect-ratio=1/2147483647", 65536, 65536,
+         "1/2147483647"},
+    };
+    GstElement* element = gst_element_factory_make("bresenhamscale", nullptr);
+    ASSERT_NE(element, nullptr);
+    GstBaseTransformClass* transform = GST_BASE_TRANSFORM_GET_CLASS(element);
+    for (const auto& c : cases) {
+        GstCaps* in = gst_caps_from_string(
+            (std::string("video/x-raw,format=GRAY8,framerate=1/1,") + c.input).c_str());
+        GstCaps* out = gst_caps_from_string(
+            (std::string("video/x-raw,format=GRAY8,framerate=1/1,") + c.output).c_str());
+        ASSERT_TRUE(in && out) << c.input << " to " << c.output;
+        GstCaps* fixed = transform->fixate_caps(GST_BASE_TRANSFORM(element), GST_PAD_SINK, in, out);
+        const GstStructure* s = gst_caps_get_structure(fixed, 0);
+        gint w = 0, h = 0, n = 0, d = 0;
+        EXPECT_TRUE(gst_structure_get_int(s, "width", &w) &&
+                    gst_structure_get_int(s, "height", &h) &&
+                    gst_structure_get_fraction(s, "pixel-aspect-ratio", &n, &d));
+        EXPECT_EQ(w, c.width) << c.input << " to " << c.output;
+        EXPECT_EQ(h, c.height) << c.input << " to " << c.output;
+        EXPECT_EQ(std::to_string(n) + "/" + std::to_string(d), c.par)
+            << c.input << " to " << c.output;
+        gst_caps_unref(fixed);
+        gst_caps_unref(in);
+    }
+    gst_object_unref(element);
+}
+
 // Input the element cannot scale, or a format or rate change it is asked to make, with the caps
 // set after linking: negotiation refuses it with an error on the bus, and nothing crashes.
 // (gst-launch-1.0 refuses such pipelines already when linking: plugin_tools_test.sh.)
@@ -429,8 +713,8 @@ TEST(Refusal, UnsupportedFormatsFailWithAGStreamerError) {
         const char* before;
         const char* after;
     } const cases[] = {
-        {"video/x-raw,format=RGB", "video/x-raw"},
-        {"video/x-raw,format=NV12", "video/x-raw"},
+        {"video/x-raw,format=RGB16", "video/x-raw"},
+        {"video/x-raw,format=v210", "video/x-raw"},
         {"video/x-raw,format=GRAY16_LE", "video/x-raw"},
         {"video/x-raw,format=I420,interlace-mode=interleaved", "video/x-raw"},
         {"video/x-raw,format=I420", "video/x-raw,format=Y444"},
@@ -456,6 +740,33 @@ TEST(Refusal, UnsupportedFormatsFailWithAGStreamerError) {
         EXPECT_NE(outcome.debug.find("not-negotiated"), std::string::npos)
             << c.before << " to " << c.after << ": " << outcome.error->message << " "
             << outcome.debug;
+    }
+}
+
+// Caps of a format it does not take arriving as the stream's caps (appsrc sends them without
+// asking first): the error on the bus is the element's own, and names the format and the
+// formats it takes.
+TEST(Refusal, TheElementNamesTheFormatsItTakes) {
+    for (const char* format : {"GRAY16_LE", "v210", "NV12_10LE32"}) {
+        GstElement* pipeline = parse(
+            std::string("appsrc name=source format=time caps=\"video/x-raw,format=") + format +
+            ",width=64,height=48,framerate=10/1\" ! bresenhamscale name=scale ! "
+            "video/x-raw,width=32,height=24 ! fakesink");
+        ASSERT_NE(pipeline, nullptr);
+        GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+        gst_app_src_push_buffer(GST_APP_SRC(source),
+                                gst_buffer_new_allocate(nullptr, 65536, nullptr));
+        gst_app_src_end_of_stream(GST_APP_SRC(source));
+        gst_object_unref(source);
+        Outcome outcome;
+        play(pipeline, outcome);
+        gst_object_unref(pipeline);
+        ASSERT_NE(outcome.error, nullptr) << format;
+        const std::string message = outcome.error->message;
+        for (const std::string& word :
+             {std::string("scale cannot scale"), std::string(format), std::string("NV12,"),
+              std::string("BGRx"), std::string("YUY2"), std::string("videoconvert")})
+            EXPECT_NE(message.find(word), std::string::npos) << word << " is not in: " << message;
     }
 }
 
@@ -571,8 +882,8 @@ int main(int argc, char** argv) {
     gst_init(&argc, &argv);
     // Registered from this program, so the sanitizer build tests the element it built.
     if (!gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, "bresenhamscale",
-                                    "bresenhamscale", bresenhamScaleRegister, "0",
-                                    GST_LICENSE_UNKNOWN, "tests", "tests", "tests")) {
+                                    "bresenhamscale", bresenhamScaleRegister, "0", "MIT/X11",
+                                    "tests", "tests", "tests")) {
         std::fprintf(stderr, "the element could not be registered\n");
         return 1;
     }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The plugin module as GStreamer's own tools load it from the build tree (GST_PLUGIN_PATH):
-# gst-inspect-1.0 finds the element, with the licence MIT/X11, and its pad templates list every
-# format; gst-launch-1.0 runs a pipeline through it, and fails with a negotiation error for a
-# format it does not take.
+# gst-inspect-1.0 finds the element, with the licence MIT/X11, shows its example pipelines, and its
+# pad templates list every format; gst-launch-1.0 runs a pipeline through it, and fails with a
+# negotiation error for a format it does not take.
 set -euo pipefail
 module=$1
-formats="GRAY8 I420 YV12 Y41B Y42B Y444 YUV9 YVU9 A420 GBR GBRA RGBP BGRP"
+formats="GRAY8 I420 YV12 Y41B Y42B Y444 YUV9 YVU9 A420 GBR GBRA RGBP BGRP NV12 NV21 NV16 NV61 NV24
+  RGB BGR RGBx BGRx xRGB xBGR RGBA BGRA ARGB ABGR AYUV VUYA v308 YUY2 YVYU UYVY VYUY"
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -16,23 +17,25 @@ inspect=$(gst-inspect-1.0 bresenhamscale) || fail "gst-inspect-1.0 does not find
 grep -qF "$module" <<<"$inspect" || fail "bresenhamscale is not loaded from $module"
 grep -q 'n-threads' <<<"$inspect" || fail "no property n-threads"
 grep -Eq '^ +License +MIT/X11$' <<<"$inspect" || fail "the plugin's licence is not MIT/X11"
+grep -q '^  Examples  *gst-launch-1.0 .* ! bresenhamscale ' <<<"$inspect" ||
+  fail "no example pipelines in the element's details"
 for pad in SINK SRC; do
   template=$(sed -n "/$pad template/,/template\|^Element/p" <<<"$inspect")
   for format in $formats; do
     grep -q "(string)$format[ ,}]" <<<"$template" || fail "the $pad template does not list $format"
   done
 done
-# Exactly these formats: no packed one slips in.
+# Exactly these formats: no deeper one slips in.
 listed=$(grep -o '(string)[A-Za-z0-9_]*' <<<"$inspect" | sort -u | wc -l)
 [ "$listed" -eq "$(wc -w <<<"$formats")" ] || fail "the templates list $listed formats"
 
 gst-launch-1.0 -q videotestsrc num-buffers=5 ! bresenhamscale n-threads=2 ! \
   video/x-raw,width=1280,height=720 ! fakesink || fail "a pipeline through bresenhamscale failed"
 # Refused when the pipeline is linked (element_test.cpp has caps refused in negotiation).
-if out=$(gst-launch-1.0 videotestsrc num-buffers=5 ! video/x-raw,format=RGB ! bresenhamscale ! \
+if out=$(gst-launch-1.0 videotestsrc num-buffers=5 ! video/x-raw,format=GRAY16_LE ! bresenhamscale ! \
   fakesink 2>&1); then
-  fail "RGB into bresenhamscale ran"
+  fail "GRAY16_LE into bresenhamscale ran"
 fi
-grep -q "bresenhamscale0 can't handle caps video/x-raw, format=(string)RGB" <<<"$out" ||
-  fail "RGB into bresenhamscale: $out"
+grep -q "bresenhamscale0 can't handle caps video/x-raw, format=(string)GRAY16_LE" <<<"$out" ||
+  fail "GRAY16_LE into bresenhamscale: $out"
 echo "gst-inspect-1.0 and gst-launch-1.0: all checks passed"

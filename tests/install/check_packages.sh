@@ -5,7 +5,7 @@
 # nothing else; the installed viewer plays CLIP under Xvfb until Escape and refuses what it should
 # with its one line; its manual page renders and holds those lines; a consumer builds against
 # libscaling-dev with find_package and with pkg-config, with no path given, and runs; GStreamer
-# finds the installed element and runs a pipeline through it; purging the
+# finds the installed element and runs I420, NV12 and BGRx pipelines through it; purging the
 # packages removes every file they put in place.
 # Usage: check_packages.sh PACKAGE_DIR CLIP. Needs root, PACKAGE_TEST_PACKAGES
 # (scripts/lib/packages.sh) and a bookworm mirror that can be reached.
@@ -159,10 +159,13 @@ step "the installed GStreamer element"
 apt_get install gstreamer1.0-tools gstreamer1.0-plugins-base >/dev/null
 in_root "$root" gst-inspect-1.0 bresenhamscale >"$work/inspect" ||
   { cat "$work/inspect" >&2; fail "gst-inspect-1.0 does not find bresenhamscale"; }
-in_root "$root" gst-launch-1.0 -q videotestsrc num-buffers=5 \
-  ! video/x-raw,format=I420,width=64,height=48 ! bresenhamscale \
-  ! video/x-raw,width=97,height=30 ! fakesink >/dev/null ||
-  fail "a pipeline through the installed bresenhamscale failed"
+# Planar, semi-planar and packed: no converter in any of them.
+for format in I420 NV12 BGRx; do
+  in_root "$root" gst-launch-1.0 -q videotestsrc num-buffers=5 \
+    ! video/x-raw,format=$format,width=64,height=48 ! bresenhamscale n-threads=2 \
+    ! video/x-raw,width=97,height=30 ! fakesink >/dev/null ||
+    fail "a $format pipeline through the installed bresenhamscale failed"
+done
 
 step "dpkg --purge"
 # dpkg -L puts an empty line between two packages' lists.
