@@ -48,10 +48,13 @@ def test_references_and_memory_stay_flat_over_many_calls(rng):
     ]
     for index, (count, call) in enumerate(calls):
         counts = (sys.getrefcount(image), sys.getrefcount(out), sys.getrefcount(scaler))
-        for _ in range(100):  # whatever is made once, made before the count starts
-            call()
         tracemalloc.start()
         try:
+            # A first round, traced, turns over whatever caches the interpreter and numpy keep
+            # (in the sanitizer build, with every object from malloc, one of 2048 entries or so
+            # turns over only after thousands of calls); the second must keep nothing.
+            for _ in range(count):
+                call()
             before = tracemalloc.get_traced_memory()[0]
             for _ in range(count):
                 call()
@@ -69,7 +72,7 @@ def resident_bytes():
 
 
 @pytest.mark.skipif(UNDER_SANITIZERS, reason="AddressSanitizer holds freed memory back in its "
-                    "quarantine; its leak check covers the plans there")
+                    "quarantine, so the resident size shows no leak there")
 def test_plans_are_given_back():
     # Plans live outside Python's heap: tracemalloc cannot see them, the resident size can.
     # Each of these takes several bytes per target sample, about 300 KiB.
