@@ -1,5 +1,6 @@
 #include "array_image.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace bresenham_python {
@@ -102,21 +103,23 @@ std::int64_t integerArgument(py::handle value, const char* name) {
 }
 
 Size sizeArgument(py::handle value, const char* name) {
-    const std::string expected = std::string(name) + ": expected (width, height), two ints";
+    const auto expected = [name] {
+        return std::string(name) + ": expected (width, height), two ints";
+    };
     if (!PySequence_Check(value.ptr()) || py::isinstance<py::str>(value) ||
         py::isinstance<py::bytes>(value)) {
-        throw py::type_error(expected + ", got " + typeName(value));
+        throw py::type_error(expected() + ", got " + typeName(value));
     }
     const auto sides = py::reinterpret_borrow<py::sequence>(value);
     if (sides.size() != 2) {
-        throw py::value_error(expected + ", got " + std::to_string(sides.size()) + " values");
+        throw py::value_error(expected() + ", got " + std::to_string(sides.size()) + " values");
     }
     std::int64_t side[2] = {0, 0};
     const char* sideName[2] = {"width", "height"};
     for (std::size_t i = 0; i < 2; ++i) {
         const py::object item = sides[i];
         if (!asInteger(item, side[i])) {
-            throw py::type_error(expected + ", got a " + sideName[i] + " of type " +
+            throw py::type_error(expected() + ", got a " + sideName[i] + " of type " +
                                  typeName(item));
         }
         if (side[i] < 1 || side[i] > kMaxSide) {
@@ -141,24 +144,23 @@ ArrayImage ArrayImage::describe(py::handle argument, const char* name) {
     ArrayImage image;
     image.array_ = uint8Array(argument, name, "a numpy.ndarray of dtype uint8");
     const py::array& array = image.array_;
-    const std::string shape = tupleText(shapeOf(array));
+    // The message is made only on a refusal: a call that goes ahead builds no string.
+    const auto refuse = [&](const std::string& expected) {
+        throw py::value_error(std::string(name) + ": shape " + tupleText(shapeOf(array)) +
+                              ", expected " + expected);
+    };
     if (array.ndim() != 2 && array.ndim() != 3) {
-        throw py::value_error(std::string(name) + ": shape " + shape +
-                              ", expected (height, width) or (height, width, channels)");
+        refuse("(height, width) or (height, width, channels)");
     }
     const py::ssize_t channels = array.ndim() == 3 ? array.shape(2) : 1;
     if (channels < 1 || channels > scaling::kMaxChannels) {
-        throw py::value_error(std::string(name) + ": shape " + shape + ", expected 1 to " +
-                              std::to_string(scaling::kMaxChannels) + " channels");
+        refuse("1 to " + std::to_string(scaling::kMaxChannels) + " channels");
     }
     if (array.shape(0) < 1 || array.shape(1) < 1) {
-        throw py::value_error(std::string(name) + ": shape " + shape +
-                              ", expected a height and a width of at least 1");
+        refuse("a height and a width of at least 1");
     }
     if (array.shape(0) > kMaxSide || array.shape(1) > kMaxSide) {
-        throw py::value_error(std::string(name) + ": shape " + shape +
-                              ", expected a height and a width of at most " +
-                              std::to_string(kMaxSide));
+        refuse("a height and a width of at most " + std::to_string(kMaxSide));
     }
     image.height_ = static_cast<std::int32_t>(array.shape(0));
     image.width_ = static_cast<std::int32_t>(array.shape(1));
@@ -215,7 +217,8 @@ py::array newResult(const std::vector<py::ssize_t>& shape) {
 py::array checkedOut(py::handle out, const std::vector<py::ssize_t>& shape,
                      const ArrayImage& image) {
     py::array array = uint8Array(out, "out", "None or a numpy.ndarray of dtype uint8");
-    if (shapeOf(array) != shape) {
+    if (static_cast<std::size_t>(array.ndim()) != shape.size() ||
+        !std::equal(shape.begin(), shape.end(), array.shape())) {
         throw py::value_error("out: shape " + tupleText(shapeOf(array)) + ", expected " +
                               tupleText(shape));
     }
