@@ -148,8 +148,11 @@ class Scaler {
         const Expected expected{source_, channels_};
         Call call = prepare(image, target_, out, threads, &expected);
         const scaling::SourceImage source = call.image.source();
-        py::gil_scoped_release unlocked;
-        scaleBands(plan_.get(), call.target, source, call.bands);
+        {
+            // Scoped: the result is returned, and its reference counted, with the GIL held.
+            py::gil_scoped_release unlocked;
+            scaleBands(plan_.get(), call.target, source, call.bands);
+        }
         return call.result;
     }
 
