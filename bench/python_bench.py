@@ -172,7 +172,7 @@ def tables(results, goals, machine, started):
             lines.append(f"| {channels}, {layout} | " + " | ".join(cells) + " |")
     lines += ["", "Every case, median milliseconds per call:", "",
               "| source | ch | layout | % | ours | ours out= | C++ | cv2 nearest | cv2 linear | "
-              "PIL nearest | ours ÷ fastest peer |", "|---|---|---|---|---|---|---|---|---|---|---|"]
+              "PIL nearest | ours ÷ fastest peer |", "|---" * 11 + "|"]
     peer_misses, cpp_misses = [], []
     for source, channels, layout, percent, times in results:
         peer = fastest_peer(times)

@@ -80,8 +80,9 @@ REFUSALS = [
     ("out flipped left to right",
      lambda: bs.scale(RGB, (4, 3), out=np.zeros((3, 4, 3), np.uint8)[:, ::-1]), ValueError,
      r"^out: strides \(12, -3, 1\), expected pixels packed along its rows, strides \(any, 3, 1\)"),
-    ("out of planes", lambda: bs.scale(RGB, (4, 3), out=np.zeros((3, 3, 4), np.uint8).transpose(
-        1, 2, 0)), ValueError, r"^out: strides \(4, 1, 12\), expected pixels packed along its rows"),
+    ("out of planes",
+     lambda: bs.scale(RGB, (4, 3), out=np.zeros((3, 3, 4), np.uint8).transpose(1, 2, 0)),
+     ValueError, r"^out: strides \(4, 1, 12\), expected pixels packed along its rows"),
     ("out every other column",
      lambda: bs.scale(GREY, (4, 3), out=np.zeros((3, 8), np.uint8)[:, ::2]), ValueError,
      r"^out: strides \(8, 2\), expected pixels packed along its rows, strides \(any, 1\)"),
