@@ -55,6 +55,7 @@ function(bresenham_report_parts)
     list(JOIN parts_off "; " line)
     message(STATUS "Optional parts off: ${line}")
   else()
-    message(STATUS "Every optional part is built: tests, benchmark, GStreamer element, fuzzers")
+    message(STATUS
+      "Every optional part is built: tests, benchmark, GStreamer element, Python module, fuzzers")
   endif()
 endfunction()

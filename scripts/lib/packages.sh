@@ -7,6 +7,9 @@
 # GStreamer's development files (its video and base libraries among them): the element is built
 # by the tests and by scripts/package.
 GSTREAMER_DEV_PACKAGES="libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev"
+# What the Python module is built with: Debian's python3 headers, pybind11 and numpy (the module
+# is built by the tests and by scripts/package).
+PYTHON_DEV_PACKAGES="python3-dev pybind11-dev python3-numpy"
 # A private X server and input, for the viewer's end-to-end tests and the package test's run.
 XVFB_PACKAGES="xvfb xdotool"
 
@@ -26,23 +29,26 @@ BUILD_PACKAGES="cmake ninja-build g++ libopencv-dev libx11-dev"
 # - the GStreamer element's tests: gst-inspect-1.0 and gst-launch-1.0 (videotestsrc and
 #   videoscale are in the base plugins), which its benchmark uses too; videobox and videocrop
 #   (the good plugins), which hand it frames with padded rows;
-# - the lint of the manual page and the desktop entry the viewer's package installs (a ctest).
+# - the lint of the manual page and the desktop entry the viewer's package installs (a ctest);
+# - the Python module and pytest, which runs its tests.
 TEST_PACKAGES="libgtest-dev pkg-config python3 $XVFB_PACKAGES imagemagick x11-utils openbox
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good ffmpeg util-linux valgrind
-  $GSTREAMER_DEV_PACKAGES gstreamer1.0-tools mandoc man-db desktop-file-utils"
+  $GSTREAMER_DEV_PACKAGES gstreamer1.0-tools mandoc man-db desktop-file-utils
+  $PYTHON_DEV_PACKAGES python3-pytest"
 
 FUZZ_PACKAGES="clang-14 libclang-rt-14-dev"
 
 # The scaling benchmark and its report, installed with BUILD_PACKAGES and TEST_PACKAGES
-# (OpenCV, python3): the contenders, Google Benchmark, the chart.
-BENCH_PACKAGES="libbenchmark-dev libyuv-dev gnuplot-nox"
+# (OpenCV, python3): the contenders, Google Benchmark, the chart; the Python module's contenders,
+# OpenCV's and PIL's Python modules.
+BENCH_PACKAGES="libbenchmark-dev libyuv-dev gnuplot-nox python3-opencv python3-pil"
 # The AArch64 cross build of the scaling tests and the emulator that runs them.
 CROSS_PACKAGES="g++-aarch64-linux-gnu qemu-user"
 
 # scripts/package, with BUILD_PACKAGES: dpkg-shlibdeps and dpkg-buildflags; file, with which
 # CPack finds the binaries to work out dependencies for; the GStreamer element's package is built
-# from GStreamer's development files.
-PACKAGE_PACKAGES="dpkg-dev file $GSTREAMER_DEV_PACKAGES"
+# from GStreamer's development files, the Python module's from its own.
+PACKAGE_PACKAGES="dpkg-dev file $GSTREAMER_DEV_PACKAGES $PYTHON_DEV_PACKAGES"
 # The test of the packages in a fresh root (tests/install/check_packages.sh): the root, an X
 # server and input for the viewer in it, lintian and the desktop entry's validator.
 PACKAGE_TEST_PACKAGES="debootstrap debian-archive-keyring $XVFB_PACKAGES lintian

@@ -5,8 +5,8 @@
 # nothing else; the installed viewer plays CLIP under Xvfb until Escape and refuses what it should
 # with its one line; its manual page renders and holds those lines; a consumer builds against
 # libscaling-dev with find_package and with pkg-config, with no path given, and runs; GStreamer
-# finds the installed element and runs I420, NV12 and BGRx pipelines through it; purging the
-# packages removes every file they put in place.
+# finds the installed element and runs I420, NV12 and BGRx pipelines through it; the installed
+# Python module scales a numpy array; purging the packages removes every file they put in place.
 # Usage: check_packages.sh PACKAGE_DIR CLIP. Needs root, PACKAGE_TEST_PACKAGES
 # (scripts/lib/packages.sh) and a bookworm mirror that can be reached.
 set -euo pipefail
@@ -92,8 +92,11 @@ extra=$(comm -23 "$work/new" "$work/reached")
 [ -z "$extra" ] || fail "installed without being depended on: $extra"
 echo "installed $(wc -l <"$work/new") packages: ${names[*]} and what they depend on"
 # Each declared dependency ships a library that a binary of the package links: nothing is
-# declared beside what the binaries need.
+# declared beside what the binaries need, except what packaging/CMakeLists.txt names by hand: the
+# interpreter a Python module is built for and the modules it imports.
+declare -A by_hand=([python3-bresenham-scaling]="python3 python3-numpy")
 for deb in "${debs[@]}"; do
+  name=$(dpkg-deb -f "$deb" Package)
   mkdir "$work/files"
   dpkg-deb -x "$deb" "$work/files"
   # readelf fails on the files that are not ELF; the others are what counts.
@@ -101,6 +104,7 @@ for deb in "${debs[@]}"; do
     sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | sort -u >"$work/needed"
   rm -rf "$work/files"
   for dependency in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/[(|].*//'); do
+    [[ " ${by_hand[$name]:-} " != *" $dependency "* ]] || continue
     # grep reads to the end (no -q), so that a pipe closed early cannot fail the pipeline.
     in_root "$root" dpkg -L "$dependency" | awk -F/ '{ print $NF }' |
       grep -xF -f "$work/needed" >/dev/null ||
@@ -166,6 +170,24 @@ for format in I420 NV12 BGRx; do
     ! video/x-raw,width=97,height=30 ! fakesink >/dev/null ||
     fail "a $format pipeline through the installed bresenhamscale failed"
 done
+
+step "the installed Python module"
+[[ " ${names[*]} " == *" python3-bresenham-scaling "* ]] ||
+  fail "no python3-bresenham-scaling among the packages"
+# A flipped crop, read where it lies, on two threads and through a plan; and the stepping's own
+# example: 3 samples to 2, the second blending 100 and 200.
+in_root "$root" python3 -c '
+import numpy as np, bresenham_scaling as bs
+frame = np.arange(48 * 64 * 3, dtype=np.uint8).reshape(48, 64, 3)
+view = frame[40:8:-1, 4:60]
+out = bs.scale(view, (97, 30), threads=2)
+assert out.shape == (30, 97, 3) and out.flags.c_contiguous, out.shape
+assert (bs.Scaler((56, 32), (97, 30), 3)(view) == out).all()
+assert bs.scale(np.array([[0, 100, 200]], np.uint8), (2, 1)).tolist() == [[0, 150]]
+print("bresenham_scaling from", bs.__file__)
+' || fail "the installed Python module bresenham_scaling failed"
+[ -f "$root"/usr/lib/python3/dist-packages/bresenham_scaling.pyi ] ||
+  fail "no type stub beside the installed module"
 
 step "dpkg --purge"
 # dpkg -L puts an empty line between two packages' lists.

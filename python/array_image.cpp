@@ -1,0 +1,252 @@
+// SPDX-License-Identifier: MIT
+#include "array_image.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace bresenham_python {
+
+namespace {
+
+const std::int64_t kMaxSide = std::numeric_limits<std::int32_t>::max();
+
+std::string typeName(py::handle value) {
+    return py::str(py::type::handle_of(value).attr("__name__"));
+}
+
+std::string tupleText(const std::vector<py::ssize_t>& values) {
+    std::string text = "(";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(values[i]);
+    }
+    return text + (values.size() == 1 ? ",)" : ")");
+}
+
+std::vector<py::ssize_t> shapeOf(const py::array& array) {
+    return {array.shape(), array.shape() + array.ndim()};
+}
+
+std::vector<py::ssize_t> stridesOf(const py::array& array) {
+    return {array.strides(), array.strides() + array.ndim()};
+}
+
+// A numpy array of uint8, else TypeError.
+py::array uint8Array(py::handle value, const char* name, const char* expected) {
+    if (!py::isinstance<py::array>(value)) {
+        throw py::type_error(std::string(name) + ": expected " + expected + ", got " +
+                             typeName(value));
+    }
+    auto array = py::reinterpret_borrow<py::array>(value);
+    const py::dtype dtype = array.dtype();
+    if (dtype.kind() != 'u' || dtype.itemsize() != 1) {
+        throw py::type_error(std::string(name) + ": dtype " +
+                             std::string(py::str(py::handle(dtype))) +
+                             ", expected uint8 (other dtypes are not converted)");
+    }
+    return array;
+}
+
+Span spanOf(const py::array& array) {
+    // Worked out from the strides as numpy keeps them, so any view's memory is covered.
+    const auto start = reinterpret_cast<std::uintptr_t>(array.data());
+    std::intptr_t below = 0;
+    std::intptr_t above = 0;
+    for (py::ssize_t axis = 0; axis < array.ndim(); ++axis) {
+        const std::intptr_t reach = (array.shape(axis) - 1) * array.strides(axis);
+        (reach < 0 ? below : above) += reach;
+    }
+    return {start + below, start + above + 1};
+}
+
+// Whether the pixels lie packed along each row: channel stride 1, pixel stride channels.
+// A stride along an axis of length 1 never counts.
+bool packedRows(const py::array& array, std::int32_t width, std::int32_t channels) {
+    const bool channelsPacked = channels == 1 || array.ndim() == 2 || array.strides(2) == 1;
+    const bool pixelsPacked = width == 1 || array.strides(1) == channels;
+    return channelsPacked && pixelsPacked;
+}
+
+// The row stride the library is given: any value will do for one row.
+std::ptrdiff_t rowStrideOf(const py::array& array, std::int32_t width, std::int32_t height,
+                           std::int32_t channels) {
+    return height == 1 ? std::ptrdiff_t{width} * channels : array.strides(0);
+}
+
+// An int, or anything with __index__, saturated to the 64-bit range; false for anything else.
+bool asInteger(py::handle value, std::int64_t& result) {
+    PyObject* index = PyNumber_Index(value.ptr());
+    if (index == nullptr) {
+        PyErr_Clear();
+        return false;
+    }
+    const auto owned = py::reinterpret_steal<py::object>(index);
+    int overflow = 0;
+    result = PyLong_AsLongLongAndOverflow(owned.ptr(), &overflow);
+    if (overflow != 0) {
+        result = overflow > 0 ? std::numeric_limits<std::int64_t>::max()
+                              : std::numeric_limits<std::int64_t>::min();
+    }
+    return true;
+}
+
+bool overlap(const Span& a, const Span& b) {
+    return a.low < b.high && b.low < a.high;
+}
+
+}  // namespace
+
+std::int64_t integerArgument(py::handle value, const char* name) {
+    std::int64_t result = 0;
+    if (!asInteger(value, result)) {
+        throw py::type_error(std::string(name) + ": expected an int, got " + typeName(value));
+    }
+    return result;
+}
+
+Size sizeArgument(py::handle value, const char* name) {
+    const auto expected = [name] {
+        return std::string(name) + ": expected (width, height), two ints";
+    };
+    if (!PySequence_Check(value.ptr()) || py::isinstance<py::str>(value) ||
+        py::isinstance<py::bytes>(value)) {
+        throw py::type_error(expected() + ", got " + typeName(value));
+    }
+    const auto sides = py::reinterpret_borrow<py::sequence>(value);
+    if (sides.size() != 2) {
+        throw py::value_error(expected() + ", got " + std::to_string(sides.size()) + " values");
+    }
+    std::int64_t side[2] = {0, 0};
+    const char* sideName[2] = {"width", "height"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const py::object item = sides[i];
+        if (!asInteger(item, side[i])) {
+            throw py::type_error(expected() + ", got a " + sideName[i] + " of type " +
+                                 typeName(item));
+        }
+        if (side[i] < 1 || side[i] > kMaxSide) {
+            throw py::value_error(std::string(name) + ": " + sideName[i] + " " +
+                                  std::string(py::str(item)) + ", expected 1 to " +
+                                  std::to_string(kMaxSide));
+        }
+    }
+    return {static_cast<std::int32_t>(side[0]), static_cast<std::int32_t>(side[1])};
+}
+
+std::int32_t channelsArgument(py::handle value) {
+    const std::int64_t channels = integerArgument(value, "channels");
+    if (channels < 1 || channels > scaling::kMaxChannels) {
+        throw py::value_error("channels: " + std::string(py::str(value)) + ", expected 1 to " +
+                              std::to_string(scaling::kMaxChannels));
+    }
+    return static_cast<std::int32_t>(channels);
+}
+
+ArrayImage ArrayImage::describe(py::handle argument, const char* name) {
+    ArrayImage image;
+    image.array_ = uint8Array(argument, name, "a numpy.ndarray of dtype uint8");
+    const py::array& array = image.array_;
+    // The message is made only on a refusal: a call that goes ahead builds no string.
+    const auto refuse = [&](const std::string& expected) {
+        throw py::value_error(std::string(name) + ": shape " + tupleText(shapeOf(array)) +
+                              ", expected " + expected);
+    };
+    if (array.ndim() != 2 && array.ndim() != 3) {
+        refuse("(height, width) or (height, width, channels)");
+    }
+    const py::ssize_t channels = array.ndim() == 3 ? array.shape(2) : 1;
+    if (channels < 1 || channels > scaling::kMaxChannels) {
+        refuse("1 to " + std::to_string(scaling::kMaxChannels) + " channels");
+    }
+    if (array.shape(0) < 1 || array.shape(1) < 1) {
+        refuse("a height and a width of at least 1");
+    }
+    if (array.shape(0) > kMaxSide || array.shape(1) > kMaxSide) {
+        refuse("a height and a width of at most " + std::to_string(kMaxSide));
+    }
+    image.height_ = static_cast<std::int32_t>(array.shape(0));
+    image.width_ = static_cast<std::int32_t>(array.shape(1));
+    image.channels_ = static_cast<std::int32_t>(channels);
+    image.span_ = spanOf(array);
+    const std::ptrdiff_t rowStride =
+        rowStrideOf(array, image.width_, image.height_, image.channels_);
+    const std::int64_t rowBytes = std::int64_t{image.width_} * image.channels_;
+    // Rows closer together than their length (a broadcast view) cannot be described either.
+    image.packed_ = packedRows(array, image.width_, image.channels_) &&
+                    (rowStride >= rowBytes || -rowStride >= rowBytes);
+    image.rowStride_ = rowStride;
+    return image;
+}
+
+std::string ArrayImage::describedShape() const {
+    return "shape " + tupleText(shapeOf(array_));
+}
+
+std::vector<py::ssize_t> ArrayImage::resultShape(Size size) const {
+    if (array_.ndim() == 2) {
+        return {size.height, size.width};
+    }
+    return {size.height, size.width, channels_};
+}
+
+void ArrayImage::takeInPlaceOrCopy() {
+    if (packed_) {
+        return;
+    }
+    array_ = py::module_::import("numpy").attr("ascontiguousarray")(array_);
+    rowStride_ = std::ptrdiff_t{width_} * channels_;
+    packed_ = true;
+}
+
+scaling::SourceImage ArrayImage::source() const {
+    return {static_cast<const std::uint8_t*>(array_.data()), width_, height_, channels_,
+            rowStride_};
+}
+
+py::array newResult(const std::vector<py::ssize_t>& shape) {
+    std::uint64_t bytes = 1;
+    for (const py::ssize_t side : shape) {
+        bytes *= static_cast<std::uint64_t>(side);  // at most (2**31 - 1)**2 * 4: no overflow
+    }
+    if (bytes > static_cast<std::uint64_t>(std::numeric_limits<py::ssize_t>::max())) {
+        PyErr_Format(PyExc_MemoryError, "no memory for a result of shape %s (%llu bytes)",
+                     tupleText(shape).c_str(), static_cast<unsigned long long>(bytes));
+        throw py::error_already_set();
+    }
+    return py::array_t<std::uint8_t>(shape);
+}
+
+py::array checkedOut(py::handle out, const std::vector<py::ssize_t>& shape,
+                     const ArrayImage& image) {
+    py::array array = uint8Array(out, "out", "None or a numpy.ndarray of dtype uint8");
+    if (static_cast<std::size_t>(array.ndim()) != shape.size() ||
+        !std::equal(shape.begin(), shape.end(), array.shape())) {
+        throw py::value_error("out: shape " + tupleText(shapeOf(array)) + ", expected " +
+                              tupleText(shape));
+    }
+    if (!array.writeable()) {
+        throw py::value_error("out: read-only, expected a writeable array");
+    }
+    const auto width = static_cast<std::int32_t>(shape[1]);
+    const auto height = static_cast<std::int32_t>(shape[0]);
+    const std::int32_t channels = image.channels();
+    const std::ptrdiff_t rowStride = rowStrideOf(array, width, height, channels);
+    const std::int64_t rowBytes = std::int64_t{width} * channels;
+    if (!packedRows(array, width, channels) || (rowStride < rowBytes && -rowStride < rowBytes)) {
+        const std::string packed =
+            shape.size() == 2 ? "(any, 1)" : "(any, " + std::to_string(channels) + ", 1)";
+        throw py::value_error("out: strides " + tupleText(stridesOf(array)) +
+                              ", expected pixels packed along its rows, strides " + packed +
+                              ", rows at least " + std::to_string(rowBytes) + " bytes apart");
+    }
+    if (overlap(spanOf(array), image.span())) {
+        throw py::value_error("out: shares memory with image, expected an array of its own");
+    }
+    return array;
+}
+
+scaling::TargetImage targetOf(py::array& result, Size size, std::int32_t channels) {
+    return {static_cast<std::uint8_t*>(result.mutable_data()), size.width, size.height, channels,
+            rowStrideOf(result, size.width, size.height, channels)};
+}
+
+}  // namespace bresenham_python

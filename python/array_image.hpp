@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// numpy arrays as the library's images (scaling/image.hpp), and the argument checks the module's
+// entries share: each failure raises TypeError or ValueError naming the argument.
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scaling/image.hpp"
+
+namespace bresenham_python {
+
+namespace py = pybind11;
+
+struct Size {
+    std::int32_t width;
+    std::int32_t height;
+};
+
+// An int (or anything with __index__), saturated to the 64-bit range; TypeError otherwise.
+std::int64_t integerArgument(py::handle value, const char* name);
+// (width, height), each 1 .. 2**31 - 1.
+Size sizeArgument(py::handle value, const char* name);
+// 1 .. kMaxChannels.
+std::int32_t channelsArgument(py::handle value);
+
+// The lowest byte an array's elements occupy and one past the highest.
+struct Span {
+    std::uintptr_t low;
+    std::uintptr_t high;
+};
+
+// A uint8 array of shape (H, W) or (H, W, C): checked by describe, which reads no pixel, and
+// handed to the library where it lies, or as one C-contiguous copy where the library cannot
+// describe its layout (pixels not packed along the rows).
+class ArrayImage {
+  public:
+    static ArrayImage describe(py::handle argument, const char* name);
+
+    bool has(Size size, std::int32_t channels) const {
+        return width_ == size.width && height_ == size.height && channels_ == channels;
+    }
+    std::int32_t channels() const { return channels_; }
+    // "shape (H, W, C)", for messages.
+    std::string describedShape() const;
+    // The result's shape for a target size: as many dimensions as the image has.
+    std::vector<py::ssize_t> resultShape(Size size) const;
+    // The memory of the array as given, for the overlap check.
+    Span span() const { return span_; }
+    // Copies the array once unless its pixels are packed along its rows.
+    void takeInPlaceOrCopy();
+    scaling::SourceImage source() const;
+
+  private:
+    py::array array_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::int32_t channels_ = 0;
+    std::ptrdiff_t rowStride_ = 0;
+    bool packed_ = false;
+    Span span_{};
+};
+
+// A new C-contiguous result; MemoryError when it cannot be had.
+py::array newResult(const std::vector<py::ssize_t>& shape);
+// out= checked against the result's shape and the image's memory.
+py::array checkedOut(py::handle out, const std::vector<py::ssize_t>& shape,
+                     const ArrayImage& image);
+// A result array (new, or a checked out=) as the library's target.
+scaling::TargetImage targetOf(py::array& result, Size size, std::int32_t channels);
+
+}  // namespace bresenham_python

@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: MIT
+// The Python module bresenham_scaling: numpy uint8 arrays handed to the library's image interface
+// (scaling/image.hpp) as they lie in memory, every argument checked first, the GIL released while
+// the library runs.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "array_image.hpp"
+#include "scaling/image.hpp"
+#include "scaling/plan.hpp"
+
+namespace py = pybind11;
+using bresenham_python::ArrayImage;
+using bresenham_python::Size;
+
+namespace {
+
+// The fraction the library is meant to be used with; with it no neighbour read leaves the source.
+const float kMidpoint = 0.5f;
+
+struct PlanRelease {
+    void operator()(scaling::ScalePlan* plan) const { scaling::releaseScalePlan(plan); }
+};
+using PlanHandle = std::unique_ptr<scaling::ScalePlan, PlanRelease>;
+
+PlanHandle makePlan(Size source, Size target, std::int32_t channels) {
+    PlanHandle plan(scaling::makeImagePlan(source.width, source.height, target.width, target.height,
+                                           channels, kMidpoint));
+    if (!plan) {
+        // Every size and channel count was checked: only memory can be missing.
+        PyErr_Format(PyExc_MemoryError, "no memory for the plan of %d x %d to %d x %d",
+                     source.width, source.height, target.width, target.height);
+        throw py::error_already_set();
+    }
+    return plan;
+}
+
+// Target rows in `bands` bands of near-equal height, one on the calling thread and each other on a
+// thread of its own. A thread that cannot be started leaves its band to the calling thread: the
+// bytes are the same either way.
+void scaleBands(const scaling::ScalePlan* plan, const scaling::TargetImage& target,
+                const scaling::SourceImage& source, std::int32_t bands) {
+    const auto band = [&](std::int32_t index) {
+        const std::int64_t first = std::int64_t{target.height} * index / bands;
+        const std::int64_t next = std::int64_t{target.height} * (index + 1) / bands;
+        scaling::TargetImage rows = target;
+        rows.data = target.data + first * target.stride;
+        rows.height = static_cast<std::int32_t>(next - first);
+        scaling::scaleImageRows(plan, rows, source, 0, static_cast<std::int32_t>(first));
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(bands - 1));
+    std::vector<std::int32_t> leftOver;
+    for (std::int32_t index = 1; index < bands; ++index) {
+        try {
+            workers.emplace_back(band, index);
+        } catch (const std::system_error&) {
+            leftOver.push_back(index);
+        }
+    }
+    band(0);
+    for (const std::int32_t index : leftOver) {
+        band(index);
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+}
+
+std::int32_t bandsFor(py::handle threads, std::int32_t targetHeight) {
+    const std::int64_t count = bresenham_python::integerArgument(threads, "threads");
+    if (count < 1) {
+        throw py::value_error("threads: expected at least 1, got " + std::to_string(count));
+    }
+    return count < targetHeight ? static_cast<std::int32_t>(count) : targetHeight;
+}
+
+// The checked arguments of one call, and the array the result goes to.
+struct Call {
+    ArrayImage image;
+    py::array result;
+    scaling::TargetImage target;
+    std::int32_t bands;
+};
+
+// The shape an image must have: a Scaler's source size and channel count.
+struct Expected {
+    Size size;
+    std::int32_t channels;
+};
+
+Call prepare(py::handle imageArgument, Size size, py::handle out, py::handle threads,
+             const Expected* expected = nullptr) {
+    Call call{ArrayImage::describe(imageArgument, "image"), {}, {}, 1};
+    if (expected != nullptr && !call.image.has(expected->size, expected->channels)) {
+        throw py::value_error("image: " + call.image.describedShape() + ", expected width " +
+                              std::to_string(expected->size.width) + ", height " +
+                              std::to_string(expected->size.height) + " and " +
+                              std::to_string(expected->channels) +
+                              " channel(s), as this Scaler was made for");
+    }
+    const std::vector<py::ssize_t> shape = call.image.resultShape(size);
+    call.bands = bandsFor(threads, size.height);
+    if (!out.is_none()) {
+        call.result = bresenham_python::checkedOut(out, shape, call.image);
+    }
+    // Every argument is checked: the work starts here.
+    call.image.takeInPlaceOrCopy();
+    if (out.is_none()) {
+        call.result = bresenham_python::newResult(shape);
+    }
+    call.target = bresenham_python::targetOf(call.result, size, call.image.channels());
+    return call;
+}
+
+py::array scale(py::handle image, py::handle size, py::handle out, py::handle threads) {
+    Call call = prepare(image, bresenham_python::sizeArgument(size, "size"), out, threads);
+    const scaling::SourceImage source = call.image.source();
+    if (call.bands == 1) {
+        py::gil_scoped_release unlocked;
+        scaling::scaleImage(call.target, source, kMidpoint);
+    } else {
+        const PlanHandle plan = makePlan({source.width, source.height},
+                                         {call.target.width, call.target.height}, source.channels);
+        py::gil_scoped_release unlocked;
+        scaleBands(plan.get(), call.target, source, call.bands);
+    }
+    return call.result;
+}
+
+class Scaler {
+  public:
+    Scaler(py::handle sourceSize, py::handle targetSize, py::handle channels)
+        : source_(bresenham_python::sizeArgument(sourceSize, "source_size")),
+          target_(bresenham_python::sizeArgument(targetSize, "target_size")),
+          channels_(bresenham_python::channelsArgument(channels)),
+          plan_(makePlan(source_, target_, channels_)) {}
+
+    py::array operator()(py::handle image, py::handle out, py::handle threads) const {
+        const Expected expected{source_, channels_};
+        Call call = prepare(image, target_, out, threads, &expected);
+        const scaling::SourceImage source = call.image.source();
+        {
+            // Scoped: the result is returned, and its reference counted, with the GIL held.
+            py::gil_scoped_release unlocked;
+            scaleBands(plan_.get(), call.target, source, call.bands);
+        }
+        return call.result;
+    }
+
+    py::tuple sourceSize() const { return py::make_tuple(source_.width, source_.height); }
+    py::tuple targetSize() const { return py::make_tuple(target_.width, target_.height); }
+    std::int32_t channels() const { return channels_; }
+
+    std::string repr() const {
+        return "Scaler((" + std::to_string(source_.width) + ", " + std::to_string(source_.height) +
+               "), (" + std::to_string(target_.width) + ", " + std::to_string(target_.height) +
+               "), " + std::to_string(channels_) + ")";
+    }
+
+  private:
+    Size source_;
+    Size target_;
+    std::int32_t channels_;
+    PlanHandle plan_;
+};
+
+}  // namespace
+
+PYBIND11_MODULE(bresenham_scaling, module) {
+    // The docstrings carry their own signature lines, which also give inspect.signature.
+    py::options options;
+    options.disable_function_signatures();
+
+    module.doc() = R"doc(Exact integer Bresenham-style scaling of uint8 numpy arrays.
+
+An image is a uint8 array of shape (height, width) or (height, width, channels) with 1 to 4
+interleaved channels (grey, a chroma pair, RGB, RGBA, ...). Sizes are given as (width, height),
+the order cv2.resize and PIL use. The result is a new C-contiguous array of the same number of
+dimensions and channels, or the array passed as out=.
+
+Exact: channel c of the result is, byte for byte, what the library's scalePlane makes of channel c
+taken on its own as a gap-free plane, and the same on every processor. There is no rounding mode
+or filter to choose.
+
+The stepping: target sample t along a row (and target row t down the image) comes from source
+position floor(t * S / T), S and T the source and target lengths. Its error term is
+(t * S) mod T. Where that is at least the midpoint, trunc(T * 0.5), the sample is blended with its
+right-hand neighbour (the row with the row below) as the truncated mean (a + b) >> 1. On an
+enlargement the last T // (2 * S) + 1 samples (or rows) repeat the last source sample (or row).
+
+Memory: an array whose pixels are packed along its rows (strides[2] == 1 and strides[1] ==
+channels, any row stride: padded, sliced or negative, as a crop or a view flipped upside down
+gives) is read where it lies, with no copy. Any other layout (a view flipped left to right, every
+other column, a channel order reversed, Fortran order) is copied once into a C-contiguous array
+first. Other dtypes are refused, never converted. Only the selected pixels of a view are read, and
+out= is written only at its own pixels.
+
+Threads: the GIL is released while the library scales, so calls from several Python threads run
+at once; threads=n cuts the target into n bands of rows of one plan and scales them on n threads.
+The functions keep no state; a Scaler may be called from several threads at once.
+
+Errors: every argument is checked before any work. A wrong type or dtype raises TypeError, a wrong
+shape, size, layout or overlap ValueError, each naming the argument and what was expected; no
+memory for the result or a plan raises MemoryError.
+)doc";
+
+    module.def("scale", &scale, py::arg("image"), py::arg("size"), py::kw_only(),
+               py::arg("out") = py::none(), py::arg("threads") = 1,
+               R"doc(scale(image, size, *, out=None, threads=1)
+--
+
+Scales image to size = (width, height) and returns the result.
+
+image: uint8 array, (height, width) or (height, width, channels) with channels 1 to 4; read in
+  place when its pixels are packed along its rows (any row stride), else copied once.
+size: (width, height), each 1 to 2**31 - 1.
+out: None, or a writeable uint8 array of the result's shape, (height, width) for a 2-D image and
+  (height, width, channels) for a 3-D one, with pixels packed along its rows (strides[-1] == 1,
+  strides[1] == channels; any row stride, e.g. a region of a larger canvas). Only its pixels are
+  written. It must not share memory with image. It is returned.
+threads: the number of threads (at least 1) that scale bands of the target; more threads than
+  target rows are not used.
+
+The result's channel c is exactly what the library's scalePlane makes of channel c of image as a
+gap-free plane (see the module's help for the stepping and the midpoint blend).
+)doc");
+
+    py::class_<Scaler>(module, "Scaler", R"doc(Scaler(source_size, target_size, channels)
+--
+
+A plan for scaling images of one size and channel count to one target size, made once: the
+column map every row of such a scaling shares. Calling it scales an image with it, with the same
+bytes scale() gives. source_size and target_size are (width, height); channels is 1 to 4 (a 2-D
+image has 1). A Scaler may be called from several threads at once.
+)doc")
+        .def(py::init<py::handle, py::handle, py::handle>(), py::arg("source_size"),
+             py::arg("target_size"), py::arg("channels"),
+             R"doc(__init__(self, source_size, target_size, channels)
+--
+
+Makes the plan; MemoryError when its memory cannot be had.
+)doc")
+        .def("__call__", &Scaler::operator(), py::arg("image"), py::kw_only(),
+             py::arg("out") = py::none(), py::arg("threads") = 1,
+             R"doc(__call__(self, image, *, out=None, threads=1)
+--
+
+Scales image, of this Scaler's source size and channel count, to its target size; image, out and
+threads as for scale().
+)doc")
+        .def_property_readonly("source_size", &Scaler::sourceSize,
+                               "The source size, (width, height).")
+        .def_property_readonly("target_size", &Scaler::targetSize,
+                               "The target size, (width, height).")
+        .def_property_readonly("channels", &Scaler::channels, "Channels per pixel, 1 to 4.")
+        .def("__repr__", &Scaler::repr);
+
+    module.attr("MAX_SIZE") = std::numeric_limits<std::int32_t>::max();
+    module.attr("MAX_CHANNELS") = scaling::kMaxChannels;
+}

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// bresenham_scaling_direct: the library's entries called with no layer between, for the module's
+// tests (scalePlane's bytes, the reference each channel is checked against) and its benchmark
+// (scaleImage's own time on the same arrays). Built beside the module, never installed.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "array_image.hpp"
+#include "scaling/image.hpp"
+#include "scaling/scaling.hpp"
+
+namespace py = pybind11;
+using bresenham_python::ArrayImage;
+
+namespace {
+
+// scalePlane of a C-contiguous 2-D plane to size = (width, height).
+py::array scalePlane(py::handle plane, py::handle size) {
+    const auto source = py::array_t<std::uint8_t>::ensure(plane);
+    if (!source || source.ndim() != 2 || !(source.flags() & py::array::c_style)) {
+        throw py::value_error("plane: expected a C-contiguous 2-D uint8 array");
+    }
+    const bresenham_python::Size target = bresenham_python::sizeArgument(size, "size");
+    py::array_t<std::uint8_t> result({target.height, target.width});
+    scaling::scalePlane(
+        result.mutable_data(), source.data(), static_cast<std::int32_t>(source.shape(1)),
+        static_cast<std::int32_t>(source.shape(0)), target.width, target.height, 0.5f);
+    return result;
+}
+
+// Seconds per scaleImage call from image (described in place) into out, over `calls` calls.
+double timeScaleImage(py::handle image, py::handle out, py::handle calls) {
+    ArrayImage source = ArrayImage::describe(image, "image");
+    auto target = py::reinterpret_borrow<py::array>(out);
+    const bresenham_python::Size size{static_cast<std::int32_t>(target.shape(1)),
+                                      static_cast<std::int32_t>(target.shape(0))};
+    target = bresenham_python::checkedOut(out, source.resultShape(size), source);
+    source.takeInPlaceOrCopy();
+    const scaling::SourceImage from = source.source();
+    const scaling::TargetImage to = bresenham_python::targetOf(target, size, from.channels);
+    const std::int64_t count = bresenham_python::integerArgument(calls, "calls");
+    py::gil_scoped_release unlocked;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::int64_t i = 0; i < count; ++i) {
+        scaling::scaleImage(to, from, 0.5f);
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / double(count);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(bresenham_scaling_direct, module) {
+    module.doc() = "The scaling library's entries, called directly: for tests and benchmarks.";
+    module.def("scale_plane", &scalePlane, py::arg("plane"), py::arg("size"),
+               "scalePlane of a C-contiguous 2-D uint8 plane to size = (width, height), "
+               "midpoint 0.5.");
+    module.def("time_scale_image", &timeScaleImage, py::arg("image"), py::arg("out"),
+               py::arg("calls"),
+               "Seconds per scaleImage call from image into out, as scale(image, size, out=out) "
+               "hands them to it, over `calls` calls with the GIL released.");
+}

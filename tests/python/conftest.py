@@ -1,0 +1,30 @@
+# SPDX-License-Identifier: MIT
+"""What the module's tests share: random images and the library's own bytes to compare with."""
+
+import os
+
+import numpy as np
+import pytest
+
+import bresenham_scaling_direct as direct
+
+# The sanitizer build runs these tests with its runtime preloaded (tests/python/CMakeLists.txt).
+UNDER_SANITIZERS = bool(os.environ.get("BRESENHAM_SANITIZERS"))
+
+
+def reference(image, size):
+    """What scalePlane makes of each channel of image taken on its own as a gap-free plane."""
+    if image.ndim == 2:
+        return direct.scale_plane(np.ascontiguousarray(image), size)
+    planes = [direct.scale_plane(np.ascontiguousarray(image[:, :, c]), size)
+              for c in range(image.shape[2])]
+    return np.stack(planes, axis=2)
+
+
+@pytest.fixture
+def rng():
+    return np.random.default_rng(25)
+
+
+def random_image(rng, shape):
+    return rng.integers(0, 256, size=shape, dtype=np.uint8)

@@ -1,0 +1,214 @@
+# SPDX-License-Identifier: MIT
+"""The bytes: every channel count and memory layout against scalePlane per channel, out= views,
+Scaler, bands on threads, and which layouts are read in place."""
+
+import tracemalloc
+
+import numpy as np
+import pytest
+
+import bresenham_scaling as bs
+from conftest import random_image, reference
+
+SENTINEL = 0xA5
+
+# (source width, height), (target width, height): reductions (by 50 and 75 % among them), a copy,
+# enlargements, one of each across and down, one-pixel rows and columns.
+SIZES = [
+    ((37, 23), (11, 7)),
+    ((64, 48), (32, 24)),
+    ((64, 48), (48, 36)),
+    ((37, 23), (37, 23)),
+    ((37, 23), (97, 61)),
+    ((5, 3), (23, 17)),
+    ((1, 1), (7, 5)),
+    ((37, 23), (80, 9)),
+    ((1, 40), (3, 7)),
+    ((40, 1), (9, 2)),
+]
+CHANNELS = [None, 1, 2, 3, 4]  # None: a 2-D array
+
+
+def shape(height, width, channels):
+    return (height, width) if channels is None else (height, width, channels)
+
+
+# Each makes a view of height x width pixels and returns it with the array it lies in.
+def contiguous(rng, h, w, c):
+    parent = random_image(rng, shape(h, w, c))
+    return parent, parent
+
+
+def every_other_row(rng, h, w, c):
+    parent = random_image(rng, shape(2 * h, w, c))
+    return parent[::2], parent
+
+
+def cropped(rng, h, w, c):
+    parent = random_image(rng, shape(h + 5, w + 7, c))
+    return parent[2:2 + h, 3:3 + w], parent
+
+
+def flipped_rows(rng, h, w, c):
+    parent = random_image(rng, shape(h, w, c))
+    return parent[::-1], parent
+
+
+def flipped_crop(rng, h, w, c):
+    parent = random_image(rng, shape(h + 5, w + 7, c))
+    return parent[h + 1:1:-1, 3:3 + w], parent
+
+
+# Layouts the library cannot describe, copied once.
+def flipped_columns(rng, h, w, c):
+    parent = random_image(rng, shape(h, w, c))
+    return parent[:, ::-1], parent
+
+
+def every_other_column(rng, h, w, c):
+    parent = random_image(rng, shape(h, 2 * w, c))
+    return parent[:, ::2], parent
+
+
+def channels_reversed(rng, h, w, c):
+    parent = random_image(rng, shape(h, w, 3 if c is None else c))
+    return (parent[..., ::-1] if c is not None else parent[..., 0]), parent
+
+
+def fortran_order(rng, h, w, c):
+    parent = np.asfortranarray(random_image(rng, shape(h, w, c)))
+    return parent, parent
+
+
+def transposed(rng, h, w, c):
+    parent = random_image(rng, shape(w, h, c))
+    return parent.swapaxes(0, 1), parent
+
+
+def repeated_row(rng, h, w, c):
+    row = random_image(rng, shape(1, w, c))
+    return np.broadcast_to(row, shape(h, w, c)), row
+
+
+IN_PLACE = [contiguous, every_other_row, cropped, flipped_rows, flipped_crop]
+COPIED = [flipped_columns, every_other_column, channels_reversed, fortran_order, transposed,
+          repeated_row]
+
+
+@pytest.mark.parametrize("channels", CHANNELS)
+@pytest.mark.parametrize("layout", IN_PLACE + COPIED, ids=lambda f: f.__name__)
+def test_each_channel_is_scalePlanes_bytes_in_every_layout(rng, layout, channels):
+    for (sw, sh), size in SIZES:
+        image, parent = layout(rng, sh, sw, channels)
+        parent_before = parent.copy()
+        result = bs.scale(image, size)
+        assert result.dtype == np.uint8 and result.flags.c_contiguous
+        assert result.shape == shape(size[1], size[0], channels)
+        np.testing.assert_array_equal(result, reference(image, size),
+                                      err_msg=f"{(sw, sh)} -> {size}")
+        np.testing.assert_array_equal(parent, parent_before)
+
+
+# Each makes the out= array of a shape inside a canvas filled with the sentinel.
+def out_alone(shape_):
+    canvas = np.full(shape_, SENTINEL, np.uint8)
+    return canvas, canvas
+
+
+def out_in_canvas(shape_):
+    canvas = np.full((shape_[0] + 3, shape_[1] + 5) + shape_[2:], SENTINEL, np.uint8)
+    return canvas[1:1 + shape_[0], 2:2 + shape_[1]], canvas
+
+
+def out_flipped_in_canvas(shape_):
+    canvas = np.full((shape_[0] + 3, shape_[1] + 5) + shape_[2:], SENTINEL, np.uint8)
+    return canvas[shape_[0]:0:-1, 2:2 + shape_[1]], canvas
+
+
+@pytest.mark.parametrize("channels", CHANNELS)
+@pytest.mark.parametrize("make_out", [out_alone, out_in_canvas, out_flipped_in_canvas],
+                         ids=lambda f: f.__name__)
+@pytest.mark.parametrize("layout", [contiguous, flipped_crop, flipped_columns],
+                         ids=lambda f: f.__name__)
+def test_out_gets_the_bytes_and_nothing_around_it_changes(rng, layout, make_out, channels):
+    for (sw, sh), size in SIZES:
+        image, _ = layout(rng, sh, sw, channels)
+        out, canvas = make_out(shape(size[1], size[0], channels))
+        assert bs.scale(image, size, out=out) is out
+        np.testing.assert_array_equal(out, reference(image, size),
+                                      err_msg=f"{(sw, sh)} -> {size}")
+        # With its own pixels put back, the whole canvas is the sentinel again.
+        out[...] = SENTINEL
+        assert (canvas == SENTINEL).all(), f"{(sw, sh)} -> {size}"
+
+
+@pytest.mark.parametrize("channels", CHANNELS)
+def test_a_scaler_gives_scales_bytes_for_every_image_it_is_given(rng, channels):
+    for (sw, sh), size in SIZES:
+        scaler = bs.Scaler((sw, sh), size, channels or 1)
+        assert (scaler.source_size, scaler.target_size, scaler.channels) == \
+            ((sw, sh), size, channels or 1)
+        for layout in (contiguous, flipped_crop, flipped_columns):
+            image, _ = layout(rng, sh, sw, channels)
+            np.testing.assert_array_equal(scaler(image), bs.scale(image, size),
+                                          err_msg=f"{(sw, sh)} -> {size}")
+            out, _ = out_flipped_in_canvas(shape(size[1], size[0], channels))
+            assert scaler(image, out=out) is out
+            np.testing.assert_array_equal(out, reference(image, size))
+
+
+@pytest.mark.parametrize("threads", [2, 3, 8, 1000])
+@pytest.mark.parametrize("channels", [None, 3, 4])
+def test_bands_on_threads_give_the_same_bytes(rng, threads, channels):
+    image, _ = flipped_crop(rng, 100, 150, channels)
+    for size in [(301, 197), (61, 37), (150, 100), (7, 1)]:
+        single = bs.scale(image, size)
+        np.testing.assert_array_equal(single, reference(image, size))
+        np.testing.assert_array_equal(bs.scale(image, size, threads=threads), single)
+        scaler = bs.Scaler((150, 100), size, channels or 1)
+        out, _ = out_flipped_in_canvas(single.shape)
+        scaler(image, out=out, threads=threads)
+        np.testing.assert_array_equal(out, single, err_msg=f"{size}")
+
+
+def peak_bytes_while(call):
+    tracemalloc.start()
+    try:
+        tracemalloc.reset_peak()
+        call()
+        return tracemalloc.get_traced_memory()[1]
+    finally:
+        tracemalloc.stop()
+
+
+@pytest.mark.parametrize("layout", IN_PLACE + COPIED, ids=lambda f: f.__name__)
+def test_packed_rows_are_read_in_place_and_other_layouts_copied_once(rng, layout):
+    image, _ = layout(np.random.default_rng(1), 600, 800, 3)
+    scaler = bs.Scaler((800, 600), (8, 8), 3)
+    out = np.empty((8, 8, 3), np.uint8)
+    for call in (lambda: bs.scale(image, (8, 8), out=out), lambda: scaler(image, out=out)):
+        peak = peak_bytes_while(call)
+        if layout in IN_PLACE:
+            assert peak < 64 * 1024
+        else:
+            assert image.nbytes <= peak < 2 * image.nbytes
+
+
+def test_strides_along_axes_of_length_one_do_not_count(rng):
+    # numpy leaves such strides free: none of these arrays is copied (a copy would take 90 kB),
+    # and a row stride of 0 is no refusal where there is one row.
+    strided = np.lib.stride_tricks.as_strided
+    buffer = random_image(rng, (100_000,))
+    for image, size in [
+        (strided(buffer, (1, 30_000, 3), (0, 3, 1)), (4, 3)),     # one row, row stride 0
+        (strided(buffer, (30_000, 1, 3), (3, 0, 1)), (9, 2)),     # one column, pixel stride 0
+        (strided(buffer, (300, 300, 1), (300, 1, 999)), (5, 1)),  # one channel, stride 999
+    ]:
+        out = np.empty((size[1], size[0], image.shape[2]), np.uint8)
+        assert peak_bytes_while(lambda: bs.scale(image, size, out=out)) < 64 * 1024
+        np.testing.assert_array_equal(out, reference(image, size))
+    canvas = np.full(12, SENTINEL, np.uint8)
+    out = strided(canvas, (1, 4, 3), (0, 3, 1))
+    image = random_image(rng, (5, 6, 3))
+    bs.scale(image, (4, 1), out=out)
+    np.testing.assert_array_equal(canvas.reshape(1, 4, 3), reference(image, (4, 1)))

@@ -1,0 +1,186 @@
+# SPDX-License-Identifier: MIT
+"""What a long-running Python program relies on: no reference or memory kept per call, calls
+from several Python threads at once, the GIL free while the library works, the stub in step."""
+
+import ast
+import inspect
+import pathlib
+import sys
+import threading
+import tracemalloc
+
+import numpy as np
+import pytest
+
+import bresenham_scaling as bs
+from conftest import UNDER_SANITIZERS, random_image, reference
+
+CALLS = 10_000
+# Calls that start threads (about 0.1 ms each on the development machine) are counted fewer times.
+THREAD_CALLS = 1_000
+
+
+def refused(call):
+    def attempt():
+        try:
+            call()
+        except ValueError:
+            return
+        raise AssertionError("not refused")
+    return attempt
+
+
+def test_references_and_memory_stay_flat_over_many_calls(rng):
+    image = random_image(rng, (12, 10, 3))[::-1, 1:]
+    out = np.empty((5, 7, 3), np.uint8)
+    scaler = bs.Scaler((9, 12), (7, 5), 3)
+    size = (7, 5)
+    calls = [
+        (CALLS, lambda: bs.scale(image, size)),
+        (CALLS, lambda: bs.scale(image, size, out=out)),
+        (CALLS, lambda: bs.scale(image[:, ::-1], size, out=out)),
+        (THREAD_CALLS, lambda: bs.scale(image, size, out=out, threads=2)),
+        (CALLS, lambda: scaler(image, out=out)),
+        (CALLS, lambda: scaler(image)),
+        (CALLS, lambda: bs.Scaler((9, 12), size, 3)(image)),
+        (THREAD_CALLS, lambda: bs.Scaler((9, 12), size, 3)(image, threads=3)),
+        (CALLS, refused(lambda: bs.scale(image, size, out=out, threads=0))),
+        (CALLS, refused(lambda: scaler(out))),
+    ]
+    for index, (count, call) in enumerate(calls):
+        counts = (sys.getrefcount(image), sys.getrefcount(out), sys.getrefcount(scaler))
+        tracemalloc.start()
+        try:
+            # A first round, traced, turns over whatever caches the interpreter and numpy keep
+            # (in the sanitizer build, with every object from malloc, one of 2048 entries or so
+            # turns over only after thousands of calls); the second must keep nothing.
+            for _ in range(count):
+                call()
+            before = tracemalloc.get_traced_memory()[0]
+            for _ in range(count):
+                call()
+            grown = tracemalloc.get_traced_memory()[0] - before
+        finally:
+            tracemalloc.stop()
+        assert grown < 16 * 1024, f"call {index}: {grown} bytes kept"
+        assert (sys.getrefcount(image), sys.getrefcount(out), sys.getrefcount(scaler)) == counts, \
+            f"call {index}"
+
+
+def resident_bytes():
+    with open("/proc/self/statm") as statm:
+        return int(statm.read().split()[1]) * 4096
+
+
+@pytest.mark.skipif(UNDER_SANITIZERS, reason="AddressSanitizer holds freed memory back in its "
+                    "quarantine, so the resident size shows no leak there")
+def test_plans_are_given_back():
+    # Plans live outside Python's heap: tracemalloc cannot see them, the resident size can.
+    # Each of these takes several bytes per target sample, about 300 KiB.
+    image = np.zeros((2, 2, 4), np.uint8)
+    calls = [lambda: bs.scale(image, (16384, 2), threads=2),
+             lambda: bs.Scaler((2, 2), (16384, 2), 4)]
+    for call in calls:
+        for _ in range(100):
+            call()
+        before = resident_bytes()
+        for _ in range(1000):
+            call()
+        assert resident_bytes() - before < 64 * 2**20
+
+
+def test_calls_from_python_threads_at_once_give_each_its_own_bytes(rng):
+    images = [random_image(rng, (40 + i, 30 + 2 * i, 1 + i % 4))[::-1] for i in range(8)]
+    size = (53, 41)
+    expected = [reference(image, size) for image in images]
+    scalers = [bs.Scaler((30 + 2 * i, 40 + i), size, 1 + i % 4) for i in range(8)]
+    failures = []
+    start = threading.Barrier(8)
+
+    def work(index):
+        start.wait()
+        out = np.empty_like(expected[index])
+        for turn in range(100):
+            if turn % 2:
+                result = scalers[index](images[index], out=out, threads=1 + turn % 3)
+            else:
+                result = bs.scale(images[index], size)
+            if not np.array_equal(result, expected[index]):
+                failures.append((index, turn))
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(8)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert failures == []
+
+
+@pytest.mark.parametrize("call", [
+    lambda image: bs.scale(image, (5760, 3240)),
+    lambda image: bs.Scaler((1920, 1080), (5760, 3240), 3)(image, threads=2),
+])
+def test_other_python_threads_run_while_the_library_scales(call):
+    # With a switch interval far longer than the call, a thread that wakes during it can run
+    # only if the call has let go of the GIL; if not, it runs once the call is over.
+    image = np.zeros((1080, 1920, 3), np.uint8)
+    in_call = [False]
+    seen = []
+    go = threading.Event()
+
+    def watcher():
+        go.wait()
+        seen.append(in_call[0])
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(30)
+    try:
+        thread = threading.Thread(target=watcher)
+        thread.start()
+        in_call[0] = True
+        go.set()
+        call(image)
+        in_call[0] = False
+        thread.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert seen == [True]
+
+
+def stub_entries():
+    path = pathlib.Path(bs.__file__).with_name("bresenham_scaling.pyi")
+    tree = ast.parse(path.read_text())
+    entries = {}
+    for node in tree.body:
+        if isinstance(node, ast.FunctionDef):
+            entries[node.name] = node
+        elif isinstance(node, ast.ClassDef):
+            entries[node.name] = node
+            for member in node.body:
+                if isinstance(member, ast.FunctionDef):
+                    entries[f"{node.name}.{member.name}"] = member
+        elif isinstance(node, ast.AnnAssign):
+            entries[node.target.id] = node
+    return entries
+
+
+def parameters_of(function):
+    arguments = function.args
+    return ([a.arg for a in arguments.posonlyargs + arguments.args],
+            [a.arg for a in arguments.kwonlyargs])
+
+
+def test_the_stub_beside_the_module_names_what_the_module_has():
+    stub = stub_entries()
+    public = {name for name in dir(bs) if not name.startswith("_")}
+    public |= {f"Scaler.{name}" for name in dir(bs.Scaler) if not name.startswith("_")}
+    public |= {"Scaler.__init__", "Scaler.__call__"}
+    assert set(stub) == public
+    for name in ("scale", "Scaler.__init__", "Scaler.__call__"):
+        owner, _, member = name.rpartition(".")
+        signature = inspect.signature(getattr(bs.Scaler, member) if owner else getattr(bs, name))
+        kinds = inspect.Parameter
+        positional = [p.name for p in signature.parameters.values()
+                      if p.kind == kinds.POSITIONAL_OR_KEYWORD]
+        keyword = [p.name for p in signature.parameters.values() if p.kind == kinds.KEYWORD_ONLY]
+        assert parameters_of(stub[name]) == (positional, keyword), name
