@@ -33,11 +33,6 @@ inline void stringCopy(std::uint8_t* target, const std::uint8_t* source, std::in
     asm volatile("rep movsb" : "+D"(target), "+S"(source), "+c"(count) : : "memory");
 }
 
-// From 1 MiB on, the C library's memcpy knows better than a fixed rule: it picks the
-// method for the processor's caches (the string instruction, a vector loop, or stores that
-// bypass the cache for copies larger than it); at the placements the string instruction is
-// taken at, it measured within 3 % of it here (1 to 8 MiB).
-constexpr std::int64_t kLibraryCopyFrom = std::int64_t{1} << 20;
 #endif
 
 // Isa provides kWidth and Vec, load(p) and store(p, v) of kWidth bytes, unaligned.
@@ -47,11 +42,11 @@ void copyWith(std::uint8_t* target, const std::uint8_t* source, std::int64_t cou
     constexpr std::int64_t kWidth = Isa::kWidth;
 #if defined(__x86_64__)
     if (stringCopyFits(target, source, count)) {
-        if (count >= kLibraryCopyFrom) {
-            std::memcpy(target, source, static_cast<std::size_t>(count));
-        } else {
-            stringCopy(target, source, count);
-        }
+        // Also past the C library's threshold for stores that bypass the cache, which its memcpy
+        // takes from a few MiB on: the string instruction measured 1.5 to 3 times faster there
+        // (8 and 16 MiB, AMD processor with AVX-512), and leaves the copy in the cache, where the
+        // next step reads it.
+        stringCopy(target, source, count);
         return;
     }
 #endif
