@@ -69,7 +69,7 @@ void scaleImage(const TargetImage& target, const SourceImage& source, float midp
     if (!validPair(target, source)) {
         return;
     }
-    detail::scaleWith(*detail::currentVariant().kernels,
+    detail::scaleWith(detail::currentVariant().kernels(),
                       {source.width, source.height, target.width, target.height, source.channels},
                       {target.data, target.stride, source.data, source.stride, 0},
                       midpointFraction);

@@ -161,7 +161,7 @@ ScalePlan* makeImagePlan(std::int32_t sourceWidth, std::int32_t sourceHeight,
     }
     std::unique_ptr<ScalePlan> plan(new (std::nothrow) ScalePlan);
     if (!plan ||
-        !detail::preparePlan(*plan, *detail::currentVariant().kernels,
+        !detail::preparePlan(*plan, detail::currentVariant().kernels(),
                              {sourceWidth, sourceHeight, targetWidth, targetHeight, channels},
                              midpointFraction)) {
         return nullptr;

@@ -34,15 +34,14 @@ std::vector<Variant> buildVariants() {
     const VariantRows table = variantTable();
     std::vector<Variant> variants;
     for (std::size_t i = 0; i < table.count; ++i) {
-        const VariantRow& row = table.rows[i];
-        if ((row.features & ~features) == 0) {
-            variants.push_back({row.name, row.scaleLine, row.scalePlane, &row.kernels()});
+        if ((table.rows[i].features & ~features) == 0) {
+            variants.push_back(table.rows[i]);
         }
     }
     return variants;
 }
 
-const Variant* findVariant(const std::string& name) {
+const Variant* findVariant(std::string_view name) {
     for (const Variant& v : availableVariants()) {
         if (v.name == name) {
             return &v;
@@ -62,8 +61,8 @@ const Variant& chooseStart() {
     // The build's choice is a name CMake knows, so only the processor can lack it.
     std::fprintf(stderr,
                  "scaling: this build starts on the %s variant, but this processor lacks the "
-                 "instructions it needs; starting on %s\n",
-                 kStartVariant, best.name.c_str());
+                 "instructions it needs; starting on %.*s\n",
+                 kStartVariant, static_cast<int>(best.name.size()), best.name.data());
     return best;
 }
 
@@ -92,7 +91,7 @@ namespace {
 
 }  // namespace
 
-bool useVariant(const std::string& name) {
+bool useVariant(std::string_view name) {
     if (const Variant* v = findVariant(name)) {
         selected().store(v, std::memory_order_relaxed);
         return true;

@@ -18,7 +18,7 @@ inline std::vector<std::string> variantNames(bool withPlain) {
     std::vector<std::string> names;
     for (const scaling::detail::Variant& v : scaling::detail::availableVariants()) {
         if (withPlain || v.name != "plain") {
-            names.push_back(v.name);
+            names.emplace_back(v.name);
         }
     }
     return names;
