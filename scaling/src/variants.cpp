@@ -91,7 +91,7 @@ namespace {
 
 }  // namespace
 
-bool useVariant(std::string_view name) {
+bool useVariant(const std::string& name) {
     if (const Variant* v = findVariant(name)) {
         selected().store(v, std::memory_order_relaxed);
         return true;

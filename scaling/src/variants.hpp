@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,7 +40,7 @@ const Variant& startVariant();
 
 // Routes the public functions through the named variant. Returns false, changing nothing, when
 // no such variant is available here. Meant for tests and benchmarks, not for concurrent use.
-bool useVariant(std::string_view name);
+bool useVariant(const std::string& name);
 
 const Variant& currentVariant();
 

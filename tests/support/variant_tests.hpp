@@ -42,10 +42,10 @@ class VariantTest : public testing::TestWithParam<std::string> {
             }
         }
         ASSERT_NE(variant_, nullptr) << GetParam();
-        ASSERT_TRUE(scaling::detail::useVariant(variant_->name));
+        ASSERT_TRUE(scaling::detail::useVariant(std::string(variant_->name)));
     }
 
-    void TearDown() override { scaling::detail::useVariant(scaling::detail::startVariant().name); }
+    void TearDown() override { scaling::detail::useVariant(std::string(scaling::detail::startVariant().name)); }
 
     const scaling::detail::Variant& variant() const { return *variant_; }
 
