@@ -41,4 +41,7 @@ struct VariantRows {
 
 VariantRows variantTable();
 
+// The ProcessorFeature bits this processor has.
+unsigned processorFeatures();
+
 }  // namespace scaling::detail

@@ -14,21 +14,6 @@ namespace {
 // the best.
 constexpr const char* kStartVariant = SCALING_START_VARIANT;
 
-unsigned processorFeatures() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    unsigned features = 0;
-    features |= __builtin_cpu_supports("ssse3") ? kSsse3 : 0u;
-    features |= __builtin_cpu_supports("avx2") ? kAvx2 : 0u;
-    features |= __builtin_cpu_supports("avx512f") ? kAvx512f : 0u;
-    features |= __builtin_cpu_supports("avx512bw") ? kAvx512bw : 0u;
-    features |= __builtin_cpu_supports("avx512vbmi") ? kAvx512vbmi : 0u;
-    return features;
-#else
-    return 0;
-#endif
-}
-
 std::vector<Variant> buildVariants() {
     const unsigned features = processorFeatures();
     const VariantRows table = variantTable();
@@ -72,6 +57,21 @@ std::atomic<const Variant*>& selected() {
 }
 
 }  // namespace
+
+unsigned processorFeatures() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    unsigned features = 0;
+    features |= __builtin_cpu_supports("ssse3") ? kSsse3 : 0u;
+    features |= __builtin_cpu_supports("avx2") ? kAvx2 : 0u;
+    features |= __builtin_cpu_supports("avx512f") ? kAvx512f : 0u;
+    features |= __builtin_cpu_supports("avx512bw") ? kAvx512bw : 0u;
+    features |= __builtin_cpu_supports("avx512vbmi") ? kAvx512vbmi : 0u;
+    return features;
+#else
+    return 0;
+#endif
+}
 
 const std::vector<Variant>& availableVariants() {
     static const std::vector<Variant> variants = buildVariants();

@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     scaling::releaseScalePlan(plan);
     scaling::detail::useVariant(std::string(scaling::detail::startVariant().name));
-    expectImage(g.describe(std::string(variant.name) + " in bands of " + std::to_string(bandRows)), target,
-                before, expected);
+    expectImage(g.describe(std::string(variant.name) + " in bands of " + std::to_string(bandRows)),
+                target, before, expected);
     return 0;
 }

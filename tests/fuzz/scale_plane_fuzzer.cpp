@@ -150,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     scaling::releaseScalePlan(plan);
     scaling::detail::useVariant(std::string(scaling::detail::startVariant().name));
-    fuzzsupport::expectOutput(g.describe(std::string(variant.name) + " in bands of " + std::to_string(bandRows)),
-                              target, expected);
+    fuzzsupport::expectOutput(
+        g.describe(std::string(variant.name) + " in bands of " + std::to_string(bandRows)), target,
+        expected);
     return 0;
 }

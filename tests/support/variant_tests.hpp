@@ -45,7 +45,9 @@ class VariantTest : public testing::TestWithParam<std::string> {
         ASSERT_TRUE(scaling::detail::useVariant(std::string(variant_->name)));
     }
 
-    void TearDown() override { scaling::detail::useVariant(std::string(scaling::detail::startVariant().name)); }
+    void TearDown() override {
+        scaling::detail::useVariant(std::string(scaling::detail::startVariant().name));
+    }
 
     const scaling::detail::Variant& variant() const { return *variant_; }
 
