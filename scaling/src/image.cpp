@@ -84,7 +84,7 @@ void scaleImageRows(const ScalePlan* plan, const TargetImage& band, const Source
         std::int64_t{sourceFirstRow} + source.height < std::int64_t{needed.first} + needed.count) {
         return;
     }
-    detail::scaleBand(*plan, {band.data, band.stride, source.data, source.stride, sourceFirstRow},
+    detail::walkBand(*plan, {band.data, band.stride, source.data, source.stride, sourceFirstRow},
                       firstRow, std::int64_t{firstRow} + band.height);
 }
 

@@ -2,7 +2,8 @@
 // The row operations a plane is made of, one set per variant: the vector sets, each in a file
 // compiled for its instruction set and only called once the processor is known to have it; the
 // per-sample set over the column map (scalar-map); and the walking set, which steps each row
-// itself and needs no column map (the plain variant's, and any plan's whose map cannot be had).
+// itself and needs no column map (the plain variant's plans', and the public scalePlane's stack
+// plan when its map cannot be had).
 #pragma once
 
 #include <cstdint>
@@ -57,7 +58,7 @@ struct RowKernels {
     // kernelsFor, so that a build with the walking set alone has no call to the per-sample one.
     const RowKernels& (*perSample)() = &perSampleKernels;
     // True for the walking set: resample and resampleBlending walk across the row themselves from
-    // map.step, map.sourceLength and map.length, and read none of the map's arrays.
+    // map.stepping, map.sourceLength and map.length, and read none of the map's arrays.
     bool walksAcross = false;
 };
 

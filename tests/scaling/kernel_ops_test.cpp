@@ -70,7 +70,7 @@ struct PlacedRow {
 struct OwnedMap {
     OwnedMap(const RowKernels& kernels, std::int64_t sourcePixels, std::int64_t targetPixels,
              std::int64_t channels, float fraction) {
-        map.step = scaling::detail::steppingOf(sourcePixels, targetPixels, fraction);
+        map.stepping = scaling::detail::steppingOf(sourcePixels, targetPixels, fraction);
         map.channels = channels;
         map.sourceLength = sourcePixels * channels;
         map.length = targetPixels * channels;
@@ -89,7 +89,7 @@ struct OwnedMap {
         map.blocks = map.usesMasks ? blocks.data() : nullptr;
         map.masks = map.usesMasks ? masks.data() : nullptr;
         scaling::detail::Walk walk;
-        scaling::detail::fillColumnMap(map, map.step, sourcePixels, targetPixels, walk);
+        scaling::detail::fillColumnMap(map, map.stepping, sourcePixels, targetPixels, walk);
         scaling::detail::findPeriod(map, targetPixels);
     }
     ColumnMap map;
