@@ -202,10 +202,10 @@ std::string sizeName(const cv::Size& size) {
 // The variant the library starts on, and AVX2 beside it where that is another this processor runs:
 // the variant most machines without AVX-512 run.
 std::vector<std::string> imageVariants() {
-    std::vector<std::string> names = {scaling::detail::startVariant().name};
+    std::vector<std::string> names = {std::string(scaling::detail::startVariant().name)};
     for (const auto& variant : scaling::detail::availableVariants()) {
         if (variant.name == "AVX2" && variant.name != names.front())
-            names.push_back(variant.name);
+            names.emplace_back(variant.name);
     }
     return names;
 }

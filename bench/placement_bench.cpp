@@ -95,10 +95,10 @@ bool registerPlacementBenchmarks() {
             for (const auto& variant : scaling::detail::availableVariants()) {
                 if (variant.name == "plain")
                     continue;  // the reference copies row by row; it is not what users run
-                const std::string name =
-                    caseName("placement", "scalePlane:" + variant.name, width, height, offset);
-                benchmark::RegisterBenchmark(name.c_str(), placedPlane, variant.name, width, height,
-                                             offset);
+                const std::string name = caseName(
+                    "placement", "scalePlane:" + std::string(variant.name), width, height, offset);
+                benchmark::RegisterBenchmark(name.c_str(), placedPlane, std::string(variant.name),
+                                             width, height, offset);
             }
             benchmark::RegisterBenchmark(
                 caseName("placement", "memcpy", width, height, offset).c_str(), placedMemcpy, width,
@@ -113,10 +113,10 @@ bool registerPlacementBenchmarks() {
         for (const auto& variant : scaling::detail::availableVariants()) {
             if (variant.name == "plain")
                 continue;
-            const std::string name = caseName("pitch", "scalePlane:" + variant.name, sourceWidth,
-                                              kSourceHeight, targetWidth);
-            benchmark::RegisterBenchmark(name.c_str(), pitchPlane, variant.name, sourceWidth,
-                                         kSourceHeight, targetWidth);
+            const std::string name = caseName("pitch", "scalePlane:" + std::string(variant.name),
+                                              sourceWidth, kSourceHeight, targetWidth);
+            benchmark::RegisterBenchmark(name.c_str(), pitchPlane, std::string(variant.name),
+                                         sourceWidth, kSourceHeight, targetWidth);
         }
     }
     return true;

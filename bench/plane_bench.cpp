@@ -107,9 +107,10 @@ void registerContenders(const std::string& kind, const Sizes& sizes, const std::
     };
     const std::int64_t bytes = std::int64_t{sizes.target.width} * sizes.target.height;
     for (const auto& variant : scaling::detail::availableVariants()) {
-        timeCase(benchmark::RegisterBenchmark(name("scalePlane:" + variant.name).c_str(),
-                                              scalePlaneWith, variant.name, sizes),
-                 bytes);
+        timeCase(
+            benchmark::RegisterBenchmark(name("scalePlane:" + std::string(variant.name)).c_str(),
+                                         scalePlaneWith, std::string(variant.name), sizes),
+            bytes);
     }
     const std::pair<const char*, int> interpolations[] = {
         {"nearest", cv::INTER_NEAREST}, {"linear", cv::INTER_LINEAR}, {"area", cv::INTER_AREA}};

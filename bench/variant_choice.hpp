@@ -20,7 +20,7 @@ inline bool selectVariant(benchmark::State& state, const std::string& variant) {
 }
 
 inline void restoreVariant() {
-    scaling::detail::useVariant(scaling::detail::startVariant().name);
+    scaling::detail::useVariant(std::string(scaling::detail::startVariant().name));
 }
 
 }  // namespace bench

@@ -77,7 +77,7 @@ void scaleAcrossBlending(const ScalePlan& plan, std::uint8_t* into, const std::u
 [[gnu::noinline]] void blendIntoRow(const ScalePlan& plan, std::uint8_t* out,
                                     const std::uint8_t* row) {
     walkPixels(
-        plan.map.step, row, plan.sourceWidth, plan.targetWidth, plan.channels,
+        plan.map.stepping, row, plan.sourceWidth, plan.targetWidth, plan.channels,
         [out](std::int64_t i, std::uint8_t sample) { out[i] = averageSamples(out[i], sample); });
 }
 
@@ -223,7 +223,7 @@ void makeBlendedRow(const Band& band, HeldRows& held, const Walk& walk, std::uin
 
 }  // namespace
 
-void scaleBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow,
+void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow,
                std::int64_t endRow) {
     std::uint8_t* const target = rows.target;
     const std::uint8_t* const source = rows.source;

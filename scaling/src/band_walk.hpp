@@ -25,7 +25,7 @@ struct BandRows {
 };
 
 // Target rows firstRow .. endRow - 1. The arguments are checked by the caller.
-void scaleBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow,
+void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow,
                std::int64_t endRow);
 
 }  // namespace scaling::detail

@@ -69,7 +69,7 @@ void scaleImage(const TargetImage& target, const SourceImage& source, float midp
     if (!validPair(target, source)) {
         return;
     }
-    detail::scaleWith(*detail::currentVariant().kernels,
+    detail::scaleWith(detail::currentVariant().kernels(),
                       {source.width, source.height, target.width, target.height, source.channels},
                       {target.data, target.stride, source.data, source.stride, 0},
                       midpointFraction);
@@ -84,7 +84,7 @@ void scaleImageRows(const ScalePlan* plan, const TargetImage& band, const Source
         std::int64_t{sourceFirstRow} + source.height < std::int64_t{needed.first} + needed.count) {
         return;
     }
-    detail::scaleBand(*plan, {band.data, band.stride, source.data, source.stride, sourceFirstRow},
+    detail::walkBand(*plan, {band.data, band.stride, source.data, source.stride, sourceFirstRow},
                       firstRow, std::int64_t{firstRow} + band.height);
 }
 

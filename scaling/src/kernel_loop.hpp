@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -116,25 +117,105 @@ inline void doubleSamples(std::uint8_t* target, const std::uint8_t* row, std::in
     }
 }
 
-// Isa, the vector operations of one instruction set, provides kShape (the BlockShape its column
-// maps are built with), kWidth (kShape.blockWidth(): target samples per block), a vector type Vec
-// holding kWidth samples, load(p) and store(p, v), average(a, b) (truncating), and
-//   either resample(source, shift, block, masks): the block's kWidth samples, where group g's
-//   first window starts at source + block.base[g] - shift, reading block.windows windows and
-//   masks; or, for lookUpWindows to make them, zero(), either(a, b) (bitwise or) and
-//   lookUp(samples, masks), with two groups per block also loadTwoGroups(first, second) (group 0
-//   from the 16 samples at first, group 1 from those at second);
-//   if kLoadsWithinLength, also resampleWithin(row, length, block, masks): the same from the
-//   row itself, loading nothing at or past row + length; and loadPart(p, count) and
-//   storePart(p, v, count), touching only the first count bytes at p; and
-//   decimate<k, kBytes>(p) for k = 2, 3, 4 and pixels of kBytes = 1, 2, 4 samples: the kWidth
-//   samples of pixels 0, k, 2k ... from p (p[0], p[k], ... for one sample); and
-//   interleaveLow<kBytes>(a, b) and interleaveHigh<kBytes>(a, b) for kBytes = 1, 2, 4: the first
-//   and second kWidth samples of a's first kBytes, b's first kBytes, a's next kBytes ...
+// Isa, the vector operations of one instruction set. Every kernel template below requires
+// InstructionSet, so a set that lacks an operation, or has one of another shape, fails to compile
+// with the requirement it misses named. What the sets must all have: kShape (the BlockShape its
+// column maps are built with), kWidth (kShape.blockWidth(), target samples per block), a vector
+// type Vec of kWidth samples, load(p) and store(p, v) (unaligned) and average(a, b) (truncating).
+template <typename Isa>
+concept VectorBasics = requires(const std::uint8_t* p, std::uint8_t* q, typename Isa::Vec v) {
+    { Isa::kShape } -> std::convertible_to<BlockShape>;
+    requires Isa::kWidth == Isa::kShape.blockWidth();
+    { Isa::load(p) } -> std::same_as<typename Isa::Vec>;
+    { Isa::store(q, v) } -> std::same_as<void>;
+    { Isa::average(v, v) } -> std::same_as<typename Isa::Vec>;
+    { Isa::kLoadsWithinLength } -> std::convertible_to<bool>;
+    { Isa::kPeriodic } -> std::convertible_to<bool>;
+};
+
+// A block's kWidth samples by the set's own lookup: group g's first window starts at
+// source + block.base[g] - shift, and the block reads block.windows windows and their masks.
+template <typename Isa>
+concept OwnResample = requires(const std::uint8_t* p, std::int64_t shift, const ShuffleBlock& b) {
+    { Isa::resample(p, shift, b, p) } -> std::same_as<typename Isa::Vec>;
+};
+
+// Two groups per block (an AVX2 block, one per 128-bit lane): group 0 from the 16 samples at
+// first, group 1 from those at second.
+template <typename Isa>
+concept LoadsGroups = Isa::kShape.groupsPerBlock == 1 || requires(const std::uint8_t* p) {
+    { Isa::loadTwoGroups(p, p) } -> std::same_as<typename Isa::Vec>;
+};
+
+// The windows' lookup that lookUpWindows makes a block with: lookUp(samples, masks) picks from one
+// window per group, a lane whose mask byte has its top bit set coming out 0; zero() and
+// either(a, b) (bitwise or) gather the windows.
+template <typename Isa>
+concept WindowLookUp = LoadsGroups<Isa> && requires(typename Isa::Vec v) {
+    { Isa::zero() } -> std::same_as<typename Isa::Vec>;
+    { Isa::either(v, v) } -> std::same_as<typename Isa::Vec>;
+    { Isa::lookUp(v, v) } -> std::same_as<typename Isa::Vec>;
+};
+
+// With kLoadsWithinLength the row's end is made from the row itself: resampleWithin(row, length,
+// block, masks) loads nothing at or past row + length, and loadPart(p, count) and
+// storePart(p, v, count) touch only the first count bytes at p. Without it, from a padded copy.
+template <typename Isa>
+concept RowEndWithin =
+    !Isa::kLoadsWithinLength || requires(const std::uint8_t* p, std::uint8_t* q, std::int64_t n,
+                                         const ShuffleBlock& b, typename Isa::Vec v) {
+    { Isa::resampleWithin(p, n, b, p) } -> std::same_as<typename Isa::Vec>;
+    { Isa::loadPart(p, n) } -> std::same_as<typename Isa::Vec>;
+    { Isa::storePart(q, v, n) } -> std::same_as<void>;
+};
+
+// With kPeriodic, resamplePeriods makes a periodic map a group at a time: lookUp as above, and
+// with two groups per block groupMasks(16 bytes) (both groups' masks) and storeGroups(p, v,
+// stride) (the second group's 16 bytes stride bytes after the first's).
+template <typename Isa>
+concept PeriodicGroups =
+    !Isa::kPeriodic || (WindowLookUp<Isa> && (Isa::kShape.groupsPerBlock == 1 ||
+                                              requires(const std::uint8_t* p, std::uint8_t* q,
+                                                       std::int64_t n, typename Isa::Vec v) {
+                                                  {
+                                                      Isa::groupMasks(p)
+                                                      } -> std::same_as<typename Isa::Vec>;
+                                                  {
+                                                      Isa::storeGroups(q, v, n)
+                                                      } -> std::same_as<void>;
+                                              }));
+
+// decimate<k, kBytes>(p) for k = 2, 3, 4 and pixels of kBytes = 1, 2, 4 samples: the kWidth
+// samples of pixels 0, k, 2k ... from p (p[0], p[k], ... for one sample).
+template <typename Isa, int kStride>
+concept DecimatesBy = requires(const std::uint8_t* p) {
+    { Isa::template decimate<kStride, 1>(p) } -> std::same_as<typename Isa::Vec>;
+    { Isa::template decimate<kStride, 2>(p) } -> std::same_as<typename Isa::Vec>;
+    { Isa::template decimate<kStride, 4>(p) } -> std::same_as<typename Isa::Vec>;
+};
+
+// interleaveLow<kBytes>(a, b) and interleaveHigh<kBytes>(a, b) for kBytes = 1, 2, 4: the first and
+// second kWidth samples of a's first kBytes, b's first kBytes, a's next kBytes ...
+template <typename Isa, int kBytes>
+concept InterleavesBy = requires(typename Isa::Vec v) {
+    { Isa::template interleaveLow<kBytes>(v, v) } -> std::same_as<typename Isa::Vec>;
+    { Isa::template interleaveHigh<kBytes>(v, v) } -> std::same_as<typename Isa::Vec>;
+};
+
+template <typename Isa>
+concept InstructionSet = VectorBasics<Isa> &&
+    (OwnResample<Isa> || WindowLookUp<Isa>)&&RowEndWithin<Isa>&& PeriodicGroups<Isa>&& DecimatesBy<
+        Isa,
+        2>&& DecimatesBy<Isa,
+                         3>&& DecimatesBy<Isa,
+                                          4>&& InterleavesBy<Isa,
+                                                             1>&& InterleavesBy<Isa,
+                                                                                2>&& InterleavesBy<Isa,
+                                                                                                   4>;
 
 // The block's groups from the 16 samples at first and, with two groups, at second; one group is a
 // single vector load.
-template <typename Isa>
+template <InstructionSet Isa>
 auto loadGroups(const std::uint8_t* first, const std::uint8_t* second) {
     if constexpr (Isa::kShape.groupsPerBlock == 1) {
         return Isa::load(first);
@@ -147,7 +228,7 @@ auto loadGroups(const std::uint8_t* first, const std::uint8_t* second) {
 // has its top bit set coming out 0: each window's samples looked up by the block's "take" and
 // "take neighbour" masks, or-ed over the windows, and the two averaged; a block where nothing
 // blends needs only the first.
-template <typename Isa, bool kBlends>
+template <InstructionSet Isa, bool kBlends>
 typename Isa::Vec lookUpWindowsOf(const std::uint8_t* source, std::int64_t shift,
                                   const ShuffleBlock& block, const std::uint8_t* masks) {
     static_assert(Isa::kShape.groupsPerBlock <= 2, "ShuffleBlock holds two group bases");
@@ -170,7 +251,7 @@ typename Isa::Vec lookUpWindowsOf(const std::uint8_t* source, std::int64_t shift
     return kBlends ? Isa::average(taken, neighbours) : taken;
 }
 
-template <typename Isa>
+template <InstructionSet Isa>
 typename Isa::Vec lookUpWindows(const std::uint8_t* source, std::int64_t shift,
                                 const ShuffleBlock& block, const std::uint8_t* masks) {
     return block.blends != 0 ? lookUpWindowsOf<Isa, true>(source, shift, block, masks)
@@ -178,10 +259,10 @@ typename Isa::Vec lookUpWindows(const std::uint8_t* source, std::int64_t shift,
 }
 
 // A block's kWidth samples: by Isa's own resample where it has one, else by lookUpWindows.
-template <typename Isa>
+template <InstructionSet Isa>
 typename Isa::Vec resampledBlock(const std::uint8_t* source, std::int64_t shift,
                                  const ShuffleBlock& block, const std::uint8_t* masks) {
-    if constexpr (requires { Isa::resample(source, shift, block, masks); }) {
+    if constexpr (OwnResample<Isa>) {
         return Isa::resample(source, shift, block, masks);
     } else {
         return lookUpWindows<Isa>(source, shift, block, masks);
@@ -202,7 +283,7 @@ inline void resampleSampleBySample(std::uint8_t* target, const std::uint8_t* row
 
 // Block b of the map (Isa as above), blended as in resampleSampleBySample while the resampled
 // block is still in a register.
-template <typename Isa, bool kBlending>
+template <InstructionSet Isa, bool kBlending>
 inline void resampleBlock(std::uint8_t* target, const std::uint8_t* source, std::int64_t shift,
                           const ColumnMap& map, std::int64_t b, const std::uint8_t* masks,
                           const std::uint8_t* upper, std::uint8_t* blended) {
@@ -234,7 +315,7 @@ constexpr std::int64_t longestRowEnd(const BlockShape& shape) {
 // The padded copy of a row's end that the blocks from map.safeBlocks on read their windows from,
 // so that no window load reaches past the source; made when the first block that needs it comes.
 // Declared without an initialiser, so that the samples are not zeroed for every row.
-template <typename Isa>
+template <InstructionSet Isa>
 struct RowEndCopy {
     // Loaded past the row's end but never picked by a mask.
     static constexpr std::int64_t kPastEnd = std::int64_t{Isa::kShape.windowWidth} * kMaxWindows;
@@ -265,7 +346,7 @@ struct RowEndCopy {
 };
 
 // Block b, with windows, of the row's end: the last, partial one made in a scratch block.
-template <typename Isa, bool kBlending>
+template <InstructionSet Isa, bool kBlending>
 void resampleEndBlock(std::uint8_t* target, const std::uint8_t* source, std::int64_t shift,
                       const ColumnMap& map, std::int64_t b, std::int64_t count,
                       const std::uint8_t* masks, const std::uint8_t* upper, std::uint8_t* blended) {
@@ -284,7 +365,7 @@ void resampleEndBlock(std::uint8_t* target, const std::uint8_t* source, std::int
 
 // Block b, with windows, of the row's end for an Isa with kLoadsWithinLength: its loads and
 // stores stop at the row's end by themselves, so no copy is needed.
-template <typename Isa, bool kBlending>
+template <InstructionSet Isa, bool kBlending>
 void resampleEndBlockWithin(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                             std::int64_t b, std::int64_t count, const std::uint8_t* masks,
                             const std::uint8_t* upper, std::uint8_t* blended) {
@@ -299,7 +380,7 @@ void resampleEndBlockWithin(std::uint8_t* target, const std::uint8_t* row, const
 
 // The blocks near the row's end, whose windows could reach past the source, and the last,
 // partial block: kept out of the main loop so that it stays small.
-template <typename Isa, bool kBlending>
+template <InstructionSet Isa, bool kBlending>
 void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                     std::int64_t firstBlock, const std::uint8_t* masks, const std::uint8_t* upper,
                     std::uint8_t* blended) {
@@ -328,7 +409,7 @@ void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnM
     }
 }
 
-template <typename Isa>
+template <InstructionSet Isa>
 void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                  std::int64_t length) {
     std::int64_t i = 0;
@@ -339,7 +420,7 @@ void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
 }
 
 // The groups of resamplePeriods are a block's groups of 16 lanes.
-template <typename Isa>
+template <InstructionSet Isa>
 auto groupMasks(const std::uint8_t* masks) {
     if constexpr (Isa::kShape.groupsPerBlock == 1) {
         return Isa::load(masks);
@@ -348,7 +429,7 @@ auto groupMasks(const std::uint8_t* masks) {
     }
 }
 
-template <typename Isa, typename Vec>
+template <InstructionSet Isa, typename Vec>
 void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
     if constexpr (Isa::kShape.groupsPerBlock == 1) {
         Isa::store(p, v);
@@ -360,11 +441,10 @@ void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
 // A row whose pattern repeats within 16 source samples (map.periodic): a block's groups of
 // 16 lanes at a time, group g read from the 16 samples at row + p + g * sources and stored at
 // target + t + g * outputs, the masks in registers; each group's lanes past `outputs` are
-// garbage that the next group's store overwrites. Isa provides, with kPeriodic,
-// lookUp(samples, masks), and with two groups per block loadTwoGroups(first, second),
-// groupMasks(16 bytes) and storeGroups(target, v, stride). The samples left over, one by one.
+// garbage that the next group's store overwrites (what Isa needs: PeriodicGroups). The samples
+// left over, one by one.
 // With below, the average of row and below, each resampled, in the same pass.
-template <typename Isa, bool kBlends>
+template <InstructionSet Isa, bool kBlends>
 void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                        const std::uint8_t* below) {
     constexpr std::int64_t kGroups = Isa::kShape.groupsPerBlock;
@@ -403,7 +483,7 @@ void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const Colu
     }
 }
 
-template <typename Isa>
+template <InstructionSet Isa>
 void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                      const std::uint8_t* below = nullptr) {
     if (map.periodic.blends) {
@@ -428,7 +508,7 @@ inline void averageResampledSamples(std::uint8_t* target, const std::uint8_t* up
 // RowKernels::resampleAveraged: a periodic map a group of periods at a time, any other block by
 // block, both rows looked up with the block's masks while they are loaded once, and only the
 // average stored. The blocks whose windows could reach past the source, sample by sample.
-template <typename Isa>
+template <InstructionSet Isa>
 void resampleAveragedWith(std::uint8_t* target, const std::uint8_t* upper,
                           const std::uint8_t* lower, const ColumnMap& map) {
     if constexpr (Isa::kPeriodic) {
@@ -455,7 +535,7 @@ void resampleAveragedWith(std::uint8_t* target, const std::uint8_t* upper,
 }
 
 // A whole row, block by block (Isa as for resampleBlock).
-template <typename Isa, bool kBlending>
+template <InstructionSet Isa, bool kBlending>
 void resampleBlocks(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                     const std::uint8_t* upper, std::uint8_t* blended) {
     if constexpr (Isa::kPeriodic) {
@@ -480,12 +560,12 @@ void resampleBlocks(std::uint8_t* target, const std::uint8_t* row, const ColumnM
 }
 
 // The row operations of RowKernels for one Isa; each kernel file instantiates them with its own.
-template <typename Isa>
+template <InstructionSet Isa>
 void resampleWith(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
     resampleBlocks<Isa, false>(target, row, map, nullptr, nullptr);
 }
 
-template <typename Isa>
+template <InstructionSet Isa>
 void resampleBlendingWith(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                           const std::uint8_t* upper, std::uint8_t* blended) {
     resampleBlocks<Isa, true>(target, row, map, upper, blended);
@@ -495,7 +575,7 @@ void resampleBlendingWith(std::uint8_t* target, const std::uint8_t* row, const C
 // number of pixels) from kStride * kWidth source samples by Isa::decimate<kStride, kChannels>,
 // whose indices are constants and stay in registers; no window ever reaches past the row, which
 // holds exactly stride * length samples. The last samples one by one.
-template <typename Isa, int kStride, int kChannels, bool kBlending>
+template <InstructionSet Isa, int kStride, int kChannels, bool kBlending>
 void decimateBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t length,
                 const std::uint8_t* upper, std::uint8_t* blended) {
     static_assert(Isa::kWidth % kChannels == 0);
@@ -513,7 +593,7 @@ void decimateBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t leng
     decimateSamples<kBlending>(target, row, kStride, kChannels, i, length, upper, blended);
 }
 
-template <typename Isa, int kChannels, bool kBlending>
+template <InstructionSet Isa, int kChannels, bool kBlending>
 void decimatePixels(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                     std::int64_t length, const std::uint8_t* upper, std::uint8_t* blended) {
     switch (stride) {
@@ -534,7 +614,7 @@ void decimatePixels(std::uint8_t* target, const std::uint8_t* row, std::int64_t 
 // The stride and channel count are the plan's, the same for every row: one switch per row picks
 // the loop. Strides with no vector form (past 4, where a vector would hold few samples of its
 // window) take one load per sample.
-template <typename Isa, bool kBlending>
+template <InstructionSet Isa, bool kBlending>
 void decimateRow(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                  std::int64_t channels, std::int64_t length, const std::uint8_t* upper,
                  std::uint8_t* blended) {
@@ -553,13 +633,13 @@ void decimateRow(std::uint8_t* target, const std::uint8_t* row, std::int64_t str
     }
 }
 
-template <typename Isa>
+template <InstructionSet Isa>
 void decimateWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                   std::int64_t channels, std::int64_t length) {
     decimateRow<Isa, false>(target, row, stride, channels, length, nullptr, nullptr);
 }
 
-template <typename Isa>
+template <InstructionSet Isa>
 void decimateBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                           std::int64_t channels, std::int64_t length, const std::uint8_t* upper,
                           std::uint8_t* blended) {
@@ -569,7 +649,7 @@ void decimateBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::in
 // An exact doubling of pixels of kChannels samples: kWidth source samples and their averages with
 // the sample a pixel after each, interleaved pixel by pixel into 2 * kWidth target samples, while
 // the loads stay inside the row. kWidth is a whole number of pixels of 1, 2 or 4 samples.
-template <typename Isa, int kChannels, bool kBlending>
+template <InstructionSet Isa, int kChannels, bool kBlending>
 void doublePixelsBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,
                     const std::uint8_t* upper, std::uint8_t* blended) {
     static_assert(Isa::kWidth % kChannels == 0);
@@ -596,7 +676,7 @@ void doublePixelsBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t 
 }
 
 // The channel count is the plan's, the same for every row: one switch per row picks the loop.
-template <typename Isa, bool kBlending>
+template <InstructionSet Isa, bool kBlending>
 void doubleRowBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,
                  std::int64_t channels, const std::uint8_t* upper, std::uint8_t* blended) {
     switch (channels) {
@@ -614,32 +694,32 @@ void doubleRowBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t sou
     }
 }
 
-template <typename Isa>
+template <InstructionSet Isa>
 void doubleRowWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,
                    std::int64_t channels) {
     doubleRowBy<Isa, false>(target, row, sourcePixels, channels, nullptr, nullptr);
 }
 
-template <typename Isa>
+template <InstructionSet Isa>
 void doubleRowBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,
                            std::int64_t channels, const std::uint8_t* upper,
                            std::uint8_t* blended) {
     doubleRowBy<Isa, true>(target, row, sourcePixels, channels, upper, blended);
 }
 
-template <typename Isa>
+template <InstructionSet Isa>
 RowKernels vectorKernels() {
-    return {Isa::kShape,
-            true,
-            &resampleWith<Isa>,
-            &resampleBlendingWith<Isa>,
-            &decimateWith<Isa>,
-            &decimateBlendingWith<Isa>,
-            &doubleRowWith<Isa>,
-            &doubleRowBlendingWith<Isa>,
-            &resampleAveragedWith<Isa>,
-            &averageWith<Isa>,
-            &copyWith<Isa>};
+    return {.shape = Isa::kShape,
+            .usesMasks = true,
+            .resample = &resampleWith<Isa>,
+            .resampleBlending = &resampleBlendingWith<Isa>,
+            .decimate = &decimateWith<Isa>,
+            .decimateBlending = &decimateBlendingWith<Isa>,
+            .doubleRow = &doubleRowWith<Isa>,
+            .doubleRowBlending = &doubleRowBlendingWith<Isa>,
+            .resampleAveraged = &resampleAveragedWith<Isa>,
+            .average = &averageWith<Isa>,
+            .copy = &copyWith<Isa>};
 }
 
 }  // namespace

@@ -97,9 +97,8 @@ struct Isa {
         return made;
     }
 
-    // A group per 128-bit lane (loadTwoGroups); the second group's 16 bytes go `stride` bytes after
-    // the first's.
     static constexpr bool kPeriodic = true;
+    // Both lanes' masks from one group's 16 bytes.
     static Vec groupMasks(const std::uint8_t* masks) {
         return _mm256_broadcastsi128_si256(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks)));
@@ -107,12 +106,12 @@ struct Isa {
     static Vec zero() { return _mm256_setzero_si256(); }
     static Vec either(Vec a, Vec b) { return _mm256_or_si256(a, b); }
     static Vec lookUp(Vec samples, Vec masks) { return _mm256_shuffle_epi8(samples, masks); }
+    // A group per 128-bit lane; the second group's 16 bytes go `stride` bytes after the first's.
     static void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + stride), _mm256_extracti128_si256(v, 1));
     }
 
-    // The unpacks work per 128-bit lane: the halves are put back in order across lanes.
     // The unpacks work within each 128-bit lane; the lane permute puts the halves in order.
     template <int kBytes>
     static Vec unpackLow(Vec a, Vec b) {

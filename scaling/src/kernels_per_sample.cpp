@@ -99,17 +99,17 @@ void averagePerSample(std::uint8_t* target, const std::uint8_t* a, const std::ui
 }  // namespace
 
 const RowKernels& perSampleKernels() {
-    static const RowKernels kernels{{16, 1, 16, false},
-                                    false,
-                                    &resamplePerSample,
-                                    &resampleBlendingPerSample,
-                                    &decimatePerSample,
-                                    &decimateBlendingPerSample,
-                                    &doubleRowPerSample,
-                                    &doubleRowBlendingPerSample,
-                                    nullptr,
-                                    &averagePerSample,
-                                    &copySamplesPortable};
+    // No one-pass averaging form: such rows are resampled and averaged as two.
+    static const RowKernels kernels{.shape = {16, 1, 16, false},
+                                    .usesMasks = false,
+                                    .resample = &resamplePerSample,
+                                    .resampleBlending = &resampleBlendingPerSample,
+                                    .decimate = &decimatePerSample,
+                                    .decimateBlending = &decimateBlendingPerSample,
+                                    .doubleRow = &doubleRowPerSample,
+                                    .doubleRowBlending = &doubleRowBlendingPerSample,
+                                    .average = &averagePerSample,
+                                    .copy = &copySamplesPortable};
     return kernels;
 }
 

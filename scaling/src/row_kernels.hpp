@@ -2,7 +2,8 @@
 // The row operations a plane is made of, one set per variant: the vector sets, each in a file
 // compiled for its instruction set and only called once the processor is known to have it; the
 // per-sample set over the column map (scalar-map); and the walking set, which steps each row
-// itself and needs no column map (the plain variant's, and any plan's whose map cannot be had).
+// itself and needs no column map (the plain variant's plans', and the public scalePlane's stack
+// plan when its map cannot be had).
 #pragma once
 
 #include <cstdint>
@@ -30,21 +31,21 @@ struct RowKernels {
     // form writes blended as resampleBlending does. Null, like doubleRow, in a set without the
     // form: a plan then resamples those rows as any other.
     void (*decimate)(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
-                     std::int64_t channels, std::int64_t length);
+                     std::int64_t channels, std::int64_t length) = nullptr;
     void (*decimateBlending)(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                              std::int64_t channels, std::int64_t length, const std::uint8_t* upper,
-                             std::uint8_t* blended);
+                             std::uint8_t* blended) = nullptr;
     // An exact doubling (doubles() in stepping.hpp) of pixels of 1, 2 or 4 channels: the
     // 2 * sourcePixels pixels from row, no column map read; the blending form as above.
     void (*doubleRow)(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,
-                      std::int64_t channels);
+                      std::int64_t channels) = nullptr;
     void (*doubleRowBlending)(std::uint8_t* target, const std::uint8_t* row,
                               std::int64_t sourcePixels, std::int64_t channels,
-                              const std::uint8_t* upper, std::uint8_t* blended);
+                              const std::uint8_t* upper, std::uint8_t* blended) = nullptr;
     // The average of rows upper and lower, each resampled, in one pass through the column map's
     // masks; null where the kernels have no such form (the per-sample and walking sets).
     void (*resampleAveraged)(std::uint8_t* target, const std::uint8_t* upper,
-                             const std::uint8_t* lower, const ColumnMap& map);
+                             const std::uint8_t* lower, const ColumnMap& map) = nullptr;
     // target[i] = averageSamples(a[i], b[i]) for i < length.
     void (*average)(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                     std::int64_t length);
@@ -57,7 +58,7 @@ struct RowKernels {
     // kernelsFor, so that a build with the walking set alone has no call to the per-sample one.
     const RowKernels& (*perSample)() = &perSampleKernels;
     // True for the walking set: resample and resampleBlending walk across the row themselves from
-    // map.step, map.sourceLength and map.length, and read none of the map's arrays.
+    // map.stepping, map.sourceLength and map.length, and read none of the map's arrays.
     bool walksAcross = false;
 };
 
@@ -74,13 +75,22 @@ inline const RowKernels& kernelsFor(const RowKernels& kernels, std::int64_t sour
 
 const RowKernels& walkingKernels();
 
+// The vector sets of the variant list, declared for their processor family only.
 #if defined(__x86_64__) || defined(__i386__)
-const RowKernels& ssse3Kernels();
-const RowKernels& avx2Kernels();
-const RowKernels& avx512VbmiKernels();
+#define SCALING_DECLARE_x86(kernels) const RowKernels& kernels();
+#else
+#define SCALING_DECLARE_x86(kernels)
 #endif
 #if defined(__aarch64__)
-const RowKernels& neonKernels();
+#define SCALING_DECLARE_arm64(kernels) const RowKernels& kernels();
+#else
+#define SCALING_DECLARE_arm64(kernels)
 #endif
+#define SCALING_DECLARE_portable(kernels)
+#define SCALING_DECLARE_reference(kernels)
+#define SCALING_VARIANT_ROW(name, family, kernels, features, file, flags) \
+    SCALING_DECLARE_##family(kernels)
+#include "variant_list.def"
+#undef SCALING_VARIANT_ROW
 
 }  // namespace scaling::detail

@@ -26,11 +26,11 @@ void setSizes(ScalePlan& plan, const ImageSizes& sizes, float midpointFraction) 
     plan.channels = sizes.channels;
     plan.rowStepping = steppingOf(sizes.sourceHeight, sizes.targetHeight, midpointFraction);
     plan.copiesRows = copiesLine(plan.rowStepping, sizes.sourceHeight, sizes.targetHeight);
-    plan.map.step = steppingOf(sizes.sourceWidth, sizes.targetWidth, midpointFraction);
+    plan.map.stepping = steppingOf(sizes.sourceWidth, sizes.targetWidth, midpointFraction);
     plan.map.channels = sizes.channels;
     plan.map.sourceLength = plan.sourceRowSamples();
     plan.map.length = plan.targetRowSamples();
-    plan.copiesColumns = copiesLine(plan.map.step, sizes.sourceWidth, sizes.targetWidth);
+    plan.copiesColumns = copiesLine(plan.map.stepping, sizes.sourceWidth, sizes.targetWidth);
 }
 
 // Fills the plan's column map for the kernels that fit its widths (kernelsFor), in one block of
@@ -58,7 +58,7 @@ bool mapColumns(ScalePlan& plan, const RowKernels& fitting) {
     map.blocks = map.usesMasks ? reinterpret_cast<ShuffleBlock*>(bytes + offsetBytes) : nullptr;
     map.blend = bytes + offsetBytes + blockBytes;
     map.masks = map.usesMasks ? map.blend + padded : nullptr;
-    const Stepping columns = map.step;
+    const Stepping columns = map.stepping;
     Walk walk;
     fillColumnMap(map, columns, plan.sourceWidth, plan.targetWidth, walk);
     findPeriod(map, plan.targetWidth);
@@ -86,7 +86,7 @@ bool preparePlan(ScalePlan& plan, const RowKernels& kernels, const ImageSizes& s
     plan.kernels = &kernels;
     plan.decimation = 0;
     plan.doublesColumns = false;
-    const Stepping& columns = plan.map.step;
+    const Stepping& columns = plan.map.stepping;
     if (plan.copiesColumns || kernels.walksAcross) {
         return true;  // no column map: rows are copied across, or walked
     }
@@ -127,7 +127,7 @@ void scaleWith(const RowKernels& kernels, const ImageSizes& sizes, const BandRow
     if (!preparePlan(plan, kernels, sizes, midpointFraction)) {
         preparePlan(plan, walkingKernels(), sizes, midpointFraction);
     }
-    scaleBand(plan, rows, 0, sizes.targetHeight);
+    walkBand(plan, rows, 0, sizes.targetHeight);
 }
 
 void scalePlaneWith(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
@@ -161,7 +161,7 @@ ScalePlan* makeImagePlan(std::int32_t sourceWidth, std::int32_t sourceHeight,
     }
     std::unique_ptr<ScalePlan> plan(new (std::nothrow) ScalePlan);
     if (!plan ||
-        !detail::preparePlan(*plan, *detail::currentVariant().kernels,
+        !detail::preparePlan(*plan, detail::currentVariant().kernels(),
                              {sourceWidth, sourceHeight, targetWidth, targetHeight, channels},
                              midpointFraction)) {
         return nullptr;
@@ -184,7 +184,7 @@ void scalePlaneRows(const ScalePlan* plan, std::uint8_t* target, const std::uint
         sourceFirstRow > needed.first) {
         return;
     }
-    detail::scaleBand(
+    detail::walkBand(
         *plan, {target, plan->targetRowSamples(), source, plan->sourceRowSamples(), sourceFirstRow},
         firstRow, std::int64_t{firstRow} + rowCount);
 }

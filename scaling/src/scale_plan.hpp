@@ -28,6 +28,7 @@ struct ScalePlan {
     detail::Stepping rowStepping{};
     // Equal widths that never blend across: a resampled row is the source row itself.
     bool copiesColumns = false;
+    // Equal heights that never blend down: each target row is its source row.
     bool copiesRows = false;
     // The row kernels every row goes through; never null once the plan is made. The variant's,
     // with equal widths too (rows are then copied and averaged, never resampled); the per-sample

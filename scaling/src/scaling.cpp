@@ -19,7 +19,7 @@ void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t so
 void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
                 std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
                 float midpointFraction) {
-    detail::scalePlaneWith(*detail::currentVariant().kernels, target, source, sourceWidth,
+    detail::scalePlaneWith(detail::currentVariant().kernels(), target, source, sourceWidth,
                            sourceHeight, targetWidth, targetHeight, midpointFraction);
 }
 

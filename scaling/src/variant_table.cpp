@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The table of a build with the mapped variants: the vector kernels this processor family has,
-// the per-sample kernels over the column map, the plain scaler.
+// The table of a build with the mapped variants: the rows of variant_list.def this processor
+// family has, the per-sample kernels over the column map, the plain scaler.
 #include "variant_table.hpp"
 
 #include "mapped_scaler.hpp"
@@ -24,24 +24,32 @@ void planeWith(std::uint8_t* target, const std::uint8_t* source, std::int32_t so
                    midpointFraction);
 }
 
+// A mapped variant's line and plane entries are its kernel set's, through a column map.
 template <const RowKernels& (*kernels)()>
-constexpr VariantRow mapped(const char* name, unsigned features) {
+constexpr Variant mapped(std::string_view name, unsigned features) {
     return {name, features, kernels, &lineWith<kernels>, &planeWith<kernels>};
 }
 
-constexpr VariantRow kRows[] = {
 #if defined(__x86_64__) || defined(__i386__)
-    mapped<&avx512VbmiKernels>("AVX512VBMI", kAvx512f | kAvx512bw | kAvx512vbmi),
-    mapped<&avx2Kernels>("AVX2", kAvx2),
-    mapped<&ssse3Kernels>("SSSE3", kSsse3),
+#define SCALING_ROW_x86(name, kernels, features) mapped<&kernels>(name, features),
+#else
+#define SCALING_ROW_x86(name, kernels, features)
 #endif
 #if defined(__aarch64__)
-    // Advanced SIMD is part of every AArch64 processor.
-    mapped<&neonKernels>("NEON", 0),
+#define SCALING_ROW_arm64(name, kernels, features) mapped<&kernels>(name, features),
+#else
+#define SCALING_ROW_arm64(name, kernels, features)
 #endif
-    mapped<&perSampleKernels>("scalar-map", 0),
-    kPlainRow,
+#define SCALING_ROW_portable(name, kernels, features) mapped<&kernels>(name, features),
+#define SCALING_ROW_reference(name, kernels, features) kPlainVariant,
+#define SCALING_VARIANT_ROW(name, family, kernels, features, file, flags) \
+    SCALING_ROW_##family(name, kernels, features)
+
+constexpr Variant kRows[] = {
+#include "variant_list.def"
 };
+
+#undef SCALING_VARIANT_ROW
 
 }  // namespace
 

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The variant table as data: every variant a build can hold, best first, with the processor
-// features it needs and its row kernels. Which rows a build has is chosen by the file CMake
-// compiles (variant_table.cpp, or variant_table_plain_only.cpp with SCALING_PLAIN_ONLY); keep
-// the names in step with the list in scaling/CMakeLists.txt, which checks SCALING_VARIANT.
+// The variant table: the rows of variant_list.def this build holds, best first. Which rows a build
+// has is chosen by the file CMake compiles (variant_table.cpp, or variant_table_plain_only.cpp
+// with SCALING_PLAIN_ONLY).
 #pragma once
 
 #include <cstddef>
@@ -22,23 +21,27 @@ enum ProcessorFeature : unsigned {
     kAvx512vbmi = 1u << 4,
 };
 
-struct VariantRow {
-    const char* name;
-    unsigned features;  // all of them needed
-    const RowKernels& (*kernels)();
-    LineFn scaleLine;
-    PlaneFn scalePlane;
-};
-
-// The reference, in every build's table and always last.
-inline constexpr VariantRow kPlainRow{"plain", 0, &walkingKernels, &plain::scaleLine,
-                                      &plain::scalePlane};
+// The reference, in every build's table and always last: its line and plane entries are the plain
+// scaler's; its plans (and so the public scalePlane) run the walking set.
+#define SCALING_REFERENCE_x86(name, kernels)
+#define SCALING_REFERENCE_arm64(name, kernels)
+#define SCALING_REFERENCE_portable(name, kernels)
+#define SCALING_REFERENCE_reference(name, kernels)                               \
+    inline constexpr Variant kPlainVariant{name, 0, &kernels, &plain::scaleLine, \
+                                           &plain::scalePlane};
+#define SCALING_VARIANT_ROW(name, family, kernels, features, file, flags) \
+    SCALING_REFERENCE_##family(name, kernels)
+#include "variant_list.def"
+#undef SCALING_VARIANT_ROW
 
 struct VariantRows {
-    const VariantRow* rows;
+    const Variant* rows;
     std::size_t count;
 };
 
 VariantRows variantTable();
+
+// The ProcessorFeature bits this processor has.
+unsigned processorFeatures();
 
 }  // namespace scaling::detail

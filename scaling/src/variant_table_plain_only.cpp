@@ -6,7 +6,7 @@
 namespace scaling::detail {
 
 VariantRows variantTable() {
-    return {&kPlainRow, 1};
+    return {&kPlainVariant, 1};
 }
 
 }  // namespace scaling::detail

@@ -14,35 +14,19 @@ namespace {
 // the best.
 constexpr const char* kStartVariant = SCALING_START_VARIANT;
 
-unsigned processorFeatures() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    unsigned features = 0;
-    features |= __builtin_cpu_supports("ssse3") ? kSsse3 : 0u;
-    features |= __builtin_cpu_supports("avx2") ? kAvx2 : 0u;
-    features |= __builtin_cpu_supports("avx512f") ? kAvx512f : 0u;
-    features |= __builtin_cpu_supports("avx512bw") ? kAvx512bw : 0u;
-    features |= __builtin_cpu_supports("avx512vbmi") ? kAvx512vbmi : 0u;
-    return features;
-#else
-    return 0;
-#endif
-}
-
 std::vector<Variant> buildVariants() {
     const unsigned features = processorFeatures();
     const VariantRows table = variantTable();
     std::vector<Variant> variants;
     for (std::size_t i = 0; i < table.count; ++i) {
-        const VariantRow& row = table.rows[i];
-        if ((row.features & ~features) == 0) {
-            variants.push_back({row.name, row.scaleLine, row.scalePlane, &row.kernels()});
+        if ((table.rows[i].features & ~features) == 0) {
+            variants.push_back(table.rows[i]);
         }
     }
     return variants;
 }
 
-const Variant* findVariant(const std::string& name) {
+const Variant* findVariant(std::string_view name) {
     for (const Variant& v : availableVariants()) {
         if (v.name == name) {
             return &v;
@@ -62,8 +46,8 @@ const Variant& chooseStart() {
     // The build's choice is a name CMake knows, so only the processor can lack it.
     std::fprintf(stderr,
                  "scaling: this build starts on the %s variant, but this processor lacks the "
-                 "instructions it needs; starting on %s\n",
-                 kStartVariant, best.name.c_str());
+                 "instructions it needs; starting on %.*s\n",
+                 kStartVariant, static_cast<int>(best.name.size()), best.name.data());
     return best;
 }
 
@@ -73,6 +57,21 @@ std::atomic<const Variant*>& selected() {
 }
 
 }  // namespace
+
+unsigned processorFeatures() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    unsigned features = 0;
+    features |= __builtin_cpu_supports("ssse3") ? kSsse3 : 0u;
+    features |= __builtin_cpu_supports("avx2") ? kAvx2 : 0u;
+    features |= __builtin_cpu_supports("avx512f") ? kAvx512f : 0u;
+    features |= __builtin_cpu_supports("avx512bw") ? kAvx512bw : 0u;
+    features |= __builtin_cpu_supports("avx512vbmi") ? kAvx512vbmi : 0u;
+    return features;
+#else
+    return 0;
+#endif
+}
 
 const std::vector<Variant>& availableVariants() {
     static const std::vector<Variant> variants = buildVariants();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace scaling::detail {
@@ -18,13 +19,17 @@ using LineFn = void (*)(std::uint8_t*, const std::uint8_t*, std::int32_t, std::i
 using PlaneFn = void (*)(std::uint8_t*, const std::uint8_t*, std::int32_t, std::int32_t,
                          std::int32_t, std::int32_t, float);
 
+// One variant: a row of the variant list (variant_list.def), as the table holds it.
 struct Variant {
-    std::string name;
+    std::string_view name;
+    unsigned features;  // ProcessorFeature bits, all needed
+    // The row kernels its plans run, and so the public scalePlane while it is current. For plain,
+    // the walking set.
+    const RowKernels& (*kernels)();
+    // Its own line and plane entries: through a column map by its kernel set; for plain, the plain
+    // scaler itself (plain.cpp), the reference.
     LineFn scaleLine;
     PlaneFn scalePlane;
-    // The row kernels the public scalePlane and the plans run with it; never null. For plain, the
-    // walking kernels, though its own scalePlane entry is plain.cpp's.
-    const RowKernels* kernels = nullptr;
 };
 
 // The variants this build holds that this processor can run, best first; "plain" is always last.

@@ -142,12 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Refused before anything is touched: both images lie in pages that fault on any access.
         static testsupport::NoAccessPage source, target;
         for (const auto& variant : variants) {
-            scaling::detail::useVariant(variant.name);
+            scaling::detail::useVariant(std::string(variant.name));
             scaling::scaleImage({target.data(), g.targetWidth, g.targetHeight, g.channels, 0},
                                 {source.data(), g.sourceWidth, g.sourceHeight, g.channels, 0},
                                 g.fraction);
         }
-        scaling::detail::useVariant(scaling::detail::startVariant().name);
+        scaling::detail::useVariant(std::string(scaling::detail::startVariant().name));
         return 0;
     }
 
@@ -167,11 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& variant : variants) {
         Rows target(g.targetWidth, g.targetHeight, g.channels, g.targetPadding, g.targetBottomUp);
         const std::vector<std::uint8_t> before = target.bytes;
-        scaling::detail::useVariant(variant.name);
+        scaling::detail::useVariant(std::string(variant.name));
         scaling::scaleImage(target.target(), source.source(), g.fraction);
-        expectImage(g.describe(variant.name), target, before, expected);
+        expectImage(g.describe(std::string(variant.name)), target, before, expected);
         if (source.bytes != sourceBytes) {
-            fuzzsupport::fail(g.describe(variant.name), "wrote the source");
+            fuzzsupport::fail(g.describe(std::string(variant.name)), "wrote the source");
         }
     }
 
@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& variant = variants[g.flags % variants.size()];
     const std::int32_t bandRows =
         std::max(1 + static_cast<std::int32_t>(g.flags % 61), g.targetHeight / 32);
-    scaling::detail::useVariant(variant.name);
+    scaling::detail::useVariant(std::string(variant.name));
     scaling::ScalePlan* plan = scaling::makeImagePlan(g.sourceWidth, g.sourceHeight, g.targetWidth,
                                                       g.targetHeight, g.channels, g.fraction);
     Rows target(g.targetWidth, g.targetHeight, g.channels, g.targetPadding, g.targetBottomUp);
@@ -196,8 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scaling::scaleImageRows(plan, band, held, needed.first, first);
     }
     scaling::releaseScalePlan(plan);
-    scaling::detail::useVariant(scaling::detail::startVariant().name);
-    expectImage(g.describe(variant.name + " in bands of " + std::to_string(bandRows)), target,
-                before, expected);
+    scaling::detail::useVariant(std::string(scaling::detail::startVariant().name));
+    expectImage(g.describe(std::string(variant.name) + " in bands of " + std::to_string(bandRows)),
+                target, before, expected);
     return 0;
 }

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& variant : variants) {
             variant.scaleLine(to, from, sourceLength, targetLength, fraction);
             fuzzsupport::expectUntouched(
-                describe(variant.name, sourceLength, targetLength, fraction, flags), target, kFill);
+                describe(std::string(variant.name), sourceLength, targetLength, fraction, flags),
+                target, kFill);
         }
         return 0;
     }
@@ -89,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzsupport::prefillWithComplement(target, expected);
         variant.scaleLine(target.data(), source.data(), sourceLength, targetLength, fraction);
         fuzzsupport::expectOutput(
-            describe(variant.name, sourceLength, targetLength, fraction, flags), target, expected);
+            describe(std::string(variant.name), sourceLength, targetLength, fraction, flags),
+            target, expected);
     }
     return 0;
 }

@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzsupport::expectUntouched(g.describe("plain"), target, kFill);
         for (const auto& variant : variants) {
             g.run(variant.scalePlane, to, from);
-            fuzzsupport::expectUntouched(g.describe(variant.name), target, kFill);
+            fuzzsupport::expectUntouched(g.describe(std::string(variant.name)), target, kFill);
         }
         return 0;
     }
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FencedTarget target(g.targetSamples());
         fuzzsupport::prefillWithComplement(target, expected);
         g.run(variant.scalePlane, target.data(), source.data());
-        fuzzsupport::expectOutput(g.describe(variant.name), target, expected);
+        fuzzsupport::expectOutput(g.describe(std::string(variant.name)), target, expected);
     }
 
     // Band by band through a plan, in one variant per input, each band from a heap copy of just
@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& variant = variants[g.flags % variants.size()];
     const std::int32_t bandRows =
         std::max(1 + static_cast<std::int32_t>(g.flags % 61), g.targetHeight / 32);
-    scaling::detail::useVariant(variant.name);
+    scaling::detail::useVariant(std::string(variant.name));
     scaling::ScalePlan* plan = scaling::makeScalePlan(g.sourceWidth, g.sourceHeight, g.targetWidth,
                                                       g.targetHeight, g.fraction);
     FencedTarget target(g.targetSamples());
@@ -149,8 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     band.size());
     }
     scaling::releaseScalePlan(plan);
-    scaling::detail::useVariant(scaling::detail::startVariant().name);
-    fuzzsupport::expectOutput(g.describe(variant.name + " in bands of " + std::to_string(bandRows)),
-                              target, expected);
+    scaling::detail::useVariant(std::string(scaling::detail::startVariant().name));
+    fuzzsupport::expectOutput(
+        g.describe(std::string(variant.name) + " in bands of " + std::to_string(bandRows)), target,
+        expected);
     return 0;
 }

@@ -18,7 +18,7 @@ inline std::vector<std::string> variantNames(bool withPlain) {
     std::vector<std::string> names;
     for (const scaling::detail::Variant& v : scaling::detail::availableVariants()) {
         if (withPlain || v.name != "plain") {
-            names.push_back(v.name);
+            names.emplace_back(v.name);
         }
     }
     return names;
@@ -42,10 +42,12 @@ class VariantTest : public testing::TestWithParam<std::string> {
             }
         }
         ASSERT_NE(variant_, nullptr) << GetParam();
-        ASSERT_TRUE(scaling::detail::useVariant(variant_->name));
+        ASSERT_TRUE(scaling::detail::useVariant(std::string(variant_->name)));
     }
 
-    void TearDown() override { scaling::detail::useVariant(scaling::detail::startVariant().name); }
+    void TearDown() override {
+        scaling::detail::useVariant(std::string(scaling::detail::startVariant().name));
+    }
 
     const scaling::detail::Variant& variant() const { return *variant_; }
 

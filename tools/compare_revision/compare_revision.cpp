@@ -122,6 +122,13 @@ static int scaled(int v, int p) {
     return int(std::int64_t(v) * p / 100);
 }
 
+// Every variant of the list; those a library or this processor lacks are skipped.
+#define SCALING_VARIANT_ROW(name, family, kernels, features, file, flags) name,
+static const std::vector<std::string> kVariants = {
+#include "../../scaling/src/variant_list.def"
+};
+#undef SCALING_VARIANT_ROW
+
 static void bytes(const std::vector<std::string>& variants) {
     const float fractions[] = {0.5f, 0.0f, 1.0f, 0.25f, 0.75f, 0.3f};
     for (const auto& v : variants) {
@@ -221,7 +228,7 @@ static void speed(const std::string& variant, int rounds) {
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "bytes";
     if (mode == "bytes") {
-        bytes({"AVX512VBMI", "AVX2", "SSSE3", "NEON", "scalar-map", "plain"});
+        bytes(kVariants);
         std::printf("total %ld checks, %ld differ\n", checks, failures);
         return failures ? 1 : 0;
     }

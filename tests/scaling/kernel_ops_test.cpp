@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: MIT
+// Every operation of every kernel set on its own, against the per-sample set: lengths from 0 to
+// three blocks, every alignment within a block, the rows flush against a guard page at either end,
+// every channel count the operation takes. A failure names the set, the operation, the length
+// and the alignment; a set this processor cannot run is skipped by name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../support/guarded_buffer.hpp"
+#include "column_map.hpp"
+#include "row_kernels.hpp"
+#include "stepping.hpp"
+#include "variant_table.hpp"
+
+namespace {
+
+using scaling::detail::ColumnMap;
+using scaling::detail::RowKernels;
+using scaling::detail::Variant;
+using testsupport::Guard;
+using testsupport::GuardedBuffer;
+using Samples = std::vector<std::uint8_t>;
+
+std::vector<const Variant*> setsUnderTest() {
+    std::vector<const Variant*> sets;
+    const auto table = scaling::detail::variantTable();
+    for (std::size_t i = 0; i < table.count; ++i) {
+        if (&table.rows[i].kernels() != &scaling::detail::perSampleKernels()) {
+            sets.push_back(&table.rows[i]);
+        }
+    }
+    return sets;
+}
+
+Samples randomSamples(std::size_t count, unsigned seed) {
+    std::mt19937 rng(seed);
+    Samples samples(count);
+    for (auto& s : samples) {
+        s = static_cast<std::uint8_t>(rng());
+    }
+    return samples;
+}
+
+// A row in a guarded buffer: flush against the guard after it, or `alignment` bytes past the guard
+// before it (flush at 0), its contents put back for each placement.
+struct PlacedRow {
+    PlacedRow(const Samples& samples, Guard guard, std::int64_t room)
+        : contents(samples),
+          buffer(samples.size() + static_cast<std::size_t>(guard == Guard::Before ? room : 0),
+                 guard),
+          at(buffer.data()) {}
+    void place(std::int64_t alignment) {
+        at = buffer.data() + alignment;
+        std::copy(contents.begin(), contents.end(), at);
+    }
+    Samples now() const { return Samples(at, at + contents.size()); }
+    Samples contents;
+    GuardedBuffer buffer;
+    std::uint8_t* at;
+};
+
+// A whole row's column map for one set's shape, as a plan makes it.
+struct OwnedMap {
+    OwnedMap(const RowKernels& kernels, std::int64_t sourcePixels, std::int64_t targetPixels,
+             std::int64_t channels, float fraction) {
+        map.stepping = scaling::detail::steppingOf(sourcePixels, targetPixels, fraction);
+        map.channels = channels;
+        map.sourceLength = sourcePixels * channels;
+        map.length = targetPixels * channels;
+        map.shape = kernels.shape;
+        map.usesMasks = kernels.usesMasks;
+        const auto padded =
+            static_cast<std::size_t>(scaling::detail::paddedLengthFor(map.length, map.shape));
+        offsets.resize(padded + 1);
+        blends.resize(padded + 1);
+        blocks.resize(
+            static_cast<std::size_t>(scaling::detail::blockCountFor(map.length, map.shape)) + 1);
+        masks.resize(
+            static_cast<std::size_t>(scaling::detail::maskBytesFor(map.length, map.shape)) + 1);
+        map.offset = offsets.data();
+        map.blend = blends.data();
+        map.blocks = map.usesMasks ? blocks.data() : nullptr;
+        map.masks = map.usesMasks ? masks.data() : nullptr;
+        scaling::detail::Walk walk;
+        scaling::detail::fillColumnMap(map, map.stepping, sourcePixels, targetPixels, walk);
+        scaling::detail::findPeriod(map, targetPixels);
+    }
+    ColumnMap map;
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint8_t> blends;
+    std::vector<scaling::detail::ShuffleBlock> blocks;
+    std::vector<std::uint8_t> masks;
+};
+
+// One call of an operation: its inputs in guarded rows, its target rows written.
+using Call = std::function<void(const RowKernels&, std::deque<PlacedRow>& rows)>;
+
+class KernelOps : public testing::TestWithParam<const Variant*> {
+  protected:
+    void SetUp() override {
+        const Variant& v = *GetParam();
+        if ((v.features & ~scaling::detail::processorFeatures()) != 0) {
+            GTEST_SKIP() << v.name << ": this processor lacks its instructions";
+        }
+    }
+    const RowKernels& kernels() const { return GetParam()->kernels(); }
+    std::int64_t blockWidth() const { return kernels().shape.blockWidth(); }
+
+    // Runs `call` for both sets over inputs of the given sizes and compares the outputs (the rows
+    // from index `firstOutput` on, each of `outputSize` samples), for every alignment and guard.
+    void compare(const std::string& op, std::int64_t length, const std::vector<std::size_t>& sizes,
+                 std::size_t firstOutput, const Call& call) {
+        const RowKernels& reference = scaling::detail::perSampleKernels();
+        for (const Guard guard : {Guard::After, Guard::Before}) {
+            std::deque<PlacedRow> expected;
+            std::deque<PlacedRow> made;
+            for (std::size_t r = 0; r < sizes.size(); ++r) {
+                const Samples contents = randomSamples(sizes[r], 31 * unsigned(r) + 7);
+                expected.emplace_back(contents, guard, blockWidth());
+                made.emplace_back(contents, guard, blockWidth());
+            }
+            // Flush against the guard after, a row's alignment is its length's.
+            const std::int64_t alignments = guard == Guard::After ? 1 : blockWidth();
+            for (std::int64_t alignment = 0; alignment < alignments; ++alignment) {
+                for (std::size_t r = 0; r < sizes.size(); ++r) {
+                    expected[r].place(alignment);
+                    made[r].place(alignment);
+                }
+                call(reference, expected);
+                call(kernels(), made);
+                for (std::size_t r = firstOutput; r < sizes.size(); ++r) {
+                    ASSERT_EQ(made[r].now(), expected[r].now())
+                        << GetParam()->name << " " << op << ", length " << length << ", alignment "
+                        << alignment
+                        << (guard == Guard::After ? " (guard after)" : " (guard before)")
+                        << ", output row " << r;
+                }
+            }
+        }
+    }
+};
+
+// Source pixels for target pixels: enlargements, a periodic reduction, a far one.
+std::vector<std::int64_t> sourcesFor(std::int64_t targetPixels) {
+    return {targetPixels * 2 / 3 + 1, targetPixels * 4 / 3 + 1, targetPixels * 3 + 2};
+}
+
+TEST_P(KernelOps, ResampleThroughMapsOfEveryChannelCount) {
+    for (std::int64_t channels = 1; channels <= 4; ++channels) {
+        for (std::int64_t targetPixels = 1; targetPixels * channels <= 3 * blockWidth();
+             ++targetPixels) {
+            for (const std::int64_t sourcePixels : sourcesFor(targetPixels)) {
+                const OwnedMap owned(kernels(), sourcePixels, targetPixels, channels, 0.5f);
+                const OwnedMap ownedReference(scaling::detail::perSampleKernels(), sourcePixels,
+                                              targetPixels, channels, 0.5f);
+                const auto source = static_cast<std::size_t>(sourcePixels * channels);
+                const auto target = static_cast<std::size_t>(targetPixels * channels);
+                const std::string shape = std::to_string(channels) + " channels from " +
+                                          std::to_string(sourcePixels) + " pixels";
+                const auto mapOf = [&](const RowKernels& k) -> const ColumnMap& {
+                    return &k == &kernels() ? owned.map : ownedReference.map;
+                };
+                const std::int64_t length = targetPixels * channels;
+                compare("resample, " + shape, length, {source, target}, 1,
+                        [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                            k.resample(rows[1].at, rows[0].at, mapOf(k));
+                        });
+                compare("resampleBlending, " + shape, length, {source, target, target, target}, 1,
+                        [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                            k.resampleBlending(rows[1].at, rows[0].at, mapOf(k), rows[2].at,
+                                               rows[3].at);
+                        });
+                compare("resampleBlending in place, " + shape, length, {source, target, target}, 1,
+                        [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                            k.resampleBlending(rows[1].at, rows[0].at, mapOf(k), rows[2].at,
+                                               rows[2].at);
+                        });
+                if (kernels().resampleAveraged != nullptr) {
+                    // The per-sample set has no such form: its rows resampled, then averaged.
+                    compare(
+                        "resampleAveraged, " + shape, length, {source, source, target, target}, 2,
+                        [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                            if (k.resampleAveraged != nullptr) {
+                                k.resampleAveraged(rows[2].at, rows[0].at, rows[1].at, mapOf(k));
+                            } else {
+                                k.resample(rows[2].at, rows[0].at, mapOf(k));
+                                k.resample(rows[3].at, rows[1].at, mapOf(k));
+                                k.average(rows[2].at, rows[2].at, rows[3].at, std::int64_t(target));
+                            }
+                            // A scratch row: not compared.
+                            std::fill(rows[3].at, rows[3].at + target, std::uint8_t{0});
+                        });
+                }
+            }
+        }
+    }
+}
+
+TEST_P(KernelOps, DecimateAndDoubleOfOneTwoAndFourChannels) {
+    if (kernels().decimate == nullptr) {
+        GTEST_SKIP() << GetParam()->name << " has no decimating or doubling form";
+    }
+    for (const std::int64_t channels : {1, 2, 4}) {
+        for (std::int64_t pixels = 0; pixels * channels <= 3 * blockWidth(); ++pixels) {
+            const auto target = static_cast<std::size_t>(pixels * channels);
+            const std::int64_t length = pixels * channels;
+            for (const std::int64_t stride : {2, 3, 4, 5}) {
+                const std::string shape =
+                    std::to_string(channels) + " channels by " + std::to_string(stride);
+                const auto source = target * static_cast<std::size_t>(stride);
+                compare("decimate, " + shape, length, {source, target}, 1,
+                        [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                            k.decimate(rows[1].at, rows[0].at, stride, channels, length);
+                        });
+                compare("decimateBlending, " + shape, length, {source, target, target, target}, 1,
+                        [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                            k.decimateBlending(rows[1].at, rows[0].at, stride, channels, length,
+                                               rows[2].at, rows[3].at);
+                        });
+            }
+            if (pixels == 0) {
+                continue;  // a doubling has a source pixel at least
+            }
+            const std::string shape = std::to_string(channels) + " channels";
+            compare("doubleRow, " + shape, length, {target, 2 * target}, 1,
+                    [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                        k.doubleRow(rows[1].at, rows[0].at, pixels, channels);
+                    });
+            compare("doubleRowBlending, " + shape, length,
+                    {target, 2 * target, 2 * target, 2 * target}, 1,
+                    [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                        k.doubleRowBlending(rows[1].at, rows[0].at, pixels, channels, rows[2].at,
+                                            rows[3].at);
+                    });
+        }
+    }
+}
+
+TEST_P(KernelOps, AverageAndCopy) {
+    for (std::int64_t length = 0; length <= 3 * blockWidth(); ++length) {
+        const auto n = static_cast<std::size_t>(length);
+        compare("average", length, {n, n, n}, 2,
+                [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                    k.average(rows[2].at, rows[0].at, rows[1].at, length);
+                });
+        compare("average in place", length, {n, n}, 0,
+                [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                    k.average(rows[0].at, rows[0].at, rows[1].at, length);
+                });
+        compare("copy", length, {n, n}, 1, [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+            k.copy(rows[1].at, rows[0].at, length);
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySet, KernelOps, testing::ValuesIn(setsUnderTest()),
+                         [](const testing::TestParamInfo<const Variant*>& info) {
+                             std::string name(info.param->name);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace
