@@ -199,10 +199,29 @@ struct Isa {
     }
 };
 
+// Copies in 256-bit vectors: on a processor that makes each 512-bit store in two halves, the
+// 512-bit copy loop measured up to twice as slow once the rows leave the cache (rows of 3840 to
+// 15360 bytes, 1080 and 2160 of them: 1.3-2.0x the 256-bit loop), and no faster in it.
+struct CopyHalves {
+    static constexpr std::int64_t kWidth = 32;
+    using Vec = __m256i;
+    static Vec load(const std::uint8_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static void store(std::uint8_t* p, Vec v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+};
+
+RowKernels withHalfWidthCopy(RowKernels kernels) {
+    kernels.copy = &copyWith<CopyHalves>;
+    return kernels;
+}
+
 }  // namespace
 
 const RowKernels& avx512VbmiKernels() {
-    static const RowKernels kernels = vectorKernels<Isa>();
+    static const RowKernels kernels = withHalfWidthCopy(vectorKernels<Isa>());
     return kernels;
 }
 
