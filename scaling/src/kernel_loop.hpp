@@ -590,6 +590,20 @@ void decimateBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t leng
             Isa::store(target + i, samples);
         }
     }
+    // The last samples as one more block ending at the row's end, over samples already made (with
+    // the same values), unless the blend is written over upper, which that block would read again.
+    if (i < length && length >= Isa::kWidth && (!kBlending || blended != upper)) {
+        i = length - Isa::kWidth;
+        const auto samples = Isa::template decimate<kStride, kChannels>(row + i * kStride);
+        if (kBlending) {
+            const auto above = Isa::load(upper + i);
+            Isa::store(target + i, samples);
+            Isa::store(blended + i, Isa::average(above, samples));
+        } else {
+            Isa::store(target + i, samples);
+        }
+        i = length;
+    }
     decimateSamples<kBlending>(target, row, kStride, kChannels, i, length, upper, blended);
 }
 

@@ -224,6 +224,11 @@ TEST_P(KernelOps, DecimateAndDoubleOfOneTwoAndFourChannels) {
                             k.decimateBlending(rows[1].at, rows[0].at, stride, channels, length,
                                                rows[2].at, rows[3].at);
                         });
+                compare("decimateBlending in place, " + shape, length, {source, target, target}, 1,
+                        [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                            k.decimateBlending(rows[1].at, rows[0].at, stride, channels, length,
+                                               rows[2].at, rows[2].at);
+                        });
             }
             if (pixels == 0) {
                 continue;  // a doubling has a source pixel at least
