@@ -348,10 +348,11 @@ TEST(ReleaseFrameImages, GivesEveryImageBackForTheNextFrame) {
     scaleFrame(cv::Mat(), 100, images);
     ASSERT_EQ(pool.keptBlocks(), 0u);
     // A 16 x 8 frame of 16-bit colour at 150 %, one band: the frame as 8-bit colour (384 bytes),
-    // the 24 x 12 output (864), three source planes of 16 x 8 (128 each) and three target planes
-    // of 24 x 12 (288 each).
+    // the 24 x 12 output (864), three source planes of 16 x 8 (128 each, plane k in a block of k
+    // bytes more, to start k bytes past an alignment) and three target planes of 24 x 12 (288
+    // each).
     const cv::Mat frame = randomFrame(16, 8, CV_16UC3, 9);
-    constexpr std::size_t frameBytes = 384 + 864 + 3 * 128 + 3 * 288;
+    constexpr std::size_t frameBytes = 384 + 864 + 3 * 128 + 1 + 2 + 3 * 288;
     for (int round = 0; round < 2; ++round) {
         scaleFrame(frame, 150, images);
         EXPECT_EQ(pool.keptBlocks(), 0u) << "round " << round << ": all eight in use";
