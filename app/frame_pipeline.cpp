@@ -104,9 +104,10 @@ const cv::Mat& asEightBitColour(const cv::Mat& frame, FrameImages& images) {
 }
 
 // What a band holds at once: the source samples it reads and its target rows, three planes each,
-// sized to stay in a core's L2 cache (1 MiB on the development machine, 512 KiB on many others)
-// from the split to the merge, with room left for the frame rows read and the output written.
-constexpr std::int64_t bandBytes = 384 << 10;
+// about a core's L2 cache (1 MiB on the development machine), so that they are still there from
+// the split to the merge. Measured from 256 KiB to 3 MiB: smaller bands pay more for the calls of
+// split and merge per band than they gain, larger ones were slower.
+constexpr std::int64_t bandBytes = 1 << 20;
 
 // Target rows per band, for the planes of a band to stay within bandBytes. The source rows count
 // as much as the target's: with a step that is not whole the plan reads every frame row, and a band
