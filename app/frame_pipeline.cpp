@@ -131,7 +131,11 @@ int wholeStep(int source, int target) {
     return k >= 2 && source % target == 0 && target >= 2 ? k : 0;
 }
 
-// OpenCV's elements have at most CV_CN_MAX channels: wider whole steps across are read whole.
+// Whole steps across that are read through elements of several pixels: cv::mixChannels moves a
+// sample at a time, cv::split a vector of them, so below a step of 5 splitting every pixel is the
+// faster (through elements, 50 % took 1.4-1.6 times as long, 25 % up to 1.8; 20 % was faster); and
+// OpenCV's elements have at most CV_CN_MAX channels.
+constexpr int narrowestColumnStep = 5;
 constexpr int widestColumnStep = CV_CN_MAX / 3;
 
 // The frame samples the plan is made for. A whole step down is a view of every k-th row, scaled to
@@ -148,7 +152,7 @@ ReadView samplesReadFrom(const cv::Mat& colour, const cv::Size& target) {
     const int columnStep = wholeStep(colour.cols, target.width);
     const int rows = rowStep != 0 ? target.height : colour.rows;
     const std::size_t step = colour.step[0] * (rowStep != 0 ? rowStep : 1);
-    if (columnStep != 0 && columnStep <= widestColumnStep) {
+    if (columnStep >= narrowestColumnStep && columnStep <= widestColumnStep) {
         return {cv::Mat(rows, target.width, CV_8UC(3 * columnStep), colour.data, step), columnStep};
     }
     return {cv::Mat(rows, colour.cols, CV_8UC3, colour.data, step), 1};

@@ -2,9 +2,9 @@
 // One frame through the viewer's scaler: the target size, the per-frame images, and the split /
 // scale / merge that fills them band by band. OpenCV holds the images and moves channels about;
 // the resampling itself is always the scaling library's, through its installed band interface
-// (scaling/plan.hpp): one plan per frame, every band of every channel plane made from it. A frame
-// at its own size with no gaps between its rows is copied by one scalePlane call instead
-// (scaling/scaling.hpp).
+// (scaling/plan.hpp): one plan for the frame's sizes, kept for the next frame of the same sizes,
+// every band of every channel plane made from it. A frame at its own size with no gaps between its
+// rows is copied by one scalePlane call instead (scaling/scaling.hpp).
 #pragma once
 
 #include <algorithm>
