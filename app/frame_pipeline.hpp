@@ -32,9 +32,9 @@ struct FrameImages {
     cv::Mat convertedFrame;   // the frame as 8-bit, 3-channel, only for frames of another kind
 
     // The scaler's plan of the last frame, kept for the next frame of the same sizes (the loop's
-    // frames keep theirs for as long as the slider stays): making one costs more than a tiny
-    // target's whole scaling. Not an image, so releaseFrameImages leaves it; a frame of other
-    // sizes replaces it, one that makes no image drops it.
+    // frames keep theirs for as long as the slider stays), which then neither makes one nor takes
+    // its memory. Not an image, so releaseFrameImages leaves it; a frame of other sizes replaces
+    // it, one that makes no image drops it.
     struct KeptPlan {
         std::shared_ptr<scaling::ScalePlan> plan;
         cv::Size source, target;
