@@ -36,8 +36,7 @@ std::int64_t alignWidth(std::int64_t width) {
     }
 }
 
-// 32-bit products stay exact for every frame OpenCV can hold; the 64-bit arithmetic only keeps
-// absurd arguments from overflowing. The width stays a multiple of 4, the height need not.
+// A side brought into 0 .. largest: only absurd percentages take a product outside it.
 int clampSide(std::int64_t side, std::int64_t largest) {
     return static_cast<int>(std::clamp<std::int64_t>(side, 0, largest));
 }
@@ -104,43 +103,90 @@ const cv::Mat& asEightBitColour(const cv::Mat& frame, FrameImages& images) {
     return images.convertedFrame;
 }
 
-// Target rows per band: the three target planes of a band stay within about this many bytes, so
-// that a band's planes are still in the cache when they are merged.
-constexpr int bandBytes = 3 << 19;
+// What a band holds at once: the source samples it reads and its target rows, three planes each,
+// about a core's L2 cache (1 MiB on the development machine), so that they are still there from
+// the split to the merge. Measured from 256 KiB to 3 MiB: smaller bands pay more for the calls of
+// split and merge per band than they gain, larger ones were slower.
+constexpr std::int64_t bandBytes = 1 << 20;
 
-int bandRowsFor(const cv::Size& target) {
-    const std::int64_t rows = bandBytes / (std::int64_t{3} * target.width);
+// Target rows per band, for the planes of a band to stay within bandBytes. The source rows count
+// as much as the target's: with a step that is not whole the plan reads every frame row, and a band
+// sized by its target rows alone would hold all of them (1080 rows for 356 at 33 %, 6 MB).
+int bandRowsFor(const cv::Size& read, const cv::Size& target) {
+    // Per target row: its own samples and read.height / target.height source rows, plus the one
+    // row below a band that blending may read.
+    const std::int64_t perRowTimesHeight =
+        std::int64_t{target.width} * target.height + std::int64_t{read.width} * read.height;
+    const std::int64_t budget = bandBytes / 3 - read.width;
+    const std::int64_t rows =
+        budget > 0 ? budget * target.height / std::max<std::int64_t>(perRowTimesHeight, 1) : 0;
     return static_cast<int>(std::clamp<std::int64_t>(rows, 8, std::max(target.height, 8)));
 }
 
-// The frame rows the plan is made for. When every target row is source row k * t unblended (a
-// source height k >= 2 times the target's; a target of one row blends), that is a view of every
-// k-th row, scaled to the target height one to one: the rows in between are never split.
-cv::Mat rowsReadFrom(const cv::Mat& colour, const cv::Size& target) {
-    const int k = colour.rows / target.height;
-    if (k < 2 || colour.rows % target.height != 0 || target.height < 2) {
-        return colour;
-    }
-    return cv::Mat(target.height, colour.cols, CV_8UC3, colour.data, k * colour.step[0]);
+// A whole step of k >= 2 across a target of at least two: by the line rule every target sample t
+// is then source sample k * t unblended (its remainder, 0, never reaches the midpoint, which is at
+// least 1). 0 for any other step.
+int wholeStep(int source, int target) {
+    const int k = source / target;
+    return k >= 2 && source % target == 0 && target >= 2 ? k : 0;
 }
 
-// A gap of unread rows narrower than this many bytes of frame is split along with the rows around
-// it: a call of cv::split costs about as much as splitting that much.
+// Whole steps across that are read through elements of several pixels: cv::mixChannels moves a
+// sample at a time, cv::split a vector of them, so below a step of 5 splitting every pixel is the
+// faster (through elements, 50 % took 1.4-1.6 times as long, 25 % up to 1.8; 20 % was faster); and
+// OpenCV's elements have at most CV_CN_MAX channels.
+constexpr int narrowestColumnStep = 5;
+constexpr int widestColumnStep = CV_CN_MAX / 3;
+
+// The frame samples the plan is made for. A whole step down is a view of every k-th row, scaled to
+// the target height one to one; a whole step across makes each element of the view k pixels wide,
+// of which the first is read, scaled to the target width one to one. Rows and samples in between
+// are never split. The view's element is its first three channels: a pixel of the frame.
+struct ReadView {
+    cv::Mat rows;
+    int columnStep;  // frame pixels per element of rows
+};
+
+ReadView samplesReadFrom(const cv::Mat& colour, const cv::Size& target) {
+    const int rowStep = wholeStep(colour.rows, target.height);
+    const int columnStep = wholeStep(colour.cols, target.width);
+    const int rows = rowStep != 0 ? target.height : colour.rows;
+    const std::size_t step = colour.step[0] * (rowStep != 0 ? rowStep : 1);
+    if (columnStep >= narrowestColumnStep && columnStep <= widestColumnStep) {
+        return {cv::Mat(rows, target.width, CV_8UC(3 * columnStep), colour.data, step), columnStep};
+    }
+    return {cv::Mat(rows, colour.cols, CV_8UC3, colour.data, step), 1};
+}
+
+// A gap of unread rows narrower than this many bytes of split samples is split along with the rows
+// around it: a call of cv::split costs about as much as splitting that much.
 constexpr std::int64_t bridgedBytes = 16 << 10;
 
-// Splits into planes (rows needed.first on of rows) only the rows the band's target rows
+// Channels 0, 1 and 2 of the view's rows into the planes: cv::split for pixels, and for elements
+// of several pixels their first pixel's channels.
+void splitPixels(const cv::Mat& rows, int columnStep, cv::Mat (&planes)[3]) {
+    if (columnStep == 1) {
+        cv::split(rows, planes);
+        return;
+    }
+    const int fromTo[] = {0, 0, 1, 1, 2, 2};
+    cv::mixChannels(&rows, 1, planes, 3, fromTo, 3);
+}
+
+// Splits into planes (rows needed.first on of the view) only the rows the band's target rows
 // firstRow .. firstRow + rowCount - 1 are made from, run by run; the rows between runs stay
 // unwritten, as the scaler never reads them.
-void splitRowsRead(const scaling::ScalePlan* plan, const cv::Mat& rows, int firstRow, int rowCount,
+void splitRowsRead(const scaling::ScalePlan* plan, const ReadView& view, int firstRow, int rowCount,
                    const scaling::SourceRows& needed, cv::Mat (&planes)[3]) {
-    const std::int64_t bridged = bridgedBytes / (std::int64_t{3} * rows.cols);
+    const std::int64_t bridged = bridgedBytes / (std::int64_t{3} * view.rows.cols);
     std::int64_t runFirst = needed.first, runEnd = needed.first;
     const auto splitRun = [&] {
         const cv::Range within(static_cast<int>(runFirst - needed.first),
                                static_cast<int>(runEnd - needed.first));
         cv::Mat run[] = {planes[0].rowRange(within), planes[1].rowRange(within),
                          planes[2].rowRange(within)};
-        cv::split(rows.rowRange(static_cast<int>(runFirst), static_cast<int>(runEnd)), run);
+        splitPixels(view.rows.rowRange(static_cast<int>(runFirst), static_cast<int>(runEnd)),
+                    view.columnStep, run);
     };
     for (std::int64_t t = firstRow; t < std::int64_t{firstRow} + rowCount; ++t) {
         const scaling::SourceRows read = scaling::sourceRowsFor(plan, static_cast<int>(t), 1);
@@ -151,6 +197,25 @@ void splitRowsRead(const scaling::ScalePlan* plan, const cv::Mat& rows, int firs
         runEnd = std::max<std::int64_t>(runEnd, std::int64_t{read.first} + read.count);
     }
     splitRun();
+}
+
+// The source planes, rows x cols each, rows after rows with no gap, plane k starting k bytes past
+// the allocator's 64-byte alignment: cv::split stores around the cache (non-temporal stores) when
+// all of its destinations are aligned to its vectors, and the scaler would then read the planes
+// back from memory. Destinations one byte apart are never all aligned, whichever row a run starts
+// on.
+void makeSourcePlanes(int rows, int cols, cv::Mat (&planes)[3]) {
+    const std::int64_t samples = std::int64_t{rows} * cols;
+    for (int k = 0; k < 3; ++k) {
+        if (samples + k > std::numeric_limits<int>::max()) {
+            planes[k].create(rows, cols, CV_8UC1);  // planes of this size are not kept in cache
+            continue;
+        }
+        cv::Mat block;
+        block.allocator = frameMemory();
+        block.create(1, static_cast<int>(samples) + k, CV_8UC1);
+        planes[k] = block.colRange(k, static_cast<int>(samples) + k).reshape(1, rows);
+    }
 }
 
 // A target of the frame's own size: scaled as one image, whatever the gaps between its rows.
@@ -189,35 +254,42 @@ void copyFrame(const cv::Mat& colour, FrameImages& images) {
     scaling::scaleImage(output, frame, midpointFraction);
 }
 
-using PlanHolder = std::unique_ptr<scaling::ScalePlan, void (*)(scaling::ScalePlan*)>;
-
-// One plan for the frame: every band of every plane shares its column map.
-PlanHolder planFor(const cv::Mat& rows, const cv::Size& target) {
-    PlanHolder plan(
-        scaling::makeScalePlan(rows.cols, rows.rows, target.width, target.height, midpointFraction),
+// The plan for scaling read to target: the record's kept plan when it was made for these sizes,
+// else a new one, which the record then keeps. Every band of every plane shares its column map.
+const scaling::ScalePlan* planFor(const cv::Size& read, const cv::Size& target,
+                                  FrameImages::KeptPlan& kept) {
+    if (kept.plan && kept.source == read && kept.target == target) {
+        return kept.plan.get();
+    }
+    kept = {};
+    std::shared_ptr<scaling::ScalePlan> plan(
+        scaling::makeScalePlan(read.width, read.height, target.width, target.height,
+                               midpointFraction),
         scaling::releaseScalePlan);
     if (!plan) {
         throw NoMemoryForPlan();
     }
-    return plan;
+    kept = {std::move(plan), read, target};
+    return kept.plan.get();
 }
 
 // Target rows firstRow .. firstRow + rowCount - 1 of the output: the source rows they are made
 // from split into planes, each plane's band scaled, the bands merged into the output. The planes
 // of a band stay in the cache, and the bytes are those of scaling whole planes.
-void scaleBand(const scaling::ScalePlan* plan, const cv::Mat& rows, int firstRow, int rowCount,
-               FrameImages& images) {
+void scaleFrameBand(const scaling::ScalePlan* plan, const ReadView& view, int firstRow,
+                    int rowCount, FrameImages& images) {
     const scaling::SourceRows needed = scaling::sourceRowsFor(plan, firstRow, rowCount);
-    for (cv::Mat& plane : images.sourcePlanes)
-        plane.create(needed.count, rows.cols, CV_8UC1);
-    splitRowsRead(plan, rows, firstRow, rowCount, needed, images.sourcePlanes);
+    cv::Mat sources[3];
+    for (int k = 0; k < 3; ++k)
+        sources[k] = images.sourcePlanes[k].rowRange(0, needed.count);
+    splitRowsRead(plan, view, firstRow, rowCount, needed, sources);
     const int targetWidth = images.output.cols;
     for (int k = 0; k < 3; ++k) {
         images.targetPlanes[k].create(rowCount, targetWidth, CV_8UC1);
-        // Both planes are freshly made by OpenCV, hence continuous: row r starts at r * width.
+        // The target planes are freshly made by OpenCV, the source planes made without gaps
+        // (makeSourcePlanes): row r starts at r * width.
         scaling::scalePlaneRows(plan, images.targetPlanes[k].ptr<std::uint8_t>(),
-                                images.sourcePlanes[k].ptr<std::uint8_t>(), needed.first, firstRow,
-                                rowCount);
+                                sources[k].ptr<std::uint8_t>(), needed.first, firstRow, rowCount);
     }
     cv::Mat outputBand = images.output.rowRange(firstRow, firstRow + rowCount);
     cv::merge(images.targetPlanes, 3, outputBand);
@@ -225,6 +297,9 @@ void scaleBand(const scaling::ScalePlan* plan, const cv::Mat& rows, int firstRow
 
 }  // namespace
 
+// 32-bit products stay exact for every frame OpenCV can hold; the 64-bit arithmetic only keeps
+// absurd arguments from overflowing. The width is aligned before it is clamped, to the largest
+// multiple of 4, so it stays a multiple of 4; the height is not aligned.
 cv::Size computeTargetSize(int width, int height, int scalePercent) {
     constexpr std::int64_t largest = std::numeric_limits<int>::max();
     const std::int64_t targetWidth = std::int64_t{width} * scalePercent / 100;
@@ -244,6 +319,7 @@ void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
         // No image is made, but the frame ends all the same: memory kept for larger frames goes
         // back while the slider stays at 0.
         releaseFrameImages(images);
+        images.keptPlan = {};
         frameMemory()->endFrame();
         return;
     }
@@ -254,11 +330,19 @@ void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
         copyFrame(colour, images);
         return;
     }
-    const cv::Mat rows = rowsReadFrom(colour, target);
-    const PlanHolder plan = planFor(rows, target);
+    const ReadView view = samplesReadFrom(colour, target);
+    const cv::Size read = view.rows.size();
+    const scaling::ScalePlan* plan = planFor(read, target, images.keptPlan);
     images.output.create(target, CV_8UC3);
-    forEachBand(target.height, bandRowsFor(target), [&](int firstRow, int rowCount) {
-        scaleBand(plan.get(), rows, firstRow, rowCount, images);
+    const int bandRows = bandRowsFor(read, target);
+    // The planes are made once, for the band that reads the most rows.
+    int mostRows = 0;
+    forEachBand(target.height, bandRows, [&](int firstRow, int rowCount) {
+        mostRows = std::max(mostRows, scaling::sourceRowsFor(plan, firstRow, rowCount).count);
+    });
+    makeSourcePlanes(mostRows, read.width, images.sourcePlanes);
+    forEachBand(target.height, bandRows, [&](int firstRow, int rowCount) {
+        scaleFrameBand(plan, view, firstRow, rowCount, images);
     });
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// A three-channel frame of 640 x 480, 1920 x 1080 and 3840 x 2160 scaled from 25 to 200 %: split
-// into planes, each plane scaled by scalePlane, merged back, and the viewer's scaleFrame (which
-// also creates and releases the frame's images, their memory reused from frame to frame), against
-// cv::resize on the interleaved frame. Names: frame/<contender>/<width>x<height>/<percent>.
+// A three-channel frame of 640 x 480, 1920 x 1080 and 3840 x 2160 scaled from 1 to 500 % (the
+// largest frame to 200 % at most, its enlargements past that take seconds a case): split into
+// planes, each plane scaled by scalePlane, merged back, and the viewer's scaleFrame (which also
+// creates and releases the frame's images, their memory reused from frame to frame, as the loop
+// does), against cv::resize on the interleaved frame, nearest also on OpenCV's default threads (as
+// the viewer's loop runs it). Names: frame/<contender>/<width>x<height>/<percent>.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -66,6 +68,15 @@ void cvResizeFrame(benchmark::State& state, int interpolation, SweepPoint point)
     });
 }
 
+// cv::resize nearest on as many threads as OpenCV takes by default; the rest of the run stays on
+// the one thread bench_main sets.
+void cvResizeFrameOnDefaultThreads(benchmark::State& state, SweepPoint point) {
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(-1);
+    cvResizeFrame(state, cv::INTER_NEAREST, point);
+    cv::setNumThreads(threads);
+}
+
 void scaleFrameBench(benchmark::State& state, SweepPoint point) {
     const cv::Mat frame = testImage(point.width, point.height, 3);
     FrameImages images;
@@ -87,7 +98,9 @@ std::string frameName(const std::string& contender, const SweepPoint& point) {
 void registerFrameBenchmarks() {
     for (const auto& [width, height] :
          {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
-        for (int percent : {25, 33, 50, 75, 100, 150, 200}) {
+        for (int percent : {1, 10, 25, 33, 50, 75, 100, 150, 200, 300, 500}) {
+            if (width > 1920 && percent > 200)
+                continue;
             const SweepPoint point{width, height, percent};
             const cv::Size target = computeTargetSize(width, height, percent);
             const std::int64_t bytes = std::int64_t{3} * target.width * target.height;
@@ -100,6 +113,7 @@ void registerFrameBenchmarks() {
             add("split+merge-only", splitMergeOnly);
             add("scaleFrame", scaleFrameBench);
             add("cv::resize:nearest", cvResizeFrame, cv::INTER_NEAREST);
+            add("cv::resize:nearest-threads", cvResizeFrameOnDefaultThreads);
             add("cv::resize:linear", cvResizeFrame, cv::INTER_LINEAR);
         }
     }

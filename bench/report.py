@@ -195,19 +195,21 @@ def vertical_table(sweep):
 
 
 FRAME_CONTENDERS = ["scaleFrame", "split+scalePlane+merge", "split+merge-only",
-                    "cv::resize:nearest", "cv::resize:linear"]
+                    "cv::resize:nearest", "cv::resize:nearest-threads", "cv::resize:linear"]
 
 
 def frame_table(sweep):
     if not sweep.frames:
         return ""
     lines = ["| frame | % | " + " | ".join(short(c) for c in FRAME_CONTENDERS) +
-             " | scaleFrame ÷ cv nearest | cv linear ÷ scaleFrame |",
-             "|---|---|" + "---|" * (len(FRAME_CONTENDERS) + 2)]
+             " | scaleFrame ÷ cv nearest | ÷ cv nearest, default threads | ÷ split+merge-only"
+             " | cv linear ÷ scaleFrame |",
+             "|---|---|" + "---|" * (len(FRAME_CONTENDERS) + 4)]
     for (size, percent), row in sweep.frames.items():
         cells = [fmt(sweep.us(row, c)) if c in row else "" for c in FRAME_CONTENDERS]
-        cells += [f"{sweep.ratio(row, 'scaleFrame', ['cv::resize:nearest']):.2f}",
-                  f"{1 / sweep.ratio(row, 'scaleFrame', ['cv::resize:linear']):.2f}"]
+        for theirs in ["cv::resize:nearest", "cv::resize:nearest-threads", "split+merge-only"]:
+            cells.append(f"{sweep.ratio(row, 'scaleFrame', [theirs]):.2f}" if theirs in row else "")
+        cells.append(f"{1 / sweep.ratio(row, 'scaleFrame', ['cv::resize:linear']):.2f}")
         lines.append(f"| {size} | {percent} | " + " | ".join(cells) + " |")
     return "\n".join(lines)
 

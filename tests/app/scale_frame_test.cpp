@@ -86,9 +86,10 @@ TEST(ScaleFrame, MatchesSplittingScalingAndMergingWholePlanes) {
     struct Size {
         int width, height;
     };
-    const Size sizes[] = {{640, 480}, {322, 241}, {97, 61}, {300, 100}, {300, 200}, {6000, 360}};
-    const int percents[] = {1, 10, 20, 25, 33, 50, 66, 75, 99, 100, 101, 150, 200, 300};
-    cv::Mat larger = randomFrame(6010, 490, CV_8UC3, 21);
+    const Size sizes[] = {{640, 480}, {322, 241},  {97, 61},    {300, 100},
+                          {300, 200}, {6000, 360}, {1920, 1080}};
+    const int percents[] = {1, 10, 20, 25, 33, 50, 66, 75, 99, 100, 101, 150, 200, 300, 500};
+    cv::Mat larger = randomFrame(6010, 1090, CV_8UC3, 21);
     for (const Size& size : sizes) {
         const cv::Mat continuous = randomFrame(size.width, size.height, CV_8UC3, size.width + 7);
         const cv::Mat withGaps = larger(cv::Rect(5, 3, size.width, size.height));
@@ -106,6 +107,50 @@ TEST(ScaleFrame, MatchesSplittingScalingAndMergingWholePlanes) {
                     << (frame == &withGaps ? ", rows with gaps" : "");
             }
         }
+    }
+}
+
+// Every percentage, on frames whose sides have many divisors (whole steps down, across, both) and
+// on ones with few.
+TEST(ScaleFrame, MatchesWholePlanesAtEveryPercentage) {
+    for (const cv::Size size : {cv::Size(240, 180), cv::Size(211, 97)}) {
+        const cv::Mat frame = randomFrame(size.width, size.height, CV_8UC3, size.width);
+        for (int percent = 1; percent <= 500; ++percent) {
+            const cv::Size target = computeTargetSize(size.width, size.height, percent);
+            if (target.area() == 0)
+                continue;
+            FrameImages images;
+            scaleFrame(frame, percent, images);
+            ASSERT_TRUE(sameImage(images.output, splitScaleMerge(frame, target)))
+                << size.width << "x" << size.height << " at " << percent << " %";
+        }
+    }
+}
+
+// One record through frames whose sizes change, as the loop's do when the slider moves or the
+// source changes: the plan kept from one frame must serve only frames of its own sizes. Each
+// change keeps one side of the plan's sizes: the target (another frame scaled to the same size),
+// the frame read, or neither; and a frame that makes no image between two that do.
+TEST(ScaleFrame, ARecordKeepsItsPlanOnlyForFramesOfItsSizes) {
+    struct Step {
+        int width, height, percent;
+    };
+    const Step steps[] = {{640, 480, 50},  {640, 480, 50},  {642, 481, 50},  {640, 480, 50},
+                          {320, 240, 150}, {320, 240, 200}, {320, 240, 0},   {320, 240, 200},
+                          {97, 61, 33},    {97, 61, 33},    {1920, 1080, 1}, {1920, 1080, 10}};
+    FrameImages images;
+    for (const Step& step : steps) {
+        const cv::Mat frame =
+            randomFrame(step.width, step.height, CV_8UC3, step.width * 7 + step.percent);
+        scaleFrame(frame, step.percent, images);
+        const cv::Size target = computeTargetSize(step.width, step.height, step.percent);
+        if (target.area() == 0) {
+            EXPECT_TRUE(images.output.empty());
+        } else {
+            EXPECT_TRUE(sameImage(images.output, splitScaleMerge(frame, target)))
+                << step.width << "x" << step.height << " at " << step.percent << " %";
+        }
+        releaseFrameImages(images);
     }
 }
 
@@ -348,10 +393,11 @@ TEST(ReleaseFrameImages, GivesEveryImageBackForTheNextFrame) {
     scaleFrame(cv::Mat(), 100, images);
     ASSERT_EQ(pool.keptBlocks(), 0u);
     // A 16 x 8 frame of 16-bit colour at 150 %, one band: the frame as 8-bit colour (384 bytes),
-    // the 24 x 12 output (864), three source planes of 16 x 8 (128 each) and three target planes
-    // of 24 x 12 (288 each).
+    // the 24 x 12 output (864), three source planes of 16 x 8 (128 each, plane k in a block of k
+    // bytes more, to start k bytes past an alignment) and three target planes of 24 x 12 (288
+    // each).
     const cv::Mat frame = randomFrame(16, 8, CV_16UC3, 9);
-    constexpr std::size_t frameBytes = 384 + 864 + 3 * 128 + 3 * 288;
+    constexpr std::size_t frameBytes = 384 + 864 + 3 * 128 + 1 + 2 + 3 * 288;
     for (int round = 0; round < 2; ++round) {
         scaleFrame(frame, 150, images);
         EXPECT_EQ(pool.keptBlocks(), 0u) << "round " << round << ": all eight in use";
