@@ -224,7 +224,7 @@ void makeBlendedRow(const Band& band, HeldRows& held, const Walk& walk, std::uin
 }  // namespace
 
 void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow,
-               std::int64_t endRow) {
+              std::int64_t endRow) {
     std::uint8_t* const target = rows.target;
     const std::uint8_t* const source = rows.source;
     const std::int64_t rowSamples = plan.targetRowSamples();

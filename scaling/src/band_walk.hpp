@@ -26,6 +26,6 @@ struct BandRows {
 
 // Target rows firstRow .. endRow - 1. The arguments are checked by the caller.
 void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow,
-               std::int64_t endRow);
+              std::int64_t endRow);
 
 }  // namespace scaling::detail

@@ -47,7 +47,8 @@ struct ShuffleBlock {
 // pixel t is target sample t * channels + c, taken from source sample s * channels + c and averaged
 // with the one `channels` samples after it, so the kernels need not know about pixels at all.
 struct ColumnMap {
-    Stepping stepping{};  // in pixels; set by a plan, for the in-place blend and the walking kernels
+    Stepping
+        stepping{};  // in pixels; set by a plan, for the in-place blend and the walking kernels
     std::int64_t channels = 1;
     std::int64_t sourceLength = 0;  // samples: source pixels times channels
     std::int64_t length = 0;        // target samples described

@@ -85,7 +85,7 @@ void scaleImageRows(const ScalePlan* plan, const TargetImage& band, const Source
         return;
     }
     detail::walkBand(*plan, {band.data, band.stride, source.data, source.stride, sourceFirstRow},
-                      firstRow, std::int64_t{firstRow} + band.height);
+                     firstRow, std::int64_t{firstRow} + band.height);
 }
 
 }  // namespace scaling
