@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/guarded_buffer.hpp"
 #include "column_map.hpp"
 #include "row_kernels.hpp"
 #include "stepping.hpp"
+#include "support/guarded_buffer.hpp"
 #include "variant_table.hpp"
 
 namespace {

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "variant_switch.hpp"
 #include "variants.hpp"
 
 namespace testsupport {
@@ -42,17 +44,17 @@ class VariantTest : public testing::TestWithParam<std::string> {
             }
         }
         ASSERT_NE(variant_, nullptr) << GetParam();
-        ASSERT_TRUE(scaling::detail::useVariant(std::string(variant_->name)));
+        chosen_.emplace(variant_->name);
+        ASSERT_TRUE(*chosen_);
     }
 
-    void TearDown() override {
-        scaling::detail::useVariant(std::string(scaling::detail::startVariant().name));
-    }
+    void TearDown() override { chosen_.reset(); }
 
     const scaling::detail::Variant& variant() const { return *variant_; }
 
   private:
     const scaling::detail::Variant* variant_ = nullptr;
+    std::optional<ScopedVariant> chosen_;
 };
 
 }  // namespace testsupport
