@@ -94,10 +94,7 @@ std::int32_t boundedHeight(std::int32_t width, std::int32_t height, std::int32_t
 
 Geometry decodeGeometry(fuzzsupport::InputReader& input) {
     Geometry g{};
-    g.sourceWidth = fuzzsupport::decodeLength(input.u16(), kMaxSide);
-    g.sourceHeight = fuzzsupport::decodeLength(input.u16(), kMaxSide);
-    g.targetWidth = fuzzsupport::decodeLength(input.u16(), kMaxSide);
-    g.targetHeight = fuzzsupport::decodeLength(input.u16(), kMaxSide);
+    static_cast<testsupport::PlaneSizes&>(g) = fuzzsupport::decodeSizes(input, kMaxSide);
     g.channels = input.u8() % 6;  // 0 and 5 are refused
     // Padding 0 .. 4096 bytes; the top bit stores the rows bottom-up.
     const std::uint16_t sourceLayout = input.u16();

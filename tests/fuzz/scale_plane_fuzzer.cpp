@@ -54,10 +54,7 @@ struct Geometry : testsupport::PlaneSizes {
 
 Geometry decodeGeometry(fuzzsupport::InputReader& input) {
     Geometry g{};
-    g.sourceWidth = fuzzsupport::decodeLength(input.u16(), kMaxSide);
-    g.sourceHeight = fuzzsupport::decodeLength(input.u16(), kMaxSide);
-    g.targetWidth = fuzzsupport::decodeLength(input.u16(), kMaxSide);
-    g.targetHeight = fuzzsupport::decodeLength(input.u16(), kMaxSide);
+    static_cast<testsupport::PlaneSizes&>(g) = fuzzsupport::decodeSizes(input, kMaxSide);
     g.fraction = input.fraction();
     g.flags = input.u8();
     g.sourceHeight = boundedHeight(g.sourceWidth, g.sourceHeight);
