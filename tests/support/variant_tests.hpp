@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "variant_switch.hpp"
@@ -27,10 +28,14 @@ inline std::vector<std::string> variantNames(bool withPlain) {
 }
 
 // Test names take letters, digits and underscores only: "scalar-map" becomes "scalar_map".
-inline std::string variantTestName(const testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
+inline std::string testNameOf(std::string_view variant) {
+    std::string name(variant);
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
+}
+
+inline std::string variantTestName(const testing::TestParamInfo<std::string>& info) {
+    return testNameOf(info.param);
 }
 
 // A test of the variant its parameter names; while it runs the public functions go through that
