@@ -32,9 +32,9 @@
 #include "page_aligned.hpp"
 #include "scaling/image.hpp"
 #include "scaling/scaling.hpp"
+#include "support/variant_switch.hpp"
 #include "sweep.hpp"
 #include "test_images.hpp"
-#include "variant_choice.hpp"
 #include "variants.hpp"
 
 namespace bench {
@@ -97,8 +97,11 @@ void reportBytes(benchmark::State& state, const cv::Mat& target) {
 
 void scaleImageWith(benchmark::State& state, const std::string& variant, ImageShape source,
                     ImageShape target) {
-    if (!selectVariant(state, variant))
+    const testsupport::ScopedVariant chosen(variant);
+    if (!chosen) {
+        state.SkipWithError("variant not available");
         return;
+    }
     ImageCase c(source, target);
     const scaling::SourceImage from = sourceOf(c.source);
     const scaling::TargetImage to = targetOf(c.target);
@@ -107,7 +110,6 @@ void scaleImageWith(benchmark::State& state, const std::string& variant, ImageSh
     scaling::scaleImage(to, from, 0.5f);
     if (cv::countNonZero(c.target.reshape(1) != kUnwritten) == 0) {
         state.SkipWithError("scaleImage wrote nothing");
-        restoreVariant();
         return;
     }
     timePasses(state, [&] {
@@ -115,13 +117,15 @@ void scaleImageWith(benchmark::State& state, const std::string& variant, ImageSh
         benchmark::DoNotOptimize(c.target.data);
     });
     reportBytes(state, c.target);
-    restoreVariant();
 }
 
 void scalePlaneWith(benchmark::State& state, const std::string& variant, cv::Size source,
                     cv::Size target) {
-    if (!selectVariant(state, variant))
+    const testsupport::ScopedVariant chosen(variant);
+    if (!chosen) {
+        state.SkipWithError("variant not available");
         return;
+    }
     ImageCase c(gapFree(source, 1), gapFree(target, 1));
     timePasses(state, [&] {
         scaling::scalePlane(c.target.data, c.source.data, source.width, source.height, target.width,
@@ -129,7 +133,6 @@ void scalePlaneWith(benchmark::State& state, const std::string& variant, cv::Siz
         benchmark::DoNotOptimize(c.target.data);
     });
     reportBytes(state, c.target);
-    restoreVariant();
 }
 
 void cvResizeWith(benchmark::State& state, int interpolation, ImageShape source,

@@ -15,8 +15,8 @@
 
 #include "page_aligned.hpp"
 #include "scaling/scaling.hpp"
+#include "support/variant_switch.hpp"
 #include "test_images.hpp"
-#include "variant_choice.hpp"
 #include "variants.hpp"
 
 namespace bench {
@@ -38,8 +38,11 @@ struct Placed {
 
 void placedPlane(benchmark::State& state, const std::string& variant, int width, int height,
                  std::int64_t offset) {
-    if (!selectVariant(state, variant))
+    const testsupport::ScopedVariant chosen(variant);
+    if (!chosen) {
+        state.SkipWithError("variant not available");
         return;
+    }
     Placed c(width, height, offset);
     for (auto _ : state) {
         scaling::scalePlane(c.to, c.source.data, width, height, width, height, 0.5f);
@@ -47,7 +50,6 @@ void placedPlane(benchmark::State& state, const std::string& variant, int width,
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.bytes);
-    restoreVariant();
 }
 
 void placedMemcpy(benchmark::State& state, int width, int height, std::int64_t offset) {
@@ -62,8 +64,11 @@ void placedMemcpy(benchmark::State& state, int width, int height, std::int64_t o
 
 void pitchPlane(benchmark::State& state, const std::string& variant, int sourceWidth,
                 int sourceHeight, int targetWidth) {
-    if (!selectVariant(state, variant))
+    const testsupport::ScopedVariant chosen(variant);
+    if (!chosen) {
+        state.SkipWithError("variant not available");
         return;
+    }
     const int targetHeight = sourceHeight * 5;
     const cv::Mat source = testImage(sourceWidth, sourceHeight, 1);
     cv::Mat target(targetHeight, targetWidth, CV_8UC1);
@@ -75,7 +80,6 @@ void pitchPlane(benchmark::State& state, const std::string& variant, int sourceW
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * targetWidth *
                             targetHeight);
-    restoreVariant();
 }
 
 // Appended piece by piece: GCC 12 sees a false overlap in a chain of string additions.

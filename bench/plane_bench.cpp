@@ -17,35 +17,34 @@
 #include "frame_pipeline.hpp"
 #include "page_aligned.hpp"
 #include "scaling/scaling.hpp"
+#include "support/plane_sizes.hpp"
+#include "support/variant_switch.hpp"
 #include "sweep.hpp"
 #include "test_images.hpp"
-#include "variant_choice.hpp"
 #include "variants.hpp"
 
 namespace bench {
 
 namespace {
 
+using testsupport::PlaneSizes;
+
 struct PlaneCase {
     cv::Mat sourceBlock, targetBlock;  // the memory source and target lie in
     cv::Mat source, target;
 };
 
-// A source and a target plane of the sizes given.
-struct Sizes {
-    cv::Size source, target;
-};
-
-Sizes sizesOf(const SweepPoint& point) {
-    return {{point.width, point.height},
-            computeTargetSize(point.width, point.height, point.percent)};
+PlaneSizes sizesOf(const SweepPoint& point) {
+    const cv::Size target = computeTargetSize(point.width, point.height, point.percent);
+    return {point.width, point.height, target.width, target.height};
 }
 
-PlaneCase planeCase(const Sizes& sizes) {
+// A source and a target plane of the sizes given.
+PlaneCase planeCase(const PlaneSizes& sizes) {
     PlaneCase c;
-    c.source = pageAlignedPlane(sizes.source, c.sourceBlock);
-    testImage(sizes.source.width, sizes.source.height, 1).copyTo(c.source);
-    c.target = pageAlignedPlane(sizes.target, c.targetBlock);
+    c.source = pageAlignedPlane({sizes.sourceWidth, sizes.sourceHeight}, c.sourceBlock);
+    testImage(sizes.sourceWidth, sizes.sourceHeight, 1).copyTo(c.source);
+    c.target = pageAlignedPlane({sizes.targetWidth, sizes.targetHeight}, c.targetBlock);
     return c;
 }
 
@@ -54,8 +53,10 @@ void reportBytes(benchmark::State& state, const cv::Mat& target) {
                             static_cast<std::int64_t>(target.total()));
 }
 
-void scalePlaneWith(benchmark::State& state, const std::string& variant, Sizes sizes) {
-    if (!selectVariant(state, variant)) {
+void scalePlaneWith(benchmark::State& state, const std::string& variant, PlaneSizes sizes) {
+    const testsupport::ScopedVariant chosen(variant);
+    if (!chosen) {
+        state.SkipWithError("variant not available");
         return;
     }
     PlaneCase c = planeCase(sizes);
@@ -65,10 +66,9 @@ void scalePlaneWith(benchmark::State& state, const std::string& variant, Sizes s
         benchmark::DoNotOptimize(c.target.data);
     });
     reportBytes(state, c.target);
-    restoreVariant();
 }
 
-void cvResizeWith(benchmark::State& state, int interpolation, Sizes sizes) {
+void cvResizeWith(benchmark::State& state, int interpolation, PlaneSizes sizes) {
     PlaneCase c = planeCase(sizes);
     timePasses(state, [&] {
         cv::resize(c.source, c.target, c.target.size(), 0, 0, interpolation);
@@ -77,7 +77,7 @@ void cvResizeWith(benchmark::State& state, int interpolation, Sizes sizes) {
     reportBytes(state, c.target);
 }
 
-void libyuvWith(benchmark::State& state, libyuv::FilterMode filter, Sizes sizes) {
+void libyuvWith(benchmark::State& state, libyuv::FilterMode filter, PlaneSizes sizes) {
     PlaneCase c = planeCase(sizes);
     timePasses(state, [&] {
         libyuv::ScalePlane(c.source.data, c.source.cols, c.source.cols, c.source.rows,
@@ -88,7 +88,7 @@ void libyuvWith(benchmark::State& state, libyuv::FilterMode filter, Sizes sizes)
 }
 
 // The floor: copying a plane of the output's size from another buffer.
-void memcpyOutput(benchmark::State& state, Sizes sizes) {
+void memcpyOutput(benchmark::State& state, PlaneSizes sizes) {
     PlaneCase c = planeCase(sizes);
     cv::Mat fromBlock;
     const cv::Mat from = pageAlignedPlane(c.target.size(), fromBlock);
@@ -101,11 +101,11 @@ void memcpyOutput(benchmark::State& state, Sizes sizes) {
 }
 
 // Every contender at one pair of sizes, under kind/<contender>/<size>.
-void registerContenders(const std::string& kind, const Sizes& sizes, const std::string& size) {
+void registerContenders(const std::string& kind, const PlaneSizes& sizes, const std::string& size) {
     const auto name = [&](const std::string& contender) {
         return kind + "/" + contender + "/" + size;
     };
-    const std::int64_t bytes = std::int64_t{sizes.target.width} * sizes.target.height;
+    const auto bytes = static_cast<std::int64_t>(sizes.targetSamples());
     for (const auto& variant : scaling::detail::availableVariants()) {
         timeCase(
             benchmark::RegisterBenchmark(name("scalePlane:" + std::string(variant.name)).c_str(),
@@ -147,7 +147,8 @@ void registerPlaneBenchmarks() {
     }
     const cv::Size source(1920, 1080);
     for (const cv::Size target : {cv::Size(1920, 1620), cv::Size(1924, 1620)}) {
-        registerContenders("vertical", {source, target}, sizeName(source) + "/" + sizeName(target));
+        registerContenders("vertical", {source.width, source.height, target.width, target.height},
+                           sizeName(source) + "/" + sizeName(target));
     }
 }
 

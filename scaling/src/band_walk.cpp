@@ -48,9 +48,9 @@ void scaleAcross(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* 
     }
 }
 
-void averageRows(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* a,
-                 const std::uint8_t* b) {
-    plan.kernels->average(out, a, b, plan.targetRowSamples());
+void averageRows(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* upper,
+                 const std::uint8_t* lower) {
+    plan.kernels->average(out, upper, lower, plan.targetRowSamples());
 }
 
 // Resamples row into `into` and writes the average of it and upper to blended. blended may be

@@ -443,10 +443,10 @@ void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
 // target + t + g * outputs, the masks in registers; each group's lanes past `outputs` are
 // garbage that the next group's store overwrites (what Isa needs: PeriodicGroups). The samples
 // left over, one by one.
-// With below, the average of row and below, each resampled, in the same pass.
+// With lower, the average of row and lower, each resampled, in the same pass.
 template <InstructionSet Isa, bool kBlends>
 void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
-                       const std::uint8_t* below) {
+                       const std::uint8_t* lower) {
     constexpr std::int64_t kGroups = Isa::kShape.groupsPerBlock;
     const std::int64_t outputs = map.periodic.outputs;
     const std::int64_t sources = map.periodic.sources;
@@ -467,29 +467,29 @@ void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const Colu
     std::int64_t p = 0;
     for (; p <= readEnd && t <= writeEnd; t += kGroups * outputs, p += kGroups * sources) {
         auto made = resampled(loadGroups<Isa>(row + p, row + p + sources));
-        if (below != nullptr) {
-            made = Isa::average(made, resampled(loadGroups<Isa>(below + p, below + p + sources)));
+        if (lower != nullptr) {
+            made = Isa::average(made, resampled(loadGroups<Isa>(lower + p, lower + p + sources)));
         }
         storeGroups<Isa>(target + t, made, outputs);
     }
     resampleSamples(target + t, row, map.offset + t, map.blend + t, map.length - t);
-    if (below != nullptr) {
+    if (lower != nullptr) {
         for (std::int64_t i = t; i < map.length; ++i) {
-            const unsigned under = (static_cast<unsigned>(below[map.offset[i]]) +
-                                    below[map.offset[i] + map.blend[i]]) >>
-                                   1;
-            target[i] = static_cast<std::uint8_t>((target[i] + under) >> 1);
+            const unsigned lowerSample = (static_cast<unsigned>(lower[map.offset[i]]) +
+                                          lower[map.offset[i] + map.blend[i]]) >>
+                                         1;
+            target[i] = static_cast<std::uint8_t>((target[i] + lowerSample) >> 1);
         }
     }
 }
 
 template <InstructionSet Isa>
 void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
-                     const std::uint8_t* below = nullptr) {
+                     const std::uint8_t* lower = nullptr) {
     if (map.periodic.blends) {
-        resamplePeriodsOf<Isa, true>(target, row, map, below);
+        resamplePeriodsOf<Isa, true>(target, row, map, lower);
     } else {
-        resamplePeriodsOf<Isa, false>(target, row, map, below);
+        resamplePeriodsOf<Isa, false>(target, row, map, lower);
     }
 }
 
@@ -583,9 +583,9 @@ void decimateBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t leng
     for (; i + Isa::kWidth <= length; i += Isa::kWidth) {
         const auto samples = Isa::template decimate<kStride, kChannels>(row + i * kStride);
         if (kBlending) {
-            const auto above = Isa::load(upper + i);
+            const auto upperSamples = Isa::load(upper + i);
             Isa::store(target + i, samples);
-            Isa::store(blended + i, Isa::average(above, samples));
+            Isa::store(blended + i, Isa::average(upperSamples, samples));
         } else {
             Isa::store(target + i, samples);
         }
@@ -678,9 +678,9 @@ void doublePixelsBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t 
         for (int half = 0; half < 2; ++half) {
             const std::int64_t at = 2 * i + half * Isa::kWidth;
             if (kBlending) {
-                const auto above = Isa::load(upper + at);
+                const auto upperSamples = Isa::load(upper + at);
                 Isa::store(target + at, made[half]);
-                Isa::store(blended + at, Isa::average(above, made[half]));
+                Isa::store(blended + at, Isa::average(upperSamples, made[half]));
             } else {
                 Isa::store(target + at, made[half]);
             }

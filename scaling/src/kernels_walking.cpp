@@ -24,9 +24,9 @@ void resampleBlendingWalking(std::uint8_t* target, const std::uint8_t* row, cons
                              const std::uint8_t* upper, std::uint8_t* blended) {
     walkPixels(map.stepping, row, map.sourceLength / map.channels, map.length / map.channels,
                map.channels, [&](std::int64_t i, std::uint8_t sample) {
-                   const std::uint8_t above = upper[i];  // read first: blended may be upper
+                   const std::uint8_t upperSample = upper[i];  // read first: blended may be upper
                    target[i] = sample;
-                   blended[i] = averageSamples(above, sample);
+                   blended[i] = averageSamples(upperSample, sample);
                });
 }
 

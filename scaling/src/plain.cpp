@@ -78,13 +78,13 @@ void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t s
             prevSource = s;
         }
         // Only a fraction below 0.5 can ask for the row below the last; it pairs with itself.
-        const std::int64_t below = std::min(s + sourceWidth, lastRow);
-        if (error >= step.midpoint && prevAhead != below) {
-            scaleLine(lookAhead, source + below, sourceWidth, targetWidth, midpointFraction);
+        const std::int64_t lower = std::min(s + sourceWidth, lastRow);
+        if (error >= step.midpoint && prevAhead != lower) {
+            scaleLine(lookAhead, source + lower, sourceWidth, targetWidth, midpointFraction);
             for (std::size_t x = 0; x < width; ++x) {
                 current[x] = averageSamples(current[x], lookAhead[x]);
             }
-            prevAhead = below;
+            prevAhead = lower;
         }
         std::memcpy(target, current, width);
         target += width;

@@ -50,6 +50,10 @@ constexpr Variant kRows[] = {
 };
 
 #undef SCALING_VARIANT_ROW
+#undef SCALING_ROW_x86
+#undef SCALING_ROW_arm64
+#undef SCALING_ROW_portable
+#undef SCALING_ROW_reference
 
 }  // namespace
 

@@ -10,9 +10,9 @@
 
 #include <opencv2/core.hpp>
 
-#include "../support/failing_allocator.hpp"
 #include "frame_memory.hpp"
 #include "frame_pipeline.hpp"
+#include "support/failing_allocator.hpp"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include <opencv2/core.hpp>
 
-#include "../support/closed_form_model.hpp"
 #include "frame_memory.hpp"
 #include "frame_pipeline.hpp"
 #include "scaling/scaling.hpp"
+#include "support/closed_form_model.hpp"
 
 namespace {
 

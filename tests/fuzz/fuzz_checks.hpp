@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/guarded_buffer.hpp"
+#include "support/fenced_check.hpp"
+#include "support/guarded_buffer.hpp"
 
 namespace fuzzsupport {
 
@@ -28,17 +29,11 @@ inline void prefillWithComplement(testsupport::FencedTarget& target,
     }
 }
 
-inline void expectOutput(const std::string& call, testsupport::FencedTarget& target,
+inline void expectOutput(const std::string& call, const testsupport::FencedTarget& target,
                          const std::vector<std::uint8_t>& expected) {
-    if (!target.fencesIntact()) {
-        fail(call, "wrote outside the target");
-    }
-    const std::uint8_t* out = target.data();
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (out[i] != expected[i]) {
-            fail(call, "sample " + std::to_string(i) + " is " + std::to_string(out[i]) +
-                           ", expected " + std::to_string(expected[i]));
-        }
+    const std::string mismatch = testsupport::mismatchIn(target, expected);
+    if (!mismatch.empty()) {
+        fail(call, mismatch);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "support/plane_sizes.hpp"
+
 namespace fuzzsupport {
 
 // The byte after the fraction picks the pointers: these two values pass a null source or a null
@@ -72,6 +74,17 @@ inline std::int32_t decodeLength(std::uint16_t raw, std::int32_t largeMax) {
         default:
             return kMin + (value >> 2);
     }
+}
+
+// The four sizes of a scale, in the order source width, source height, target width, target
+// height, each by decodeLength.
+inline testsupport::PlaneSizes decodeSizes(InputReader& input, std::int32_t largeMax) {
+    testsupport::PlaneSizes s{};
+    s.sourceWidth = decodeLength(input.u16(), largeMax);
+    s.sourceHeight = decodeLength(input.u16(), largeMax);
+    s.targetWidth = decodeLength(input.u16(), largeMax);
+    s.targetHeight = decodeLength(input.u16(), largeMax);
+    return s;
 }
 
 }  // namespace fuzzsupport

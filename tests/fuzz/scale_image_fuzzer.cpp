@@ -7,14 +7,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "../support/guarded_buffer.hpp"
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
 #include "plain.hpp"
 #include "scaling/image.hpp"
+#include "support/guarded_buffer.hpp"
+#include "support/plane_sizes.hpp"
+#include "support/variant_switch.hpp"
 #include "variants.hpp"
 
 namespace {
@@ -58,16 +61,15 @@ struct Rows {
     }
 };
 
-struct Geometry {
-    std::int32_t sourceWidth, sourceHeight, targetWidth, targetHeight, channels;
+struct Geometry : testsupport::PlaneSizes {
+    std::int32_t channels;
     std::int64_t sourcePadding, targetPadding;
     bool sourceBottomUp, targetBottomUp;
     float fraction;
     unsigned flags;
 
     bool valid() const {
-        return sourceWidth >= 1 && sourceHeight >= 1 && targetWidth >= 1 && targetHeight >= 1 &&
-               channels >= 1 && channels <= scaling::kMaxChannels;
+        return PlaneSizes::valid() && channels >= 1 && channels <= scaling::kMaxChannels;
     }
     std::string describe(const std::string& variant) const {
         char text[240];
@@ -92,10 +94,7 @@ std::int32_t boundedHeight(std::int32_t width, std::int32_t height, std::int32_t
 
 Geometry decodeGeometry(fuzzsupport::InputReader& input) {
     Geometry g{};
-    g.sourceWidth = fuzzsupport::decodeLength(input.u16(), kMaxSide);
-    g.sourceHeight = fuzzsupport::decodeLength(input.u16(), kMaxSide);
-    g.targetWidth = fuzzsupport::decodeLength(input.u16(), kMaxSide);
-    g.targetHeight = fuzzsupport::decodeLength(input.u16(), kMaxSide);
+    static_cast<testsupport::PlaneSizes&>(g) = fuzzsupport::decodeSizes(input, kMaxSide);
     g.channels = input.u8() % 6;  // 0 and 5 are refused
     // Padding 0 .. 4096 bytes; the top bit stores the rows bottom-up.
     const std::uint16_t sourceLayout = input.u16();
@@ -142,12 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Refused before anything is touched: both images lie in pages that fault on any access.
         static testsupport::NoAccessPage source, target;
         for (const auto& variant : variants) {
-            scaling::detail::useVariant(std::string(variant.name));
+            const testsupport::ScopedVariant chosen(variant.name);
             scaling::scaleImage({target.data(), g.targetWidth, g.targetHeight, g.channels, 0},
                                 {source.data(), g.sourceWidth, g.sourceHeight, g.channels, 0},
                                 g.fraction);
         }
-        scaling::detail::useVariant(std::string(scaling::detail::startVariant().name));
         return 0;
     }
 
@@ -167,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& variant : variants) {
         Rows target(g.targetWidth, g.targetHeight, g.channels, g.targetPadding, g.targetBottomUp);
         const std::vector<std::uint8_t> before = target.bytes;
-        scaling::detail::useVariant(std::string(variant.name));
+        const testsupport::ScopedVariant chosen(variant.name);
         scaling::scaleImage(target.target(), source.source(), g.fraction);
         expectImage(g.describe(std::string(variant.name)), target, before, expected);
         if (source.bytes != sourceBytes) {
@@ -179,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& variant = variants[g.flags % variants.size()];
     const std::int32_t bandRows =
         std::max(1 + static_cast<std::int32_t>(g.flags % 61), g.targetHeight / 32);
-    scaling::detail::useVariant(std::string(variant.name));
+    std::optional<testsupport::ScopedVariant> chosen(std::in_place, variant.name);
     scaling::ScalePlan* plan = scaling::makeImagePlan(g.sourceWidth, g.sourceHeight, g.targetWidth,
                                                       g.targetHeight, g.channels, g.fraction);
     Rows target(g.targetWidth, g.targetHeight, g.channels, g.targetPadding, g.targetBottomUp);
@@ -196,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scaling::scaleImageRows(plan, band, held, needed.first, first);
     }
     scaling::releaseScalePlan(plan);
-    scaling::detail::useVariant(std::string(scaling::detail::startVariant().name));
+    chosen.reset();
     expectImage(g.describe(std::string(variant.name) + " in bands of " + std::to_string(bandRows)),
                 target, before, expected);
     return 0;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "../support/closed_form_model.hpp"
-#include "../support/guarded_buffer.hpp"
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
 #include "plain.hpp"
+#include "support/closed_form_model.hpp"
+#include "support/guarded_buffer.hpp"
 #include "variants.hpp"
 
 namespace {

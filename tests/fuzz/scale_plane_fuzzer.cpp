@@ -8,15 +8,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "../support/closed_form_model.hpp"
-#include "../support/guarded_buffer.hpp"
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
 #include "plain.hpp"
 #include "scaling/plan.hpp"
+#include "support/closed_form_model.hpp"
+#include "support/guarded_buffer.hpp"
+#include "support/plane_sizes.hpp"
+#include "support/variant_switch.hpp"
 #include "variants.hpp"
 
 namespace {
@@ -32,20 +35,10 @@ std::int32_t boundedHeight(std::int32_t width, std::int32_t height) {
     return height;
 }
 
-struct Geometry {
-    std::int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
+struct Geometry : testsupport::PlaneSizes {
     float fraction;
     unsigned flags;
 
-    bool valid() const {
-        return sourceWidth >= 1 && sourceHeight >= 1 && targetWidth >= 1 && targetHeight >= 1;
-    }
-    std::size_t sourceSamples() const {
-        return static_cast<std::size_t>(sourceWidth) * static_cast<std::size_t>(sourceHeight);
-    }
-    std::size_t targetSamples() const {
-        return static_cast<std::size_t>(targetWidth) * static_cast<std::size_t>(targetHeight);
-    }
     void run(scaling::detail::PlaneFn scale, std::uint8_t* target,
              const std::uint8_t* source) const {
         scale(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight, fraction);
@@ -61,10 +54,7 @@ struct Geometry {
 
 Geometry decodeGeometry(fuzzsupport::InputReader& input) {
     Geometry g{};
-    g.sourceWidth = fuzzsupport::decodeLength(input.u16(), kMaxSide);
-    g.sourceHeight = fuzzsupport::decodeLength(input.u16(), kMaxSide);
-    g.targetWidth = fuzzsupport::decodeLength(input.u16(), kMaxSide);
-    g.targetHeight = fuzzsupport::decodeLength(input.u16(), kMaxSide);
+    static_cast<testsupport::PlaneSizes&>(g) = fuzzsupport::decodeSizes(input, kMaxSide);
     g.fraction = input.fraction();
     g.flags = input.u8();
     g.sourceHeight = boundedHeight(g.sourceWidth, g.sourceHeight);
@@ -131,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& variant = variants[g.flags % variants.size()];
     const std::int32_t bandRows =
         std::max(1 + static_cast<std::int32_t>(g.flags % 61), g.targetHeight / 32);
-    scaling::detail::useVariant(std::string(variant.name));
+    std::optional<testsupport::ScopedVariant> chosen(std::in_place, variant.name);
     scaling::ScalePlan* plan = scaling::makeScalePlan(g.sourceWidth, g.sourceHeight, g.targetWidth,
                                                       g.targetHeight, g.fraction);
     FencedTarget target(g.targetSamples());
@@ -149,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     band.size());
     }
     scaling::releaseScalePlan(plan);
-    scaling::detail::useVariant(std::string(scaling::detail::startVariant().name));
+    chosen.reset();
     fuzzsupport::expectOutput(
         g.describe(std::string(variant.name) + " in bands of " + std::to_string(bandRows)), target,
         expected);

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "../support/fractions.hpp"
-#include "../support/guarded_buffer.hpp"
-#include "../support/scale_checks.hpp"
 #include "scaling/scaling.hpp"
+#include "support/fractions.hpp"
+#include "support/guarded_buffer.hpp"
+#include "support/scale_checks.hpp"
 
 namespace {
 

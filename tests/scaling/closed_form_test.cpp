@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <random>
 
-#include "../support/closed_form_model.hpp"
-#include "../support/samples.hpp"
-#include "../support/scale_checks.hpp"
 #include "scaling/scaling.hpp"
+#include "support/closed_form_model.hpp"
+#include "support/samples.hpp"
+#include "support/scale_checks.hpp"
 
 namespace {
 

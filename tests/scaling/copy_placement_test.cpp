@@ -11,11 +11,12 @@
 #include <random>
 #include <vector>
 
-#include "../support/guarded_buffer.hpp"
-#include "../support/samples.hpp"
-#include "../support/scale_checks.hpp"
-#include "../support/variant_tests.hpp"
 #include "row_kernels.hpp"
+#include "support/guarded_buffer.hpp"
+#include "support/plane_sizes.hpp"
+#include "support/samples.hpp"
+#include "support/scale_checks.hpp"
+#include "support/variant_tests.hpp"
 #include "variants.hpp"
 
 namespace {
@@ -69,18 +70,16 @@ TEST_P(CopyPlacementOfVariant, EveryKernelCopiesExactlyItsBytesAtEveryTargetOffs
 }
 
 TEST_P(CopyPlacementOfVariant, PlanesCopiedWholeOrRowByRowMatchPlainAtEveryTargetOffset) {
-    struct Case {
-        std::int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
-    };
     // Equal planes are one copy; enlargements in height copy rows down from the row above, and
     // target widths just past 4096 put those rows 20 to 40 bytes past a page from each other.
-    const Case cases[] = {{640, 7, 640, 7},   {33, 5, 33, 5},     {65, 9, 65, 9},
-                          {823, 3, 4116, 15}, {824, 3, 4120, 15}, {827, 3, 4136, 15},
-                          {64, 4, 64, 20},    {100, 3, 97, 17},   {5, 2, 5, 11}};
+    const testsupport::PlaneSizes cases[] = {
+        {640, 7, 640, 7},   {33, 5, 33, 5},     {65, 9, 65, 9},
+        {823, 3, 4116, 15}, {824, 3, 4120, 15}, {827, 3, 4136, 15},
+        {64, 4, 64, 20},    {100, 3, 97, 17},   {5, 2, 5, 11}};
     std::mt19937 rng(42);
-    for (const Case& c : cases) {
-        const std::size_t sourceSize = static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight;
-        const std::size_t targetSize = static_cast<std::size_t>(c.targetWidth) * c.targetHeight;
+    for (const testsupport::PlaneSizes& c : cases) {
+        const std::size_t sourceSize = c.sourceSamples();
+        const std::size_t targetSize = c.targetSamples();
         GuardedBuffer source(sourceSize);
         testsupport::fillRandom(rng, source.data(), sourceSize);
         const Samples expected = testsupport::plainPlane(

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "../support/failing_allocator.hpp"
 #include "scaling/scaling.hpp"
+#include "support/failing_allocator.hpp"
 
 namespace {
 

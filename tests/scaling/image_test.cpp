@@ -13,17 +13,19 @@
 #include <thread>
 #include <vector>
 
-#include "../support/guarded_buffer.hpp"
-#include "../support/samples.hpp"
-#include "../support/scale_checks.hpp"
-#include "../support/strided_image.hpp"
-#include "../support/variant_tests.hpp"
 #include "scaling/image.hpp"
+#include "support/guarded_buffer.hpp"
+#include "support/plane_sizes.hpp"
+#include "support/samples.hpp"
+#include "support/scale_checks.hpp"
+#include "support/strided_image.hpp"
+#include "support/variant_tests.hpp"
 
 namespace {
 
 using testsupport::Guard;
 using testsupport::plainPlane;
+using testsupport::PlaneSizes;
 using testsupport::Samples;
 using testsupport::StridedImage;
 
@@ -36,24 +38,20 @@ struct Layout {
 const Layout kLayouts[] = {{0, false},    {1, false}, {3, false}, {63, false},
                            {4096, false}, {0, true},  {5, true}};
 
-struct Sizes {
-    std::int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
-};
-
 // Target widths at the vector kernels' edges (blocks of 16, 32 and 64 samples, which hold a
 // different number of pixels for each channel count), each reached by copies, exact and uneven
 // reductions and enlargements; heights 1 and 2 among the rest.
-std::vector<Sizes> sizeCases() {
+std::vector<PlaneSizes> sizeCases() {
     const std::int32_t widths[] = {1, 2, 3, 5, 15, 16, 17, 21, 31, 32, 33, 63, 64, 65, 129, 1920};
-    const Sizes heights[] = {{0, 1, 0, 1}, {0, 2, 0, 1}, {0, 1, 0, 2}, {0, 2, 0, 2},
-                             {0, 7, 0, 3}, {0, 3, 0, 7}, {0, 8, 0, 4}, {0, 4, 0, 9}};
-    std::vector<Sizes> cases;
+    const PlaneSizes heights[] = {{0, 1, 0, 1}, {0, 2, 0, 1}, {0, 1, 0, 2}, {0, 2, 0, 2},
+                                  {0, 7, 0, 3}, {0, 3, 0, 7}, {0, 8, 0, 4}, {0, 4, 0, 9}};
+    std::vector<PlaneSizes> cases;
     int next = 0;
     for (std::int32_t tw : widths) {
         const std::int32_t sources[] = {tw,     2 * tw,       3 * tw,    4 * tw, tw * 4 / 3 + 1,
                                         5 * tw, (tw + 1) / 2, tw / 3 + 1};
         for (std::int32_t sw : sources) {
-            const Sizes& h = heights[next++ % 8];
+            const PlaneSizes& h = heights[next++ % 8];
             cases.push_back({sw, h.sourceHeight, tw, h.targetHeight});
         }
     }
@@ -62,8 +60,9 @@ std::vector<Sizes> sizeCases() {
 
 // Scales a random source of this layout into a target of that one and checks every channel
 // against the plain scaler's plane, and both images' padding.
-testing::AssertionResult scalesAsPlanes(std::mt19937& rng, const Sizes& s, std::int32_t channels,
-                                        const Layout& from, const Layout& to, Guard guard) {
+testing::AssertionResult scalesAsPlanes(std::mt19937& rng, const PlaneSizes& s,
+                                        std::int32_t channels, const Layout& from, const Layout& to,
+                                        Guard guard) {
     StridedImage source(s.sourceWidth, s.sourceHeight, channels, from.padding, from.bottomUp,
                         guard);
     StridedImage target(s.targetWidth, s.targetHeight, channels, to.padding, to.bottomUp,
@@ -91,7 +90,8 @@ testing::AssertionResult scalesAsPlanes(std::mt19937& rng, const Sizes& s, std::
     return testing::AssertionSuccess();
 }
 
-std::string describe(const Sizes& s, std::int32_t channels, const Layout& from, const Layout& to) {
+std::string describe(const PlaneSizes& s, std::int32_t channels, const Layout& from,
+                     const Layout& to) {
     return std::to_string(s.sourceWidth) + "x" + std::to_string(s.sourceHeight) + " -> " +
            std::to_string(s.targetWidth) + "x" + std::to_string(s.targetHeight) + ", " +
            std::to_string(channels) + " channels, padding " + std::to_string(from.padding) +
@@ -103,10 +103,10 @@ class ImageOfVariant : public testsupport::VariantTest {};
 
 TEST_P(ImageOfVariant, EachChannelIsThePlainPlaneOfThatChannel) {
     std::mt19937 rng(28);
-    const std::vector<Sizes> cases = sizeCases();
+    const std::vector<PlaneSizes> cases = sizeCases();
     int next = 0;
     for (std::int32_t channels = 1; channels <= scaling::kMaxChannels; ++channels) {
-        for (const Sizes& s : cases) {
+        for (const PlaneSizes& s : cases) {
             // Every source layout, each with another target layout, guards before and after.
             for (std::size_t l = 0; l < std::size(kLayouts); ++l) {
                 const Layout& from = kLayouts[l];
@@ -124,7 +124,8 @@ TEST_P(ImageOfVariant, OddFractionsToo) {
     std::mt19937 rng(7);
     const float fractions[] = {0.0f, 0.25f, 0.75f, 1.0f};
     for (std::int32_t channels = 2; channels <= scaling::kMaxChannels; ++channels) {
-        for (const Sizes& s : {Sizes{7, 5, 23, 11}, Sizes{70, 9, 33, 4}, Sizes{40, 6, 40, 6}}) {
+        for (const PlaneSizes& s :
+             {PlaneSizes{7, 5, 23, 11}, PlaneSizes{70, 9, 33, 4}, PlaneSizes{40, 6, 40, 6}}) {
             for (float fraction : fractions) {
                 StridedImage source(s.sourceWidth, s.sourceHeight, channels, 3, false,
                                     Guard::After);
@@ -146,8 +147,8 @@ TEST_P(ImageOfVariant, OddFractionsToo) {
 // (held in an image of their own, flush against inaccessible pages), equal the whole image.
 TEST_P(ImageOfVariant, BandsOnThreadsEqualTheWholeImage) {
     std::mt19937 rng(5);
-    for (const Sizes& s : {Sizes{640, 48, 960, 72}, Sizes{641, 97, 211, 31}, Sizes{96, 30, 96, 45},
-                           Sizes{300, 40, 100, 20}}) {
+    for (const PlaneSizes& s : {PlaneSizes{640, 48, 960, 72}, PlaneSizes{641, 97, 211, 31},
+                                PlaneSizes{96, 30, 96, 45}, PlaneSizes{300, 40, 100, 20}}) {
         for (std::int32_t channels : {2, 3, 4}) {
             StridedImage source(s.sourceWidth, s.sourceHeight, channels, 7, false, Guard::After);
             source.fillPixels(rng);

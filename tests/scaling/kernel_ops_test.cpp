@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "../support/guarded_buffer.hpp"
 #include "column_map.hpp"
 #include "row_kernels.hpp"
 #include "stepping.hpp"
+#include "support/guarded_buffer.hpp"
+#include "support/samples.hpp"
+#include "support/variant_tests.hpp"
 #include "variant_table.hpp"
 
 namespace {
@@ -26,7 +28,7 @@ using scaling::detail::RowKernels;
 using scaling::detail::Variant;
 using testsupport::Guard;
 using testsupport::GuardedBuffer;
-using Samples = std::vector<std::uint8_t>;
+using testsupport::Samples;
 
 std::vector<const Variant*> setsUnderTest() {
     std::vector<const Variant*> sets;
@@ -37,15 +39,6 @@ std::vector<const Variant*> setsUnderTest() {
         }
     }
     return sets;
-}
-
-Samples randomSamples(std::size_t count, unsigned seed) {
-    std::mt19937 rng(seed);
-    Samples samples(count);
-    for (auto& s : samples) {
-        s = static_cast<std::uint8_t>(rng());
-    }
-    return samples;
 }
 
 // A row in a guarded buffer: flush against the guard after it, or `alignment` bytes past the guard
@@ -122,7 +115,8 @@ class KernelOps : public testing::TestWithParam<const Variant*> {
             std::deque<PlacedRow> expected;
             std::deque<PlacedRow> made;
             for (std::size_t r = 0; r < sizes.size(); ++r) {
-                const Samples contents = randomSamples(sizes[r], 31 * unsigned(r) + 7);
+                std::mt19937 rng(31 * unsigned(r) + 7);
+                const Samples contents = testsupport::randomSamples(rng, sizes[r]);
                 expected.emplace_back(contents, guard, blockWidth());
                 made.emplace_back(contents, guard, blockWidth());
             }
@@ -267,9 +261,7 @@ TEST_P(KernelOps, AverageAndCopy) {
 
 INSTANTIATE_TEST_SUITE_P(EverySet, KernelOps, testing::ValuesIn(setsUnderTest()),
                          [](const testing::TestParamInfo<const Variant*>& info) {
-                             std::string name(info.param->name);
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
+                             return testsupport::testNameOf(info.param->name);
                          });
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../support/closed_form_model.hpp"
 #include "scaling/scaling.hpp"
+#include "support/closed_form_model.hpp"
 
 namespace {
 

@@ -10,13 +10,14 @@
 #include <random>
 #include <vector>
 
-#include "../support/failing_allocator.hpp"
-#include "../support/guarded_buffer.hpp"
-#include "../support/samples.hpp"
-#include "../support/scale_checks.hpp"
-#include "../support/variant_tests.hpp"
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
+#include "support/failing_allocator.hpp"
+#include "support/guarded_buffer.hpp"
+#include "support/plane_sizes.hpp"
+#include "support/samples.hpp"
+#include "support/scale_checks.hpp"
+#include "support/variant_tests.hpp"
 #include "variants.hpp"
 
 namespace {
@@ -26,22 +27,20 @@ using testsupport::everyAllocation;
 using testsupport::FailingAllocations;
 using testsupport::FencedTarget;
 using testsupport::GuardedBuffer;
+using testsupport::PlaneSizes;
 using testsupport::Samples;
-
-struct Geometry {
-    std::int32_t SW, SH, TW, TH;
-};
 
 // Enlargements and reductions wide enough for every vector kernel, equal planes, equal widths,
 // and a reduction past what the shuffle windows span.
-const Geometry kGeometries[] = {{1000, 20, 1500, 30}, {300, 40, 300, 40}, {300, 40, 300, 77},
-                                {2000, 9, 37, 5},     {17, 3, 4000, 5},   {640, 30, 213, 11}};
+const PlaneSizes kSizes[] = {{1000, 20, 1500, 30}, {300, 40, 300, 40}, {300, 40, 300, 77},
+                             {2000, 9, 37, 5},     {17, 3, 4000, 5},   {640, 30, 213, 11}};
 
 struct Plane {
-    explicit Plane(const Geometry& g) : source(static_cast<std::size_t>(g.SW) * g.SH) {
-        std::mt19937 rng(g.SW * 7 + g.TH);
+    explicit Plane(const PlaneSizes& g) : source(g.sourceSamples()) {
+        std::mt19937 rng(g.sourceWidth * 7 + g.targetHeight);
         testsupport::fillRandom(rng, source.data(), source.size());
-        expected = testsupport::plainPlane(source.data(), g.SW, g.SH, g.TW, g.TH);
+        expected = testsupport::plainPlane(source.data(), g.sourceWidth, g.sourceHeight,
+                                           g.targetWidth, g.targetHeight);
     }
     GuardedBuffer source;
     Samples expected;
@@ -62,29 +61,31 @@ TEST_P(MemoryOfVariant, ScalePlaneMakesTheExactPlaneWithoutAnyMemory) {
     if (variant().name != "plain")
         entries.push_back(variant().scalePlane);
     for (const scaling::detail::PlaneFn entry : entries) {
-        for (const Geometry& g : kGeometries) {
+        for (const PlaneSizes& g : kSizes) {
             Plane plane(g);
             FencedTarget target(plane.expected.size());
             {
                 FailingAllocations noMemory(everyAllocation());
-                entry(target.data(), plane.source.data(), g.SW, g.SH, g.TW, g.TH, 0.5f);
+                entry(target.data(), plane.source.data(), g.sourceWidth, g.sourceHeight,
+                      g.targetWidth, g.targetHeight, 0.5f);
             }
             EXPECT_EQ(contents(target), plane.expected)
-                << variant().name << (entry == &scaling::scalePlane ? " public " : " table ")
-                << g.SW << "x" << g.SH << " -> " << g.TW << "x" << g.TH;
+                << variant().name << (entry == &scaling::scalePlane ? " public " : " table ") << g;
         }
     }
 }
 
 TEST_P(MemoryOfVariant, ScaleLineAsksForNoMemory) {
-    for (const Geometry& g : kGeometries) {
+    for (const PlaneSizes& g : kSizes) {
         Plane plane(g);
-        const Samples expected = testsupport::plainLine(plane.source.data(), g.SW, g.TW);
+        const Samples expected =
+            testsupport::plainLine(plane.source.data(), g.sourceWidth, g.targetWidth);
         FencedTarget target(expected.size());
         std::size_t requests;
         {
             FailingAllocations noMemory(everyAllocation());
-            scaling::scaleLine(target.data(), plane.source.data(), g.SW, g.TW, 0.5f);
+            scaling::scaleLine(target.data(), plane.source.data(), g.sourceWidth, g.targetWidth,
+                               0.5f);
             requests = noMemory.requests();
         }
         EXPECT_EQ(requests, 0u) << variant().name;
@@ -95,7 +96,7 @@ TEST_P(MemoryOfVariant, ScaleLineAsksForNoMemory) {
 // Failing the first request, then the second, and so on until a plan is made: until then every
 // attempt gives null (and no leak, which ASan checks).
 TEST_P(MemoryOfVariant, MakingAPlanReportsEveryFailedRequest) {
-    for (const Geometry& g : kGeometries) {
+    for (const PlaneSizes& g : kSizes) {
         scaling::ScalePlan* plan = nullptr;
         std::size_t allowed = 0;
         for (; plan == nullptr; ++allowed) {
@@ -103,7 +104,8 @@ TEST_P(MemoryOfVariant, MakingAPlanReportsEveryFailedRequest) {
             AllocationFailures failures;
             failures.failAfter = allowed;
             FailingAllocations scope(failures);
-            plan = scaling::makeScalePlan(g.SW, g.SH, g.TW, g.TH, 0.5f);
+            plan = scaling::makeScalePlan(g.sourceWidth, g.sourceHeight, g.targetWidth,
+                                          g.targetHeight, 0.5f);
             EXPECT_EQ(plan == nullptr, scope.failed() > 0) << variant().name;
         }
         scaling::releaseScalePlan(plan);
@@ -123,20 +125,21 @@ TEST_P(MemoryOfVariant, APlanTooLargeForTheAllocatorIsNull) {
 
 // Once a plan is made, its bands take no memory at all.
 TEST_P(MemoryOfVariant, BandsAskForNoMemory) {
-    for (const Geometry& g : kGeometries) {
+    for (const PlaneSizes& g : kSizes) {
         Plane plane(g);
-        scaling::ScalePlan* plan = scaling::makeScalePlan(g.SW, g.SH, g.TW, g.TH, 0.5f);
+        scaling::ScalePlan* plan = scaling::makeScalePlan(g.sourceWidth, g.sourceHeight,
+                                                          g.targetWidth, g.targetHeight, 0.5f);
         ASSERT_NE(plan, nullptr);
         FencedTarget target(plane.expected.size());
         std::size_t requests;
         {
             FailingAllocations noMemory(everyAllocation());
-            for (std::int32_t first = 0; first < g.TH; first += 4) {
-                const std::int32_t rows = std::min(4, g.TH - first);
+            for (std::int32_t first = 0; first < g.targetHeight; first += 4) {
+                const std::int32_t rows = std::min(4, g.targetHeight - first);
                 const scaling::SourceRows needed = scaling::sourceRowsFor(plan, first, rows);
                 scaling::scalePlaneRows(
-                    plan, target.data() + static_cast<std::size_t>(first) * g.TW,
-                    plane.source.data() + static_cast<std::size_t>(needed.first) * g.SW,
+                    plan, target.data() + static_cast<std::size_t>(first) * g.targetWidth,
+                    plane.source.data() + static_cast<std::size_t>(needed.first) * g.sourceWidth,
                     needed.first, first, rows);
             }
             requests = noMemory.requests();

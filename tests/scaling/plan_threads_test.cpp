@@ -10,10 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "../support/samples.hpp"
-#include "../support/variant_tests.hpp"
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
+#include "support/plane_sizes.hpp"
+#include "support/samples.hpp"
+#include "support/variant_tests.hpp"
 
 namespace {
 
@@ -42,23 +43,24 @@ Samples scaleOnThreads(const scaling::ScalePlan* plan, const Samples& source, st
 class PlanThreadsOfVariant : public testsupport::VariantTest {};
 
 TEST_P(PlanThreadsOfVariant, BandsOnSeveralThreadsEqualScalePlane) {
-    struct Case {
-        std::int32_t SW, SH, TW, TH;
-    };
-    const Case cases[] = {{640, 360, 960, 540}, {641, 357, 320, 178}, {97, 50, 500, 333}};
+    const testsupport::PlaneSizes cases[] = {
+        {640, 360, 960, 540}, {641, 357, 320, 178}, {97, 50, 500, 333}};
     std::mt19937 rng(21);
-    for (const Case& c : cases) {
-        const Samples source =
-            testsupport::randomSamples(rng, static_cast<std::size_t>(c.SW) * c.SH);
-        Samples whole(static_cast<std::size_t>(c.TW) * c.TH);
-        scaling::scalePlane(whole.data(), source.data(), c.SW, c.SH, c.TW, c.TH, 0.5f);
-        scaling::ScalePlan* plan = scaling::makeScalePlan(c.SW, c.SH, c.TW, c.TH, 0.5f);
+    for (const testsupport::PlaneSizes& c : cases) {
+        const Samples source = testsupport::randomSamples(rng, c.sourceSamples());
+        Samples whole(c.targetSamples());
+        scaling::scalePlane(whole.data(), source.data(), c.sourceWidth, c.sourceHeight,
+                            c.targetWidth, c.targetHeight, 0.5f);
+        scaling::ScalePlan* plan = scaling::makeScalePlan(c.sourceWidth, c.sourceHeight,
+                                                          c.targetWidth, c.targetHeight, 0.5f);
         ASSERT_NE(plan, nullptr);
         for (int threads : {2, 4, 8}) {
             for (std::int32_t bandRows : {1, 7, 64}) {
-                EXPECT_EQ(scaleOnThreads(plan, source, c.TW, c.TH, threads, bandRows), whole)
-                    << variant().name << " " << c.SW << "x" << c.SH << " -> " << c.TW << "x" << c.TH
-                    << " on " << threads << " threads, bands of " << bandRows;
+                EXPECT_EQ(
+                    scaleOnThreads(plan, source, c.targetWidth, c.targetHeight, threads, bandRows),
+                    whole)
+                    << variant().name << " " << c << " on " << threads << " threads, bands of "
+                    << bandRows;
             }
         }
         scaling::releaseScalePlan(plan);

@@ -11,11 +11,11 @@
 #include <random>
 #include <vector>
 
-#include "../support/guarded_buffer.hpp"
-#include "../support/samples.hpp"
-#include "../support/scale_checks.hpp"
-#include "../support/variant_tests.hpp"
 #include "scaling/plan.hpp"
+#include "support/guarded_buffer.hpp"
+#include "support/samples.hpp"
+#include "support/scale_checks.hpp"
+#include "support/variant_tests.hpp"
 
 namespace {
 

@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <random>
 
-#include "../support/closed_form_model.hpp"
-#include "../support/fractions.hpp"
-#include "../support/guarded_buffer.hpp"
-#include "../support/samples.hpp"
-#include "../support/scale_checks.hpp"
-#include "../support/variant_tests.hpp"
+#include "support/closed_form_model.hpp"
+#include "support/fractions.hpp"
+#include "support/guarded_buffer.hpp"
+#include "support/plane_sizes.hpp"
+#include "support/samples.hpp"
+#include "support/scale_checks.hpp"
+#include "support/variant_tests.hpp"
 
 namespace {
 
@@ -23,20 +24,17 @@ using testsupport::GuardedBuffer;
 class SmallTargetsOfVariant : public testsupport::VariantTest {};
 
 TEST_P(SmallTargetsOfVariant, MatchTheModelFromLargeSourcesAndAroundTheLimit) {
-    struct Case {
-        std::int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
-    };
     // 1 % of video frames; the widest and largest small targets and the first past each limit;
     // small enlargements, whose last rows and columns repeat.
-    const Case cases[] = {{640, 480, 4, 4},     {1280, 720, 12, 7}, {1920, 1080, 20, 10},
-                          {1921, 1079, 19, 9},  {700, 300, 64, 16}, {700, 300, 65, 15},
-                          {700, 300, 32, 32},   {700, 300, 32, 33}, {300, 1100, 1, 1024},
-                          {300, 1100, 1, 1025}, {3, 2, 64, 16},     {2, 3, 5, 200},
-                          {64, 16, 64, 16},     {5, 1, 7, 1}};
+    const testsupport::PlaneSizes cases[] = {
+        {640, 480, 4, 4},     {1280, 720, 12, 7},   {1920, 1080, 20, 10}, {1921, 1079, 19, 9},
+        {700, 300, 64, 16},   {700, 300, 65, 15},   {700, 300, 32, 32},   {700, 300, 32, 33},
+        {300, 1100, 1, 1024}, {300, 1100, 1, 1025}, {3, 2, 64, 16},       {2, 3, 5, 200},
+        {64, 16, 64, 16},     {5, 1, 7, 1}};
     std::mt19937 rng(43);
-    for (const Case& c : cases) {
+    for (const testsupport::PlaneSizes& c : cases) {
         for (Guard guard : {Guard::After, Guard::Before}) {
-            GuardedBuffer source(static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight, guard);
+            GuardedBuffer source(c.sourceSamples(), guard);
             testsupport::fillRandom(rng, source.data(), source.size());
             for (float fraction : testsupport::kEveryKindOfFraction) {
                 const testsupport::Samples expected =

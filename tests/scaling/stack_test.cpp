@@ -14,9 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "../support/variant_tests.hpp"
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
+#include "support/plane_sizes.hpp"
+#include "support/variant_tests.hpp"
 
 namespace {
 
@@ -75,18 +76,14 @@ std::size_t stackUsedBy(const std::function<void()>& work) {
 class StackOfVariant : public testsupport::VariantTest {};
 
 TEST_P(StackOfVariant, EveryEntryStaysWithinTheBoundForSmallAndLargeTargets) {
-    struct Case {
-        std::int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
-    };
     // Small targets (the closed form) from the smallest to the widest and the tallest; large
     // ones, reduced and enlarged, wide enough for every vector kernel.
-    const Case cases[] = {{640, 480, 4, 1},   {700, 300, 64, 16},       {300, 1100, 1, 1024},
-                          {3, 2, 64, 16},     {1000, 1000, 1500, 1500}, {1920, 1080, 640, 360},
-                          {700, 300, 65, 15}, {5, 3, 4000, 7}};
-    for (const Case& c : cases) {
-        const std::vector<std::uint8_t> source(
-            static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight, 77);
-        std::vector<std::uint8_t> target(static_cast<std::size_t>(c.targetWidth) * c.targetHeight);
+    const testsupport::PlaneSizes cases[] = {
+        {640, 480, 4, 1},         {700, 300, 64, 16},     {300, 1100, 1, 1024}, {3, 2, 64, 16},
+        {1000, 1000, 1500, 1500}, {1920, 1080, 640, 360}, {700, 300, 65, 15},   {5, 3, 4000, 7}};
+    for (const testsupport::PlaneSizes& c : cases) {
+        const std::vector<std::uint8_t> source(c.sourceSamples(), 77);
+        std::vector<std::uint8_t> target(c.targetSamples());
         std::unique_ptr<scaling::ScalePlan, void (*)(scaling::ScalePlan*)> plan(
             scaling::makeScalePlan(c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight,
                                    0.5f),

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <vector>
 
-#include "../support/samples.hpp"
 #include "scaling/scaling.hpp"
+#include "support/samples.hpp"
 
 namespace {
 

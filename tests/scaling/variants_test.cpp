@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "../support/fractions.hpp"
-#include "../support/guarded_buffer.hpp"
-#include "../support/samples.hpp"
-#include "../support/scale_checks.hpp"
-#include "../support/variant_tests.hpp"
+#include "support/fractions.hpp"
+#include "support/guarded_buffer.hpp"
+#include "support/samples.hpp"
+#include "support/scale_checks.hpp"
+#include "support/variant_tests.hpp"
 #include "variants.hpp"
 
 namespace {

@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "closed_form_model.hpp"
+#include "fenced_check.hpp"
 #include "guarded_buffer.hpp"
 #include "plain.hpp"
 #include "samples.hpp"
@@ -31,27 +33,16 @@ inline Samples plainPlane(const std::uint8_t* source, std::int32_t SW, std::int3
     return out;
 }
 
-// Success when target holds exactly expected and its fences are intact; else the first sample
-// that differs.
+// Success when target holds exactly expected and its fences are intact; else what is wrong.
 inline testing::AssertionResult holdsExactly(const FencedTarget& target, const Samples& expected) {
-    if (!target.fencesIntact())
-        return testing::AssertionFailure() << "wrote outside its target";
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (target.data()[i] != expected[i]) {
-            return testing::AssertionFailure()
-                   << "sample " << i << " of " << expected.size() << " is " << int{target.data()[i]}
-                   << ", expected " << int{expected[i]};
-        }
-    }
+    const std::string mismatch = mismatchIn(target, expected);
+    if (!mismatch.empty())
+        return testing::AssertionFailure() << mismatch;
     return testing::AssertionSuccess();
 }
 
-using LineScaler = void (*)(std::uint8_t*, const std::uint8_t*, std::int32_t, std::int32_t, float);
-using PlaneScaler = void (*)(std::uint8_t*, const std::uint8_t*, std::int32_t, std::int32_t,
-                             std::int32_t, std::int32_t, float);
-
 // scale, run into a fenced target, writes only the target, and exactly expected.
-inline testing::AssertionResult lineMakes(LineScaler scale, const Samples& expected,
+inline testing::AssertionResult lineMakes(scaling::detail::LineFn scale, const Samples& expected,
                                           const std::uint8_t* source, std::int32_t S,
                                           std::int32_t T, float fraction) {
     FencedTarget target(expected.size());
@@ -59,7 +50,7 @@ inline testing::AssertionResult lineMakes(LineScaler scale, const Samples& expec
     return holdsExactly(target, expected) << " (" << S << " -> " << T << " f=" << fraction << ")";
 }
 
-inline testing::AssertionResult planeMakes(PlaneScaler scale, const Samples& expected,
+inline testing::AssertionResult planeMakes(scaling::detail::PlaneFn scale, const Samples& expected,
                                            const std::uint8_t* source, std::int32_t SW,
                                            std::int32_t SH, std::int32_t TW, std::int32_t TH,
                                            float fraction) {

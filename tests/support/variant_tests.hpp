@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "variant_switch.hpp"
 #include "variants.hpp"
 
 namespace testsupport {
@@ -25,10 +28,14 @@ inline std::vector<std::string> variantNames(bool withPlain) {
 }
 
 // Test names take letters, digits and underscores only: "scalar-map" becomes "scalar_map".
-inline std::string variantTestName(const testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
+inline std::string testNameOf(std::string_view variant) {
+    std::string name(variant);
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
+}
+
+inline std::string variantTestName(const testing::TestParamInfo<std::string>& info) {
+    return testNameOf(info.param);
 }
 
 // A test of the variant its parameter names; while it runs the public functions go through that
@@ -42,17 +49,17 @@ class VariantTest : public testing::TestWithParam<std::string> {
             }
         }
         ASSERT_NE(variant_, nullptr) << GetParam();
-        ASSERT_TRUE(scaling::detail::useVariant(std::string(variant_->name)));
+        chosen_.emplace(variant_->name);
+        ASSERT_TRUE(*chosen_);
     }
 
-    void TearDown() override {
-        scaling::detail::useVariant(std::string(scaling::detail::startVariant().name));
-    }
+    void TearDown() override { chosen_.reset(); }
 
     const scaling::detail::Variant& variant() const { return *variant_; }
 
   private:
     const scaling::detail::Variant* variant_ = nullptr;
+    std::optional<ScopedVariant> chosen_;
 };
 
 }  // namespace testsupport
