@@ -3,8 +3,8 @@
 // then the plan and the band walk that planes use, with the images' strides.
 #include "scaling/image.hpp"
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "band_walk.hpp"
 #include "scale_plan.hpp"
