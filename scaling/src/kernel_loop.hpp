@@ -574,13 +574,13 @@ void resampleBlendingWith(std::uint8_t* target, const std::uint8_t* row, const C
 // An exact reduction by kStride of pixels of kChannels samples: kWidth samples at a time (a whole
 // number of pixels) from kStride * kWidth source samples by Isa::decimate<kStride, kChannels>,
 // whose indices are constants and stay in registers; no window ever reaches past the row, which
-// holds exactly stride * length samples. The last samples one by one.
+// holds exactly stride * length samples. The last samples as one more block ending at the row's
+// end, or one by one.
 template <InstructionSet Isa, int kStride, int kChannels, bool kBlending>
 void decimateBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t length,
                 const std::uint8_t* upper, std::uint8_t* blended) {
     static_assert(Isa::kWidth % kChannels == 0);
-    std::int64_t i = 0;
-    for (; i + Isa::kWidth <= length; i += Isa::kWidth) {
+    const auto block = [&](std::int64_t i) {
         const auto samples = Isa::template decimate<kStride, kChannels>(row + i * kStride);
         if (kBlending) {
             const auto upperSamples = Isa::load(upper + i);
@@ -589,19 +589,15 @@ void decimateBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t leng
         } else {
             Isa::store(target + i, samples);
         }
+    };
+    std::int64_t i = 0;
+    for (; i + Isa::kWidth <= length; i += Isa::kWidth) {
+        block(i);
     }
-    // The last samples as one more block ending at the row's end, over samples already made (with
-    // the same values), unless the blend is written over upper, which that block would read again.
+    // The last block over samples already made (with the same values), unless the blend is
+    // written over upper, which that block would read again.
     if (i < length && length >= Isa::kWidth && (!kBlending || blended != upper)) {
-        i = length - Isa::kWidth;
-        const auto samples = Isa::template decimate<kStride, kChannels>(row + i * kStride);
-        if (kBlending) {
-            const auto above = Isa::load(upper + i);
-            Isa::store(target + i, samples);
-            Isa::store(blended + i, Isa::average(above, samples));
-        } else {
-            Isa::store(target + i, samples);
-        }
+        block(length - Isa::kWidth);
         i = length;
     }
     decimateSamples<kBlending>(target, row, kStride, kChannels, i, length, upper, blended);
