@@ -17,7 +17,6 @@
 #include <libyuv/scale_uv.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -28,6 +27,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bands_on_threads.hpp"
 #include "frame_pipeline.hpp"
 #include "page_aligned.hpp"
 #include "scaling/image.hpp"
@@ -303,22 +303,11 @@ void bandsOnThreads(benchmark::State& state, int channels) {
                                                           target.rows, channels, 0.5f);
         if (plan == nullptr)
             return false;
-        const int bands = (target.rows + kBandRows - 1) / kBandRows;
-        std::atomic<int> nextBand{0};
-        // Each thread takes the next band not yet taken until none is left.
-        cv::parallel_for_(
-            cv::Range(0, kBandThreads),
-            [&](const cv::Range&) {
-                for (int band = nextBand++; band < bands; band = nextBand++) {
-                    const int first = band * kBandRows;
-                    const int rows = std::min(kBandRows, target.rows - first);
-                    const scaling::TargetImage to{target.ptr<std::uint8_t>(first), target.cols,
-                                                  rows, channels,
-                                                  static_cast<std::ptrdiff_t>(target.step)};
-                    scaling::scaleImageRows(plan, to, from, 0, first);
-                }
-            },
-            kBandThreads);
+        forEachBandOnThreads(target.rows, kBandRows, kBandThreads, [&](int first, int rows) {
+            const scaling::TargetImage to{target.ptr<std::uint8_t>(first), target.cols, rows,
+                                          channels, static_cast<std::ptrdiff_t>(target.step)};
+            scaling::scaleImageRows(plan, to, from, 0, first);
+        });
         scaling::releaseScalePlan(plan);
         return true;
     };

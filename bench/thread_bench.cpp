@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bands_on_threads.hpp"
 #include "scaling/plan.hpp"
 #include "sweep.hpp"
 #include "test_images.hpp"
@@ -33,20 +33,10 @@ constexpr int kBandRows = 32;
 
 void scaleInBands(const scaling::ScalePlan* plan, const cv::Mat& source, cv::Mat& target,
                   int threads) {
-    const int bands = (target.rows + kBandRows - 1) / kBandRows;
-    std::atomic<int> nextBand{0};
-    // One stripe per thread; each takes the next band not yet taken until none is left.
-    cv::parallel_for_(
-        cv::Range(0, threads),
-        [&](const cv::Range&) {
-            for (int band = nextBand++; band < bands; band = nextBand++) {
-                const int first = band * kBandRows;
-                const int rows = std::min(kBandRows, target.rows - first);
-                scaling::scalePlaneRows(plan, target.ptr<std::uint8_t>(first),
-                                        source.ptr<std::uint8_t>(), 0, first, rows);
-            }
-        },
-        threads);
+    forEachBandOnThreads(target.rows, kBandRows, threads, [&](int first, int rows) {
+        scaling::scalePlaneRows(plan, target.ptr<std::uint8_t>(first), source.ptr<std::uint8_t>(),
+                                0, first, rows);
+    });
 }
 
 void bandsOnThreads(benchmark::State& state, int threads) {
