@@ -5,58 +5,57 @@ namespace scaling::detail {
 
 namespace {
 
-// One pixel's samples: channel c from source sample s * channels + c.
-void fillPixel(std::uint32_t* offset, std::uint8_t* blend, std::int64_t s, bool blended,
-               std::int64_t channels) {
-    for (std::int64_t c = 0; c < channels; ++c) {
-        offset[c] = static_cast<std::uint32_t>(s * channels + c);
-        blend[c] = blended ? static_cast<std::uint8_t>(channels) : 0;
-    }
-}
-
+// The walk's next pixels, kChannels samples each: channel c of a pixel from source sample
+// s * kChannels + c, averaged with the one kChannels after it where the pixel blends. The count is
+// a constant, so one channel compiles to the plain loop over samples.
+template <std::int64_t kChannels>
 void fillPixels(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
-                std::int64_t targetLength, Walk& at) {
-    const std::int64_t channels = map.channels;
-    const std::int64_t pixels = map.length / channels;
+                std::int64_t targetLength, Walk& walk) {
+    // In locals: stores through the byte array could otherwise alias the walk and the map's
+    // fields.
+    Walk at = walk;
+    std::uint32_t* offset = map.offset;
+    std::uint8_t* blend = map.blend;
+    const std::int64_t pixels = map.length / kChannels;
     const std::int64_t walked = step.count - at.t < pixels ? step.count - at.t : pixels;
+    const auto fill = [&](std::int64_t t, bool blended) {
+        for (std::int64_t c = 0; c < kChannels; ++c) {
+            offset[t * kChannels + c] = static_cast<std::uint32_t>(at.s * kChannels + c);
+            blend[t * kChannels + c] = blended ? std::uint8_t{kChannels} : std::uint8_t{0};
+        }
+    };
     std::int64_t t = 0;
     for (; t < walked; ++t) {
-        fillPixel(map.offset + t * channels, map.blend + t * channels, at.s,
-                  blends(step, at, sourceLength), channels);
+        fill(t, blends(step, at, sourceLength));
         advance(step, targetLength, at);
     }
     for (; t < pixels; ++t) {
-        fillPixel(map.offset + t * channels, map.blend + t * channels, at.s, false, channels);
+        fill(t, false);
     }
+    walk = at;
 }
 
 void fillSamples(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
                  std::int64_t targetLength, Walk& walk) {
-    // The walk in a local: stores through the byte array could otherwise alias it.
     Walk at = walk;
-    std::uint32_t* offset = map.offset;
-    std::uint8_t* blend = map.blend;
-    std::int64_t i = 0;
-    if (map.channels == 1) {
-        const std::int64_t walked = step.count - at.t < map.length ? step.count - at.t : map.length;
-        for (; i < walked; ++i) {
-            offset[i] = static_cast<std::uint32_t>(at.s);
-            blend[i] = blends(step, at, sourceLength) ? 1 : 0;
-            advance(step, targetLength, at);
-        }
-        for (; i < map.length; ++i) {
-            offset[i] = static_cast<std::uint32_t>(at.s);
-            blend[i] = 0;
-        }
-    } else {
-        fillPixels(map, step, sourceLength, targetLength, at);
-        i = map.length;
+    switch (map.channels) {
+        case 1:
+            fillPixels<1>(map, step, sourceLength, targetLength, at);
+            break;
+        case 2:
+            fillPixels<2>(map, step, sourceLength, targetLength, at);
+            break;
+        case 3:
+            fillPixels<3>(map, step, sourceLength, targetLength, at);
+            break;
+        default:
+            fillPixels<4>(map, step, sourceLength, targetLength, at);
     }
     walk = {walk.t + map.length / map.channels, at.s, at.error};
     const std::int64_t padded = paddedLengthFor(map.length, map.shape);
-    for (; i < padded; ++i) {
-        offset[i] = offset[map.length - 1];
-        blend[i] = 0;
+    for (std::int64_t i = map.length; i < padded; ++i) {
+        map.offset[i] = map.offset[map.length - 1];
+        map.blend[i] = 0;
     }
 }
 
