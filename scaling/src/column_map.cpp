@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "column_map.hpp"
 
+#include <algorithm>
+
 namespace scaling::detail {
 
 namespace {
@@ -178,9 +180,10 @@ void fillMasks(ColumnMap& map) {
 
 void findPeriod(ColumnMap& map, std::int64_t targetLength) {
     map.periodic = {};
-    constexpr std::int64_t kWindow = 16;
+    const std::int64_t lanes = map.shape.groupWidth;
+    const std::int64_t window = map.shape.windowWidth;
     const std::int64_t sourcePixels = map.sourceLength / map.channels;
-    if (!map.usesMasks || map.shape.groupWidth != kWindow || map.shape.windowWidth != kWindow ||
+    if (!map.usesMasks || lanes > ColumnMap::Periodic::kMaxLanes || window > 128 ||
         sourcePixels <= targetLength) {
         return;
     }
@@ -191,21 +194,22 @@ void findPeriod(ColumnMap& map, std::int64_t targetLength) {
         a = b;
         b = rest;
     }
-    // Of a reduction every period's blends stay inside it, so whole periods fill a window. A
-    // period of pixels is `channels` times as many samples.
+    // Of a reduction every period's blends stay inside it, so whole periods fill a window, as many
+    // as its lanes hold. A period of pixels is `channels` times as many samples.
     const std::int64_t sources = sourcePixels / a * map.channels;
-    if (sources > kWindow) {
+    const std::int64_t outputsPerPeriod = targetLength / a * map.channels;
+    if (sources > window) {
         return;
     }
-    const std::int64_t periods = kWindow / sources;
-    const std::int64_t outputs = periods * (targetLength / a) * map.channels;
+    const std::int64_t periods = std::min(window / sources, lanes / outputsPerPeriod);
+    const std::int64_t outputs = periods * outputsPerPeriod;
     if (outputs > map.length) {
         return;
     }
     map.periodic.outputs = outputs;
     map.periodic.sources = periods * sources;
     map.periodic.blends = false;
-    for (std::int64_t lane = 0; lane < kWindow; ++lane) {
+    for (std::int64_t lane = 0; lane < lanes; ++lane) {
         const bool inside = lane < outputs;
         map.periodic.blends = map.periodic.blends || (inside && map.blend[lane] != 0);
         map.periodic.take[lane] = inside ? static_cast<std::uint8_t>(map.offset[lane]) : 0x80;
@@ -223,6 +227,21 @@ void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLeng
     } else {
         map.blockCount = 0;
         map.safeBlocks = 0;
+    }
+}
+
+void fillRowMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
+                std::int64_t targetLength) {
+    map.sourceLength = sourceLength * map.channels;
+    Walk walk;
+    fillSamples(map, step, sourceLength, targetLength, walk);
+    map.blockCount = 0;
+    map.safeBlocks = 0;
+    if (map.usesMasks) {
+        findPeriod(map, targetLength);
+        if (map.periodic.outputs == 0) {
+            fillMasks(map);
+        }
     }
 }
 

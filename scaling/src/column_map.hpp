@@ -69,15 +69,17 @@ struct ColumnMap {
     // 0x80 when that sample lies in another window. A block is then the truncating average of
     // what the two masks pick.
     std::uint8_t* masks = nullptr;
-    // A reduction whose pattern repeats within a 16-sample window (3 of every 4 samples, say):
-    // each group of `outputs` target samples comes from the next `sources` source samples, picked
-    // by the same two masks, so the kernels of 16-sample groups keep them in registers. 0 when the
-    // pattern does not repeat so soon, or for a kernel that does not use it.
+    // A reduction whose pattern repeats within a window (3 of every 4 samples, say): each group of
+    // `outputs` target samples comes from the next `sources` source samples, picked by the same two
+    // masks, so the kernels keep them in registers. Groups and windows are the shape's (16 lanes
+    // from 16 samples, or 64 lanes from 128). 0 when the pattern does not repeat so soon, or for a
+    // kernel that does not use it.
     struct Periodic {
+        static constexpr int kMaxLanes = 64;
         std::int64_t outputs = 0;
         std::int64_t sources = 0;
-        std::uint8_t take[16] = {};
-        std::uint8_t takeNeighbour[16] = {};
+        std::uint8_t take[kMaxLanes] = {};
+        std::uint8_t takeNeighbour[kMaxLanes] = {};
         bool blends = false;  // false: takeNeighbour equals take (an exact reduction)
     } periodic;
 };
@@ -104,5 +106,11 @@ void findPeriod(ColumnMap& map, std::int64_t targetLength);
 // the plain scaler averages the last sample with itself, which gives the same value.
 void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
                    std::int64_t targetLength, Walk& walk);
+
+// The map of a whole row (map.length its target samples), with its period found: a periodic map,
+// which the vector kernels make from map.periodic and the per-sample offsets alone, gets no blocks
+// or masks (blockCount 0).
+void fillRowMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
+                std::int64_t targetLength);
 
 }  // namespace scaling::detail

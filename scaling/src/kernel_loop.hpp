@@ -6,6 +6,7 @@
 // and none can stand in for another's at link time.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstdint>
@@ -130,7 +131,6 @@ concept VectorBasics = requires(const std::uint8_t* p, std::uint8_t* q, typename
     { Isa::store(q, v) } -> std::same_as<void>;
     { Isa::average(v, v) } -> std::same_as<typename Isa::Vec>;
     { Isa::kLoadsWithinLength } -> std::convertible_to<bool>;
-    { Isa::kPeriodic } -> std::convertible_to<bool>;
 };
 
 // A block's kWidth samples by the set's own lookup: group g's first window starts at
@@ -169,21 +169,30 @@ concept RowEndWithin =
     { Isa::storePart(q, v, n) } -> std::same_as<void>;
 };
 
-// With kPeriodic, resamplePeriods makes a periodic map a group at a time: lookUp as above, and
-// with two groups per block groupMasks(16 bytes) (both groups' masks) and storeGroups(p, v,
-// stride) (the second group's 16 bytes stride bytes after the first's).
+// resamplePeriods makes a periodic map a group at a time, from windows of
+// kShape.windowWidth samples: by the set's own loadPeriodWindow(p) and lookUpPeriod(window, masks)
+// (the window's samples by the low 7 bits of each mask byte), with loadPeriodWindowPart(p, count)
+// for a set with kLoadsWithinLength; or by lookUp as above, one window per group, and with two
+// groups per block groupMasks(16 bytes) (both groups' masks) and storeGroups(p, v, stride) (the
+// second group's 16 bytes stride bytes after the first's).
 template <typename Isa>
-concept PeriodicGroups =
-    !Isa::kPeriodic || (WindowLookUp<Isa> && (Isa::kShape.groupsPerBlock == 1 ||
-                                              requires(const std::uint8_t* p, std::uint8_t* q,
-                                                       std::int64_t n, typename Isa::Vec v) {
-                                                  {
-                                                      Isa::groupMasks(p)
-                                                      } -> std::same_as<typename Isa::Vec>;
-                                                  {
-                                                      Isa::storeGroups(q, v, n)
-                                                      } -> std::same_as<void>;
-                                              }));
+concept OwnPeriodWindow = requires(const std::uint8_t* p, std::int64_t n, typename Isa::Vec v) {
+    { Isa::lookUpPeriod(Isa::loadPeriodWindow(p), v) } -> std::same_as<typename Isa::Vec>;
+    { Isa::lookUpPeriod(Isa::loadPeriodWindowPart(p, n), v) } -> std::same_as<typename Isa::Vec>;
+};
+
+template <typename Isa>
+concept PeriodicGroups = (OwnPeriodWindow<Isa> && Isa::kShape.groupsPerBlock == 1) ||
+                         (WindowLookUp<Isa> && (Isa::kShape.groupsPerBlock == 1 ||
+                                                requires(const std::uint8_t* p, std::uint8_t* q,
+                                                         std::int64_t n, typename Isa::Vec v) {
+                                                    {
+                                                        Isa::groupMasks(p)
+                                                        } -> std::same_as<typename Isa::Vec>;
+                                                    {
+                                                        Isa::storeGroups(q, v, n)
+                                                        } -> std::same_as<void>;
+                                                }));
 
 // decimate<k, kBytes>(p) for k = 2, 3, 4 and pixels of kBytes = 1, 2, 4 samples: the kWidth
 // samples of pixels 0, k, 2k ... from p (p[0], p[k], ... for one sample).
@@ -419,7 +428,7 @@ void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
     averageSamplesFrom(target, a, b, i, length);
 }
 
-// The groups of resamplePeriods are a block's groups of 16 lanes.
+// The groups of resamplePeriods are a block's groups.
 template <InstructionSet Isa>
 auto groupMasks(const std::uint8_t* masks) {
     if constexpr (Isa::kShape.groupsPerBlock == 1) {
@@ -438,11 +447,31 @@ void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
     }
 }
 
-// A row whose pattern repeats within 16 source samples (map.periodic): a block's groups of
-// 16 lanes at a time, group g read from the 16 samples at row + p + g * sources and stored at
-// target + t + g * outputs, the masks in registers; each group's lanes past `outputs` are
-// garbage that the next group's store overwrites (what Isa needs: PeriodicGroups). The samples
-// left over, one by one.
+// A group's window of the row from p: the set's own, or the block's groups, the second `sources`
+// samples after the first.
+template <InstructionSet Isa>
+auto periodWindow(const std::uint8_t* p, std::int64_t sources) {
+    if constexpr (OwnPeriodWindow<Isa>) {
+        return Isa::loadPeriodWindow(p);
+    } else {
+        return loadGroups<Isa>(p, p + sources);
+    }
+}
+
+template <InstructionSet Isa, typename Window>
+typename Isa::Vec lookUpPeriod(const Window& window, typename Isa::Vec masks) {
+    if constexpr (OwnPeriodWindow<Isa>) {
+        return Isa::lookUpPeriod(window, masks);
+    } else {
+        return Isa::lookUp(window, masks);
+    }
+}
+
+// A row whose pattern repeats within a window (map.periodic): a block's groups of lanes at a
+// time, group g read from the window at row + p + g * sources and stored at target + t + g *
+// outputs, the masks in registers; each group's lanes past `outputs` are garbage that the next
+// group's store overwrites (what Isa needs: PeriodicGroups). The groups left at the row's end with
+// loads and stores that stop at it where Isa has them (kLoadsWithinLength), else one by one.
 // With lower, the average of row and lower, each resampled, in the same pass.
 template <InstructionSet Isa, bool kBlends>
 void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
@@ -453,28 +482,41 @@ void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const Colu
     const auto take = groupMasks<Isa>(map.periodic.take);
     const auto takeNeighbour = groupMasks<Isa>(map.periodic.takeNeighbour);
     // A group's samples: with kBlends the average of what the two masks pick, else what take does.
-    const auto resampled = [&](auto samples) {
-        const auto taken = Isa::lookUp(samples, take);
-        return kBlends ? Isa::average(taken, Isa::lookUp(samples, takeNeighbour)) : taken;
+    const auto resampled = [&](const auto& window) {
+        const auto taken = lookUpPeriod<Isa>(window, take);
+        return kBlends ? Isa::average(taken, lookUpPeriod<Isa>(window, takeNeighbour)) : taken;
     };
-    // The last group's window stays inside the row, and its 16-lane store inside the target.
-    const std::int64_t readReach = (kGroups - 1) * sources + 16;
-    const std::int64_t writeReach = (kGroups - 1) * outputs + 16;
+    // The last group's window stays inside the row, and its store inside the target.
+    const std::int64_t readReach = (kGroups - 1) * sources + Isa::kShape.windowWidth;
+    const std::int64_t writeReach = (kGroups - 1) * outputs + Isa::kShape.groupWidth;
     // In locals: the stores through target could otherwise alias the map's fields.
-    const std::int64_t readEnd = map.sourceLength - readReach;
-    const std::int64_t writeEnd = map.length - writeReach;
+    const std::int64_t sourceLength = map.sourceLength;
+    const std::int64_t length = map.length;
+    const std::int64_t readEnd = sourceLength - readReach;
+    const std::int64_t writeEnd = length - writeReach;
     std::int64_t t = 0;
     std::int64_t p = 0;
     for (; p <= readEnd && t <= writeEnd; t += kGroups * outputs, p += kGroups * sources) {
-        auto made = resampled(loadGroups<Isa>(row + p, row + p + sources));
+        auto made = resampled(periodWindow<Isa>(row + p, sources));
         if (lower != nullptr) {
-            made = Isa::average(made, resampled(loadGroups<Isa>(lower + p, lower + p + sources)));
+            made = Isa::average(made, resampled(periodWindow<Isa>(lower + p, sources)));
         }
         storeGroups<Isa>(target + t, made, outputs);
     }
-    resampleSamples(target + t, row, map.offset + t, map.blend + t, map.length - t);
+    if constexpr (OwnPeriodWindow<Isa> && Isa::kLoadsWithinLength) {
+        for (; t < length; t += outputs, p += sources) {
+            auto made = resampled(Isa::loadPeriodWindowPart(row + p, sourceLength - p));
+            if (lower != nullptr) {
+                made = Isa::average(
+                    made, resampled(Isa::loadPeriodWindowPart(lower + p, sourceLength - p)));
+            }
+            Isa::storePart(target + t, made, std::min(outputs, length - t));
+        }
+        return;
+    }
+    resampleSamples(target + t, row, map.offset + t, map.blend + t, length - t);
     if (lower != nullptr) {
-        for (std::int64_t i = t; i < map.length; ++i) {
+        for (std::int64_t i = t; i < length; ++i) {
             const unsigned lowerSample = (static_cast<unsigned>(lower[map.offset[i]]) +
                                           lower[map.offset[i] + map.blend[i]]) >>
                                          1;
@@ -483,9 +525,10 @@ void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const Colu
     }
 }
 
+// Not inlined: in the block loop's function it cost the other rows 3-8 % (AVX-512 VBMI, 101-300 %).
 template <InstructionSet Isa>
-void resamplePeriods(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
-                     const std::uint8_t* lower = nullptr) {
+[[gnu::noinline]] void resamplePeriods(std::uint8_t* target, const std::uint8_t* row,
+                                       const ColumnMap& map, const std::uint8_t* lower = nullptr) {
     if (map.periodic.blends) {
         resamplePeriodsOf<Isa, true>(target, row, map, lower);
     } else {
@@ -511,11 +554,9 @@ inline void averageResampledSamples(std::uint8_t* target, const std::uint8_t* up
 template <InstructionSet Isa>
 void resampleAveragedWith(std::uint8_t* target, const std::uint8_t* upper,
                           const std::uint8_t* lower, const ColumnMap& map) {
-    if constexpr (Isa::kPeriodic) {
-        if (map.periodic.outputs != 0) {
-            resamplePeriods<Isa>(target, upper, map, lower);
-            return;
-        }
+    if (map.periodic.outputs != 0) {
+        resamplePeriods<Isa>(target, upper, map, lower);
+        return;
     }
     const std::int64_t wholeBlocks = map.length / Isa::kWidth;
     const std::int64_t mainBlocks = wholeBlocks < map.safeBlocks ? wholeBlocks : map.safeBlocks;
@@ -538,16 +579,14 @@ void resampleAveragedWith(std::uint8_t* target, const std::uint8_t* upper,
 template <InstructionSet Isa, bool kBlending>
 void resampleBlocks(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                     const std::uint8_t* upper, std::uint8_t* blended) {
-    if constexpr (Isa::kPeriodic) {
-        if (map.periodic.outputs != 0) {
-            // The blend in a second pass: a group's store reaches past its samples, which could
-            // overwrite samples of upper not yet read where blended is upper.
-            resamplePeriods<Isa>(target, row, map);
-            if (kBlending) {
-                averageWith<Isa>(blended, upper, target, map.length);
-            }
-            return;
+    if (map.periodic.outputs != 0) {
+        // The blend in a second pass: a group's store reaches past its samples, which could
+        // overwrite samples of upper not yet read where blended is upper.
+        resamplePeriods<Isa>(target, row, map);
+        if (kBlending) {
+            averageWith<Isa>(blended, upper, target, map.length);
         }
+        return;
     }
     const std::int64_t wholeBlocks = map.length / Isa::kWidth;
     const std::int64_t mainBlocks = wholeBlocks < map.safeBlocks ? wholeBlocks : map.safeBlocks;

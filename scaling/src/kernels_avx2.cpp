@@ -97,7 +97,6 @@ struct Isa {
         return made;
     }
 
-    static constexpr bool kPeriodic = true;
     // Both lanes' masks from one group's 16 bytes.
     static Vec groupMasks(const std::uint8_t* masks) {
         return _mm256_broadcastsi128_si256(

@@ -20,8 +20,6 @@ struct Isa {
     static constexpr std::int64_t kWidth = kShape.blockWidth();
     static constexpr std::int64_t kWindowWidth = kShape.windowWidth;
     static constexpr bool kLoadsWithinLength = true;
-    // Its 128-byte windows already make most reductions one lookup per window.
-    static constexpr bool kPeriodic = false;
     using Vec = __m512i;
 
     static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
@@ -39,6 +37,19 @@ struct Isa {
     static Vec pick(Vec indices, Vec low, Vec high, bool allActive) {
         const __mmask64 active = allActive ? ~__mmask64{0} : ~_mm512_movepi8_mask(indices);
         return _mm512_maskz_permutex2var_epi8(active, low, indices, high);
+    }
+
+    // A repeating pattern's window: 128 samples, looked up with one vpermi2b per mask, so a group
+    // takes no mask from memory and no window count (what the general blocks pay for).
+    struct PeriodWindow {
+        Vec low, high;
+    };
+    static PeriodWindow loadPeriodWindow(const std::uint8_t* p) { return {load(p), load(p + 64)}; }
+    static PeriodWindow loadPeriodWindowPart(const std::uint8_t* p, std::int64_t count) {
+        return {loadPart(p, count), loadPart(p + 64, count - 64)};
+    }
+    static Vec lookUpPeriod(const PeriodWindow& window, Vec masks) {
+        return _mm512_permutex2var_epi8(window.low, masks, window.high);
     }
 
     // The first `count` bytes (0 to 64) as a mask.

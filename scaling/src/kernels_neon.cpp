@@ -60,7 +60,6 @@ struct Isa {
         }
     }
 
-    static constexpr bool kPeriodic = true;
     static Vec zero() { return vdupq_n_u8(0); }
     static Vec either(Vec a, Vec b) { return vorrq_u8(a, b); }
     static Vec lookUp(Vec samples, Vec masks) { return vqtbl1q_u8(samples, masks); }

@@ -71,7 +71,6 @@ struct Isa {
         return made;
     }
 
-    static constexpr bool kPeriodic = true;
     static Vec zero() { return _mm_setzero_si128(); }
     static Vec either(Vec a, Vec b) { return _mm_or_si128(a, b); }
     // A mask byte with its top bit set picks 0.

@@ -58,10 +58,7 @@ bool mapColumns(ScalePlan& plan, const RowKernels& fitting) {
     map.blocks = map.usesMasks ? reinterpret_cast<ShuffleBlock*>(bytes + offsetBytes) : nullptr;
     map.blend = bytes + offsetBytes + blockBytes;
     map.masks = map.usesMasks ? map.blend + padded : nullptr;
-    const Stepping columns = map.stepping;
-    Walk walk;
-    fillColumnMap(map, columns, plan.sourceWidth, plan.targetWidth, walk);
-    findPeriod(map, plan.targetWidth);
+    fillRowMap(map, map.stepping, plan.sourceWidth, plan.targetWidth);
     plan.kernels = &fitting;
     return true;
 }
