@@ -486,6 +486,10 @@ void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const Colu
         const auto taken = lookUpPeriod<Isa>(window, take);
         return kBlends ? Isa::average(taken, lookUpPeriod<Isa>(window, takeNeighbour)) : taken;
     };
+    const auto window = [&](const std::uint8_t* at) { return periodWindow<Isa>(at, sources); };
+    const auto put = [&](std::uint8_t* at, auto samples) {
+        storeGroups<Isa>(at, samples, outputs);
+    };
     // The last group's window stays inside the row, and its store inside the target.
     const std::int64_t readReach = (kGroups - 1) * sources + Isa::kShape.windowWidth;
     const std::int64_t writeReach = (kGroups - 1) * outputs + Isa::kShape.groupWidth;
@@ -497,11 +501,11 @@ void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const Colu
     std::int64_t t = 0;
     std::int64_t p = 0;
     for (; p <= readEnd && t <= writeEnd; t += kGroups * outputs, p += kGroups * sources) {
-        auto made = resampled(periodWindow<Isa>(row + p, sources));
+        auto made = resampled(window(row + p));
         if (lower != nullptr) {
-            made = Isa::average(made, resampled(periodWindow<Isa>(lower + p, sources)));
+            made = Isa::average(made, resampled(window(lower + p)));
         }
-        storeGroups<Isa>(target + t, made, outputs);
+        put(target + t, made);
     }
     if constexpr (OwnPeriodWindow<Isa> && Isa::kLoadsWithinLength) {
         for (; t < length; t += outputs, p += sources) {
@@ -513,6 +517,36 @@ void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const Colu
             Isa::storePart(target + t, made, std::min(outputs, length - t));
         }
         return;
+    } else {
+        // The groups left, from zero-padded copies of the rows' ends into scratch: one by one they
+        // took up to half the time of a 640-sample row at 75 %.
+        constexpr std::int64_t kRoom = 512;
+        const std::int64_t kept = sourceLength - p;
+        const std::int64_t left = length - t;
+        if (kept + readReach <= kRoom && left + writeReach <= kRoom) {
+            alignas(64) std::uint8_t rowEnd[kRoom];
+            alignas(64) std::uint8_t lowerEnd[kRoom];
+            alignas(64) std::uint8_t made[kRoom];
+            const auto copyEnd = [&](std::uint8_t* end, const std::uint8_t* from) {
+                std::memcpy(end, from + p, static_cast<std::size_t>(kept));
+                std::memset(end + kept, 0, static_cast<std::size_t>(readReach));
+            };
+            copyEnd(rowEnd, row);
+            if (lower != nullptr) {
+                copyEnd(lowerEnd, lower);
+            }
+            // Each group's first sample lies inside the copy, so its window ends within kRoom.
+            for (std::int64_t u = 0, q = 0; u < left;
+                 u += kGroups * outputs, q += kGroups * sources) {
+                auto group = resampled(window(rowEnd + q));
+                if (lower != nullptr) {
+                    group = Isa::average(group, resampled(window(lowerEnd + q)));
+                }
+                put(made + u, group);
+            }
+            std::memcpy(target + t, made, static_cast<std::size_t>(left));
+            return;
+        }
     }
     resampleSamples(target + t, row, map.offset + t, map.blend + t, length - t);
     if (lower != nullptr) {
