@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Drops a buffer from every cache level, for the cold cases. A flush, not a rotation through
-// planes of several times the last-level cache: a strong reduction reads a few rows of its plane
-// (10 % of 640 x 480 about 60 KB), so the lines read from the 400-odd planes of 4 x 32 MiB would
-// still fit in that cache.
+// planes of several times the last-level cache: it gives one state whatever share of its planes a
+// case reads (every byte in memory; page translations and code warm) and no more memory than the
+// warm case. A rotation measured up to 1.5 times slower here: fresh pages miss the TLB, and
+// earlier passes' targets are written back within the timed one.
 #pragma once
 
 #include <cstddef>
