@@ -312,7 +312,8 @@ def goal_lines(sweep, goals):
 
 
 def chart(sweep, path):
-    """Speed-up against cv::resize INTER_LINEAR per scale percentage, one panel per source size.
+    """Speed-up against cv::resize INTER_LINEAR per scale percentage on the warm planes, one panel
+    per source size.
 
     Above 1 a contender is faster than linear, below it slower; the absolute times are in the
     tables."""
@@ -362,6 +363,11 @@ def chart(sweep, path):
         subprocess.run(["gnuplot"], input="\n".join(script), text=True, check=True)
 
 
+def section(heading, body):
+    """A heading and its table, or nothing where the run has no such cases."""
+    return [heading, body] if body else []
+
+
 def write_table(text, path):
     """Writes text to path, or to standard output when no path is given."""
     if path:
@@ -400,24 +406,23 @@ def main():
         "every pass, so in the cache; cold: both planes dropped from every cache level before "
         "each pass, which is timed on its own.",
         "Goals:", goal_lines(sweep, goals),
-        f"Warm: ours ÷ the fastest of the seven peers, at 100 % ours ÷ a memcpy of the output "
-        f"(over the goals of {goals['plane']['fastest_peer']}× and "
-        f"{goals['plane']['copy_memcpy']}× in bold, with the peer):",
-        peer_matrix(sweep, sweep.planes, goals["plane"]["fastest_peer"],
-                    goals["plane"]["copy_memcpy"]) if sweep.planes else "",
-        f"Cold: ours ÷ the fastest of the seven peers, at 100 % ours ÷ a memcpy of the output "
-        f"(over the goals of {goals['plane_cold']['fastest_peer']}× and "
-        f"{goals['plane_cold']['copy_memcpy']}× in bold, with the peer):"
-        if sweep.cold_planes else "",
-        peer_matrix(sweep, sweep.cold_planes, goals["plane_cold"]["fastest_peer"],
-                    goals["plane_cold"]["copy_memcpy"]) if sweep.cold_planes else "",
-        "Warm beside cold (with the fastest peer of each):" if sweep.cold_planes else "",
-        warm_cold_table(sweep),
+        *section(f"Warm: ours ÷ the fastest of the seven peers, at 100 % ours ÷ a memcpy of the "
+                 f"output (over the goals of {goals['plane']['fastest_peer']}× and "
+                 f"{goals['plane']['copy_memcpy']}× in bold, with the peer):",
+                 peer_matrix(sweep, sweep.planes, goals["plane"]["fastest_peer"],
+                             goals["plane"]["copy_memcpy"]) if sweep.planes else ""),
+        *section(f"Cold: ours ÷ the fastest of the seven peers, at 100 % ours ÷ a memcpy of the "
+                 f"output (over the goals of {goals['plane_cold']['fastest_peer']}× and "
+                 f"{goals['plane_cold']['copy_memcpy']}× in bold, with the peer):",
+                 peer_matrix(sweep, sweep.cold_planes, goals["plane_cold"]["fastest_peer"],
+                             goals["plane_cold"]["copy_memcpy"]) if sweep.cold_planes else ""),
+        *section("Warm beside cold (with the fastest peer of each):", warm_cold_table(sweep)),
         "The frame (times in ms):", frame_table(sweep),
         "Height only (times in ms):", vertical_table(sweep),
-        "One plane, warm (times in ms):", plane_table(sweep, sweep.planes) if sweep.planes else "",
-        "One plane, cold (times in ms):" if sweep.cold_planes else "",
-        plane_table(sweep, sweep.cold_planes) if sweep.cold_planes else ""])) + "\n"
+        *section("One plane, warm (times in ms):",
+                 plane_table(sweep, sweep.planes) if sweep.planes else ""),
+        *section("One plane, cold (times in ms):",
+                 plane_table(sweep, sweep.cold_planes) if sweep.cold_planes else "")])) + "\n"
     write_table(text, args.table)
     if args.chart and sweep.planes:
         chart(sweep, args.chart)
