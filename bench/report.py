@@ -4,14 +4,18 @@
 speed-ups against cv::resize INTER_LINEAR, and says of every goal in goals.toml whether the run
 met it.
 
-    python3 bench/report.py RUN.json --table TABLE.md --chart CHART.png
+    python3 bench/report.py RUN.json --table TABLE.md --chart CHART.png [--ours VARIANT]
+
+The planes are measured warm (plane/: the same planes every pass, in the cache) and cold
+(plane-cold/: dropped from the caches before each pass); the tables give ours ÷ the fastest peer
+for both, side by side.
 
 Times are the median aggregates where a case had repetitions, else its single run. The first
 scalePlane variant of each case is the one the library starts on (the best this processor runs);
-"ours" is that variant. A ratio of two cases is taken per repetition, the i-th repetition of the
-one against the i-th of the other (each in the order it ran), and its median reported; where the
-repetitions do not pair up, it is the ratio of the medians. Against several cases (the fastest
-peer) the one of the lowest median is taken.
+"ours" is that variant, unless --ours names another. A ratio of two cases is taken per repetition,
+the i-th repetition of the one against the i-th of the other (each in the order it ran), and its
+median reported; where the repetitions do not pair up, it is the ratio of the medians. Against
+several cases (the fastest peer) the one of the lowest median is taken.
 """
 import argparse
 import json
@@ -99,26 +103,34 @@ def split_name(name):
 
 
 class Sweep:
-    """The cases of one run by kind: planes[(size, percent)], frames[(size, percent)] and
-    vertical[target] each map a contender to its full case name."""
+    """The cases of one run by kind: planes[(size, percent)] (warm), cold_planes[(size, percent)],
+    frames[(size, percent)] and vertical[target] each map a contender to its full case name."""
 
-    def __init__(self, run):
+    def __init__(self, run, ours=None):
         self.times, self.reps = medians(run), repetitions(run)
-        self.planes, self.frames, self.vertical = OrderedDict(), OrderedDict(), OrderedDict()
+        self.planes, self.cold_planes = OrderedDict(), OrderedDict()
+        self.frames, self.vertical = OrderedDict(), OrderedDict()
         for name in self.times:
             kind, contender, size, last = name.split("/")[:4]
             if kind == "plane":
                 self.planes.setdefault((size, int(last)), OrderedDict())[contender] = name
+            elif kind == "plane-cold":
+                self.cold_planes.setdefault((size, int(last)), OrderedDict())[contender] = name
             elif kind == "frame":
                 self.frames.setdefault((size, int(last)), OrderedDict())[contender] = name
             elif kind == "vertical":
                 self.vertical.setdefault(last, OrderedDict())[contender] = name
         self.variants = []
-        for row in list(self.planes.values()) + list(self.vertical.values()):
+        for row in (list(self.planes.values()) + list(self.cold_planes.values()) +
+                    list(self.vertical.values())):
             for c in row:
                 if c.startswith("scalePlane:") and c not in self.variants:
                     self.variants.append(c)
-        self.ours = self.variants[0] if self.variants else None
+        if ours is not None and "scalePlane:" + ours not in self.variants:
+            raise SystemExit(f"report.py: no scalePlane:{ours} in the run "
+                             f"(it has {', '.join(short(v) for v in self.variants) or 'none'})")
+        self.ours = ("scalePlane:" + ours if ours is not None else
+                     self.variants[0] if self.variants else None)
 
     def us(self, row, contender):
         return self.times[row[contender]]
@@ -139,12 +151,12 @@ def short(contender):
     return contender.replace("scalePlane:", "").replace("cv::resize:", "cv ")
 
 
-def plane_table(sweep):
+def plane_table(sweep, planes):
     header = (["source", "%"] + [short(v) for v in sweep.variants] +
               [short(c) for c in CONTENDERS] +
               ["fastest peer", "ours ÷ fastest peer", "ours ÷ memcpy", "cv linear ÷ ours"])
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
-    for (size, percent), row in sweep.planes.items():
+    for (size, percent), row in planes.items():
         cells = [size, str(percent)]
         cells += [fmt(sweep.us(row, c)) if c in row else "" for c in sweep.variants + CONTENDERS]
         cells += [short(sweep.fastest_peer(row)),
@@ -155,18 +167,18 @@ def plane_table(sweep):
     return "\n".join(lines)
 
 
-def peer_matrix(sweep, goal, copy_goal):
+def peer_matrix(sweep, planes, goal, copy_goal):
     """Ours ÷ the fastest peer, source by percentage, at 100 % ours ÷ a memcpy; over the goal in
     bold, with the peer."""
-    sizes = list(OrderedDict.fromkeys(size for size, _ in sweep.planes))
-    percents = sorted({p for _, p in sweep.planes})
+    sizes = list(OrderedDict.fromkeys(size for size, _ in planes))
+    percents = sorted({p for _, p in planes})
     lines = ["| source | " + " | ".join(f"{p} % (÷ memcpy)" if p == 100 else f"{p} %"
                                       for p in percents) + " |",
              "|---|" + "---|" * len(percents)]
     for size in sizes:
         cells = []
         for p in percents:
-            row = sweep.planes.get((size, p))
+            row = planes.get((size, p))
             if row is None:
                 cells.append("")
                 continue
@@ -178,6 +190,31 @@ def peer_matrix(sweep, goal, copy_goal):
             cells.append(f"**{r:.2f}** ({short(sweep.fastest_peer(row))})" if r > goal
                          else f"{r:.2f}")
         lines.append(f"| {size} | " + " | ".join(cells) + " |")
+    return "\n".join(lines)
+
+
+def warm_cold_table(sweep):
+    """Per source and percentage, ours ÷ the fastest peer warm and cold (at 100 % ours ÷ a
+    memcpy), and how much longer a cold pass takes than a warm one, ours and the fastest peer's
+    (each mode's own fastest)."""
+    points = [point for point in sweep.planes if point in sweep.cold_planes]
+    if not points:
+        return ""
+    lines = ["| source | % | warm: ours ÷ fastest peer | cold: ours ÷ fastest peer "
+             "| ours, cold ÷ warm | fastest peer, cold ÷ warm |", "|---|---|---|---|---|---|"]
+    for point in points:
+        warm, cold = sweep.planes[point], sweep.cold_planes[point]
+        cells = []
+        for row in (warm, cold):
+            if point[1] == 100:
+                cells.append(f"{sweep.ratio(row, sweep.ours, ['memcpy']):.2f} (÷ memcpy)")
+            else:
+                cells.append(f"{sweep.ratio(row, sweep.ours, PEERS):.2f} "
+                             f"({short(sweep.fastest_peer(row))})")
+        for mine, theirs in ((cold[sweep.ours], warm[sweep.ours]),
+                             (cold[sweep.fastest_peer(cold)], warm[sweep.fastest_peer(warm)])):
+            cells.append(f"{ratio(sweep.reps, sweep.times, mine, [theirs]):.2f}")
+        lines.append(f"| {point[0]} | {point[1]} | " + " | ".join(cells) + " |")
     return "\n".join(lines)
 
 
@@ -214,24 +251,32 @@ def frame_table(sweep):
     return "\n".join(lines)
 
 
+def plane_goal_lines(sweep, planes, g, mode):
+    """The goals every plane case of one mode (warm or cold) is held to: ours ÷ the fastest peer,
+    and at 100 % (where every peer is a copy) ours ÷ a memcpy of the output."""
+    out = []
+    scaled = [(point, row) for point, row in planes.items() if point[1] != 100]
+    over = [f"{s} {p} % ({sweep.ratio(row, sweep.ours, PEERS):.2f}×, "
+            f"{short(sweep.fastest_peer(row))})"
+            for (s, p), row in scaled
+            if sweep.ratio(row, sweep.ours, PEERS) > g["fastest_peer"]]
+    out.append(f"- Every {mode} plane case but 100 % at most {g['fastest_peer']}× the fastest "
+               f"peer: {verdict(len(over), 0)} ({len(scaled) - len(over)} of {len(scaled)}; "
+               f"over: {', '.join(over) if over else 'none'})")
+    copies = [(sweep.ratio(row, sweep.ours, ["memcpy"]), s)
+              for (s, p), row in planes.items() if p == 100]
+    if copies:
+        worst = max(copies)
+        out.append(f"- {mode.capitalize()} at 100 % at most {g['copy_memcpy']}× a memcpy of the "
+                   f"output: {verdict(worst[0], g['copy_memcpy'])} (at most {worst[0]:.2f}×, "
+                   f"{worst[1]}; " + ", ".join(f"{s} {r:.2f}×" for r, s in copies) + ")")
+    return out
+
+
 def goal_lines(sweep, goals):
     g, out = goals["plane"], []
     if sweep.planes:
-        # At 100 % every peer is a copy: that case has its own goal, against a memcpy.
-        scaled = [(point, row) for point, row in sweep.planes.items() if point[1] != 100]
-        over = [f"{s} {p} % ({sweep.ratio(row, sweep.ours, PEERS):.2f}×, "
-                f"{short(sweep.fastest_peer(row))})"
-                for (s, p), row in scaled if sweep.ratio(row, sweep.ours, PEERS) > g["fastest_peer"]]
-        out.append(f"- Every plane case but 100 % at most {g['fastest_peer']}× the fastest peer: "
-                   f"{verdict(len(over), 0)} ({len(scaled) - len(over)} of {len(scaled)}; "
-                   f"over: {', '.join(over) if over else 'none'})")
-        copies = [(sweep.ratio(row, sweep.ours, ["memcpy"]), s)
-                  for (s, p), row in sweep.planes.items() if p == 100]
-        if copies:
-            worst = max(copies)
-            out.append(f"- At 100 % at most {g['copy_memcpy']}× a memcpy of the output: "
-                       f"{verdict(worst[0], g['copy_memcpy'])} (at most {worst[0]:.2f}×, "
-                       f"{worst[1]}; " + ", ".join(f"{s} {r:.2f}×" for r, s in copies) + ")")
+        out += plane_goal_lines(sweep, sweep.planes, g, "warm")
         head = sweep.planes.get(("1920x1080", 150))
         if head:
             faster = 1 / sweep.ratio(head, sweep.ours, ["cv::resize:linear"])
@@ -240,6 +285,8 @@ def goal_lines(sweep, goals):
                        f"than cv::resize linear: {verdict(faster, g['head_faster_than_linear'], False)}"
                        f" ({faster:.2f}×); at most {g['head_memcpy']}× a memcpy: "
                        f"{verdict(copy, g['head_memcpy'])} ({copy:.2f}×)")
+    if sweep.cold_planes:
+        out += plane_goal_lines(sweep, sweep.cold_planes, goals["plane_cold"], "cold")
     narrow, wide = sweep.vertical.get("1920x1620"), sweep.vertical.get("1924x1620")
     if narrow and wide:
         r = ratio(sweep.reps, sweep.times, narrow[sweep.ours], [wide[sweep.ours]])
@@ -265,7 +312,8 @@ def goal_lines(sweep, goals):
 
 
 def chart(sweep, path):
-    """Speed-up against cv::resize INTER_LINEAR per scale percentage, one panel per source size.
+    """Speed-up against cv::resize INTER_LINEAR per scale percentage on the warm planes, one panel
+    per source size.
 
     Above 1 a contender is faster than linear, below it slower; the absolute times are in the
     tables."""
@@ -315,6 +363,11 @@ def chart(sweep, path):
         subprocess.run(["gnuplot"], input="\n".join(script), text=True, check=True)
 
 
+def section(heading, body):
+    """A heading and its table, or nothing where the run has no such cases."""
+    return [heading, body] if body else []
+
+
 def write_table(text, path):
     """Writes text to path, or to standard output when no path is given."""
     if path:
@@ -332,11 +385,14 @@ def main():
                         help="write a PNG chart of speed-up against cv::resize linear here")
     parser.add_argument("--machine", help="the processor, as /proc/cpuinfo names it")
     parser.add_argument("--goals", default=GOALS, help="the goals (default: bench/goals.toml)")
+    parser.add_argument("--ours", metavar="VARIANT",
+                        help="the scalePlane variant to report as ours, e.g. AVX2 (default: the "
+                             "one the library starts on)")
     args = parser.parse_args()
     with open(args.run) as f:
         run = json.load(f)
     goals = load_goals(args.goals)
-    sweep = Sweep(run)
+    sweep = Sweep(run, args.ours)
     context = run.get("context", {})
     counts = sorted({len(r) for r in sweep.reps.values()})
     ours = sweep.ours.replace("scalePlane:", "") if sweep.ours else "?"
@@ -344,17 +400,29 @@ def main():
         f"Measured {context.get('date', '')} on {args.machine or context.get('host_name', '?')} "
         f"({context.get('num_cpus', '?')} CPUs, one thread used); times in ms, medians of "
         f"{' to '.join(str(c) for c in (counts[0], counts[-1]) if counts) or 1} repetitions "
-        f"taken in random turn with every other case. Ours is scalePlane's {ours} variant, the "
-        "one the library starts on here (what scalePlane runs); ratios are medians of the ratios "
-        "per repetition.",
+        f"taken in random turn with every other case. Ours is scalePlane's {ours} variant"
+        + (", the one the library starts on here (what scalePlane runs)" if args.ours is None
+           else "") + "; ratios are medians of the ratios per repetition. Warm: the same planes "
+        "every pass, so in the cache; cold: both planes dropped from every cache level before "
+        "each pass, which is timed on its own.",
         "Goals:", goal_lines(sweep, goals),
-        f"Ours ÷ the fastest of the seven peers, at 100 % ours ÷ a memcpy of the output (over the "
-        f"goals of {goals['plane']['fastest_peer']}× and {goals['plane']['copy_memcpy']}× in bold, "
-        "with the peer):", peer_matrix(sweep, goals["plane"]["fastest_peer"],
-                                    goals["plane"]["copy_memcpy"]) if sweep.planes else "",
+        *section(f"Warm: ours ÷ the fastest of the seven peers, at 100 % ours ÷ a memcpy of the "
+                 f"output (over the goals of {goals['plane']['fastest_peer']}× and "
+                 f"{goals['plane']['copy_memcpy']}× in bold, with the peer):",
+                 peer_matrix(sweep, sweep.planes, goals["plane"]["fastest_peer"],
+                             goals["plane"]["copy_memcpy"]) if sweep.planes else ""),
+        *section(f"Cold: ours ÷ the fastest of the seven peers, at 100 % ours ÷ a memcpy of the "
+                 f"output (over the goals of {goals['plane_cold']['fastest_peer']}× and "
+                 f"{goals['plane_cold']['copy_memcpy']}× in bold, with the peer):",
+                 peer_matrix(sweep, sweep.cold_planes, goals["plane_cold"]["fastest_peer"],
+                             goals["plane_cold"]["copy_memcpy"]) if sweep.cold_planes else ""),
+        *section("Warm beside cold (with the fastest peer of each):", warm_cold_table(sweep)),
         "The frame (times in ms):", frame_table(sweep),
         "Height only (times in ms):", vertical_table(sweep),
-        "One plane (times in ms):", plane_table(sweep) if sweep.planes else ""])) + "\n"
+        *section("One plane, warm (times in ms):",
+                 plane_table(sweep, sweep.planes) if sweep.planes else ""),
+        *section("One plane, cold (times in ms):",
+                 plane_table(sweep, sweep.cold_planes) if sweep.cold_planes else "")])) + "\n"
     write_table(text, args.table)
     if args.chart and sweep.planes:
         chart(sweep, args.chart)

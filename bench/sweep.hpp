@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -61,6 +62,23 @@ void timePasses(benchmark::State& state, Pass pass) {
     for (auto _ : state) {
         pass();
         benchmark::ClobberMemory();
+    }
+}
+
+// The cold form (cases registered with UseManualTime): before each pass, outside its timed span,
+// flush drops what the pass reads and writes from the caches, as a decoder's fresh frame comes
+// from memory. Each pass is timed on its own with the steady clock: an empty span measures some
+// 30 ns here, where PauseTiming and ResumeTiming would add 0.6 us a pass.
+template <typename Flush, typename Pass>
+void timeColdPasses(benchmark::State& state, Flush flush, Pass pass) {
+    pass();
+    for (auto _ : state) {
+        flush();
+        const auto start = std::chrono::steady_clock::now();
+        pass();
+        benchmark::ClobberMemory();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
 }
 
