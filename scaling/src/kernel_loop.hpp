@@ -737,8 +737,7 @@ void doublePixelsBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t 
                     const std::uint8_t* upper, std::uint8_t* blended) {
     static_assert(Isa::kWidth % kChannels == 0);
     const std::int64_t sourceSamples = sourcePixels * kChannels;
-    std::int64_t i = 0;
-    for (; i + Isa::kWidth + kChannels <= sourceSamples; i += Isa::kWidth) {
+    const auto block = [&](std::int64_t i) {
         const auto samples = Isa::load(row + i);
         const auto averaged = Isa::average(samples, Isa::load(row + i + kChannels));
         const typename Isa::Vec made[2] = {
@@ -754,6 +753,18 @@ void doublePixelsBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t 
                 Isa::store(target + at, made[half]);
             }
         }
+    };
+    const std::int64_t lastBlock = sourceSamples - Isa::kWidth - kChannels;
+    std::int64_t i = 0;
+    for (; i <= lastBlock; i += Isa::kWidth) {
+        block(i);
+    }
+    // The last block over samples already made (with the same values), unless the blend is
+    // written over upper, which that block would read again: one by one, the end of a row took
+    // most of a doubling's time once the rows came from memory.
+    if (i < lastBlock + Isa::kWidth && lastBlock >= 0 && (!kBlending || blended != upper)) {
+        block(lastBlock);
+        i = lastBlock + Isa::kWidth;
     }
     doubleSamples<kBlending>(target, row, i / kChannels, sourcePixels, kChannels, upper, blended);
 }
