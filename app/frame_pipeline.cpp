@@ -146,9 +146,9 @@ constexpr int widestColumnStep = CV_CN_MAX / 3;
 // are never split. The view's element is its first three channels: a pixel of the frame.
 struct ReadView {
     std::uint8_t* data;  // read only
-    std::size_t step;  // bytes from a row of the view to the next
-    cv::Size size;     // in elements
-    int columnStep;    // frame pixels per element
+    std::size_t step;    // bytes from a row of the view to the next
+    cv::Size size;       // in elements
+    int columnStep;      // frame pixels per element
 };
 
 ReadView samplesReadFrom(const cv::Mat& colour, const cv::Size& target) {
@@ -214,6 +214,21 @@ std::int64_t alignedUp(std::int64_t bytes) {
     return (bytes + planeAlignment - 1) / planeAlignment * planeAlignment;
 }
 
+// The plane of this size from byte start of the one-row block on, rows after rows with no gap,
+// sharing the block's memory. Set by hand on a copy of the block: colRange and reshape make the
+// same image, but took 350 ns for the six planes against 120 (at 1 % of 640 x 480 a third of the
+// frame's time).
+cv::Mat planeIn(const cv::Mat& block, std::int64_t start, cv::Size size) {
+    cv::Mat plane = block;
+    plane.flags |= cv::Mat::SUBMATRIX_FLAG;
+    plane.rows = size.height;
+    plane.cols = size.width;
+    plane.step[0] = static_cast<std::size_t>(size.width);
+    plane.data += start;
+    plane.dataend = plane.data + std::int64_t{size.height} * size.width;
+    return plane;
+}
+
 // The six planes, each rows x cols, rows after rows with no gap, in one block of the frame memory
 // (one allocation a frame rather than six: at 1 % of 640 x 480 the making and releasing of images
 // was a third of the frame's time), followed by scratchBytes for splitRows; returns where those
@@ -239,13 +254,9 @@ std::uint8_t* makePlanes(cv::Size source, cv::Size target, std::int64_t scratchB
     cv::Mat block;
     block.allocator = frameMemory();
     block.create(1, static_cast<int>(scratchStart + scratchBytes), CV_8UC1);
-    const auto plane = [&](std::int64_t start, std::int64_t samples, cv::Size size) {
-        return block.colRange(static_cast<int>(start), static_cast<int>(start + samples))
-            .reshape(1, size.height);
-    };
     for (int k = 0; k < 3; ++k) {
-        images.sourcePlanes[k] = plane(k * sourceSpan + k, sourceSamples, source);
-        images.targetPlanes[k] = plane(3 * sourceSpan + k * targetSpan, targetSamples, target);
+        images.sourcePlanes[k] = planeIn(block, k * sourceSpan + k, source);
+        images.targetPlanes[k] = planeIn(block, 3 * sourceSpan + k * targetSpan, target);
     }
     return block.data + scratchStart;
 }

@@ -409,6 +409,32 @@ TEST(ScaleFrame, ItsOwnOutputAsTheFrameScalesLikeACopy) {
     }
 }
 
+// The record's planes, all in one block: for a frame of one band the source planes hold the
+// frame's channels and the target planes the output's, and a plane kept past the release keeps
+// its samples while the next frame is made.
+TEST(ScaleFrame, ThePlanesOfOneBandHoldTheFramesAndTheOutputsChannels) {
+    const cv::Mat frame = randomFrame(40, 30, CV_8UC3, 17);
+    FrameImages images;
+    scaleFrame(frame, 150, images);
+    cv::Mat kept[3];
+    for (int k = 0; k < 3; ++k) {
+        cv::Mat channel;
+        cv::extractChannel(frame, channel, k);
+        EXPECT_TRUE(sameImage(images.sourcePlanes[k], channel)) << "source plane " << k;
+        cv::extractChannel(images.output, channel, k);
+        EXPECT_TRUE(sameImage(images.targetPlanes[k], channel)) << "target plane " << k;
+        kept[k] = images.targetPlanes[k];
+    }
+    const cv::Mat output = images.output.clone();
+    releaseFrameImages(images);
+    scaleFrame(randomFrame(40, 30, CV_8UC3, 18), 150, images);
+    for (int k = 0; k < 3; ++k) {
+        cv::Mat channel;
+        cv::extractChannel(output, channel, k);
+        EXPECT_TRUE(sameImage(kept[k], channel)) << "kept target plane " << k;
+    }
+}
+
 // Releasing gives every block of the frame's images back to the frame memory, where the next
 // frame of the same kind finds them all.
 TEST(ReleaseFrameImages, GivesEveryImageBackForTheNextFrame) {
