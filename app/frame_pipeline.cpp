@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame_memory.hpp"
+#include "frame_split.hpp"
 #include "scaling/image.hpp"
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
@@ -124,89 +125,9 @@ int bandRowsFor(const cv::Size& read, const cv::Size& target) {
     return static_cast<int>(std::clamp<std::int64_t>(rows, 8, std::max(target.height, 8)));
 }
 
-// A whole step of k >= 2 across a target of at least two: by the line rule every target sample t
-// is then source sample k * t unblended (its remainder, 0, never reaches the midpoint, which is at
-// least 1). 0 for any other step.
-int wholeStep(int source, int target) {
-    const int k = source / target;
-    return k >= 2 && source % target == 0 && target >= 2 ? k : 0;
-}
-
-// Whole steps across that are read through elements of several pixels: the element view's
-// samples are moved one by one (cv::mixChannels), cv::split moves vectors of them, so below a step
-// of 8 splitting every pixel is the faster (from 640 x 480 to 3840 x 2160, steps of 5 to 7 took
-// 1.1-1.7 times as long through elements, 2 and 4 up to 4 times; at 8 and 9 the elements were
-// mostly the faster, by up to 1.2 times); and OpenCV's elements have at most CV_CN_MAX channels.
-constexpr int narrowestColumnStep = 8;
-constexpr int widestColumnStep = CV_CN_MAX / 3;
-
-// The frame samples the plan is made for. A whole step down is a view of every k-th row, scaled to
-// the target height one to one; a whole step across makes each element of the view k pixels wide,
-// of which the first is read, scaled to the target width one to one. Rows and samples in between
-// are never split. The view's element is its first three channels: a pixel of the frame.
-struct ReadView {
-    std::uint8_t* data;  // read only
-    std::size_t step;    // bytes from a row of the view to the next
-    cv::Size size;       // in elements
-    int columnStep;      // frame pixels per element
-};
-
-ReadView samplesReadFrom(const cv::Mat& colour, const cv::Size& target) {
-    const int rowStep = wholeStep(colour.rows, target.height);
-    const int columnStep = wholeStep(colour.cols, target.width);
-    const int rows = rowStep != 0 ? target.height : colour.rows;
-    const std::size_t step = colour.step[0] * (rowStep != 0 ? rowStep : 1);
-    if (columnStep >= narrowestColumnStep && columnStep <= widestColumnStep) {
-        return {colour.data, step, {target.width, rows}, columnStep};
-    }
-    return {colour.data, step, {colour.cols, rows}, 1};
-}
-
 // A gap of unread rows narrower than this many bytes of split samples is split along with the rows
 // around it: a call of cv::split costs about as much as splitting that much.
 constexpr std::int64_t bridgedBytes = 16 << 10;
-
-// Elements of an even step are read two samples at a time (blue and green, then red and the next
-// pixel's blue) into pixels of four samples, which cv::split takes apart with its vectors: 1.15-1.2
-// times as fast as moving the three samples one by one from 24 x 24 elements to 384 x 216. Below
-// this many elements (even at 20 x 10) the one call is as fast.
-constexpr int fewestElementsByWords = 256;
-
-bool readsWords(const ReadView& view, int rows) {
-    return view.columnStep > 1 && view.columnStep % 2 == 0 && view.step % 2 == 0 &&
-           reinterpret_cast<std::uintptr_t>(view.data) % 2 == 0 &&
-           std::int64_t{view.size.width} * rows >= fewestElementsByWords;
-}
-
-// Bytes per element of the scratch image that splitting through words needs: the pixel of four
-// samples, and the plane that takes the fourth.
-constexpr int wordScratchBytes = 5;
-
-// Channels 0, 1 and 2 of view rows first .. end - 1 into planes[0 .. 2], images of those rows
-// and view.size.width samples a row: cv::split for pixels, and for elements of several pixels
-// their first pixel's channels. scratch, unless null, has wordScratchBytes per element of the rows
-// when readsWords says so.
-void splitRows(const ReadView& view, int first, int end, cv::Mat* planes, std::uint8_t* scratch) {
-    const int rows = end - first;
-    const int cols = view.size.width;
-    std::uint8_t* const data = view.data + view.step * first;
-    if (view.columnStep == 1) {
-        cv::split(cv::Mat(rows, cols, CV_8UC3, data, view.step), planes);
-        return;
-    }
-    const int fromTo[] = {0, 0, 1, 1, 2, 2};
-    if (scratch == nullptr || !readsWords(view, rows)) {
-        const cv::Mat elements(rows, cols, CV_8UC(3 * view.columnStep), data, view.step);
-        cv::mixChannels(&elements, 1, planes, 3, fromTo, 3);
-        return;
-    }
-    const cv::Mat elements(rows, cols, CV_16UC(3 * view.columnStep / 2), data, view.step);
-    cv::Mat pixels(rows, cols, CV_16UC2, scratch);
-    cv::mixChannels(&elements, 1, &pixels, 1, fromTo, 2);
-    cv::Mat into[4] = {planes[0], planes[1], planes[2],
-                       cv::Mat(rows, cols, CV_8UC1, scratch + std::size_t{4} * rows * cols)};
-    cv::split(cv::Mat(rows, cols, CV_8UC4, scratch), into);
-}
 
 constexpr std::int64_t planeAlignment = 64;  // the allocator's (frame_memory.cpp)
 
@@ -249,7 +170,7 @@ std::uint8_t* makePlanes(cv::Size source, cv::Size target, std::int64_t scratchB
             images.sourcePlanes[k].create(source, CV_8UC1);
             images.targetPlanes[k].create(target, CV_8UC1);
         }
-        return nullptr;  // readsWords never takes rows of this size
+        return nullptr;  // splitRows then moves the samples one by one
     }
     cv::Mat block;
     block.allocator = frameMemory();
