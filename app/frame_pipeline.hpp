@@ -24,8 +24,9 @@ cv::Size computeTargetSize(int width, int height, int scalePercent);
 // The images of one frame; the viewer's loop releases all of them (releaseFrameImages) before it
 // takes the next frame, their memory kept for the next frame's by frameMemory().
 struct FrameImages {
-    // The output is made band by band of target rows, so the planes hold one band at a time;
-    // none is made when the target has the frame's own size (the output is then its copy).
+    // The output is made band by band of target rows, so the planes hold one band at a time,
+    // the six of them views of one block (one allocation a frame); none is made when the target
+    // has the frame's own size (the output is then its copy).
     cv::Mat sourcePlanes[3];  // channel k of the source samples a band reads, 8-bit
     cv::Mat targetPlanes[3];  // channel k of the band scaled, 8-bit, target width
     cv::Mat output;           // the merged 8-bit, 3-channel result; empty when a side is 0
