@@ -290,7 +290,7 @@ constexpr int mostPixelsMixed = 256;
 
 // Three planes of the output rows' size into the output rows.
 void mergeInto(const cv::Mat* planes, cv::Mat& outputRows) {
-    if (outputRows.rows * outputRows.cols <= mostPixelsMixed) {
+    if (std::int64_t{outputRows.rows} * outputRows.cols <= mostPixelsMixed) {
         const int fromTo[] = {0, 0, 1, 1, 2, 2};
         cv::mixChannels(planes, 3, &outputRows, 1, fromTo, 3);
         return;
