@@ -8,8 +8,10 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "frame_memory.hpp"
+#include "frame_split.hpp"
 #include "scaling/image.hpp"
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
@@ -123,99 +125,61 @@ int bandRowsFor(const cv::Size& read, const cv::Size& target) {
     return static_cast<int>(std::clamp<std::int64_t>(rows, 8, std::max(target.height, 8)));
 }
 
-// A whole step of k >= 2 across a target of at least two: by the line rule every target sample t
-// is then source sample k * t unblended (its remainder, 0, never reaches the midpoint, which is at
-// least 1). 0 for any other step.
-int wholeStep(int source, int target) {
-    const int k = source / target;
-    return k >= 2 && source % target == 0 && target >= 2 ? k : 0;
-}
-
-// Whole steps across that are read through elements of several pixels: cv::mixChannels moves a
-// sample at a time, cv::split a vector of them, so below a step of 5 splitting every pixel is the
-// faster (through elements, 50 % took 1.4-1.6 times as long, 25 % up to 1.8; 20 % was faster); and
-// OpenCV's elements have at most CV_CN_MAX channels.
-constexpr int narrowestColumnStep = 5;
-constexpr int widestColumnStep = CV_CN_MAX / 3;
-
-// The frame samples the plan is made for. A whole step down is a view of every k-th row, scaled to
-// the target height one to one; a whole step across makes each element of the view k pixels wide,
-// of which the first is read, scaled to the target width one to one. Rows and samples in between
-// are never split. The view's element is its first three channels: a pixel of the frame.
-struct ReadView {
-    cv::Mat rows;
-    int columnStep;  // frame pixels per element of rows
-};
-
-ReadView samplesReadFrom(const cv::Mat& colour, const cv::Size& target) {
-    const int rowStep = wholeStep(colour.rows, target.height);
-    const int columnStep = wholeStep(colour.cols, target.width);
-    const int rows = rowStep != 0 ? target.height : colour.rows;
-    const std::size_t step = colour.step[0] * (rowStep != 0 ? rowStep : 1);
-    if (columnStep >= narrowestColumnStep && columnStep <= widestColumnStep) {
-        return {cv::Mat(rows, target.width, CV_8UC(3 * columnStep), colour.data, step), columnStep};
-    }
-    return {cv::Mat(rows, colour.cols, CV_8UC3, colour.data, step), 1};
-}
-
 // A gap of unread rows narrower than this many bytes of split samples is split along with the rows
 // around it: a call of cv::split costs about as much as splitting that much.
 constexpr std::int64_t bridgedBytes = 16 << 10;
 
-// Channels 0, 1 and 2 of the view's rows into the planes: cv::split for pixels, and for elements
-// of several pixels their first pixel's channels.
-void splitPixels(const cv::Mat& rows, int columnStep, cv::Mat (&planes)[3]) {
-    if (columnStep == 1) {
-        cv::split(rows, planes);
-        return;
-    }
-    const int fromTo[] = {0, 0, 1, 1, 2, 2};
-    cv::mixChannels(&rows, 1, planes, 3, fromTo, 3);
+constexpr std::int64_t planeAlignment = 64;  // the allocator's (frame_memory.cpp)
+
+std::int64_t alignedUp(std::int64_t bytes) {
+    return (bytes + planeAlignment - 1) / planeAlignment * planeAlignment;
 }
 
-// Splits into planes (rows needed.first on of the view) only the rows the band's target rows
-// firstRow .. firstRow + rowCount - 1 are made from, run by run; the rows between runs stay
-// unwritten, as the scaler never reads them.
-void splitRowsRead(const scaling::ScalePlan* plan, const ReadView& view, int firstRow, int rowCount,
-                   const scaling::SourceRows& needed, cv::Mat (&planes)[3]) {
-    const std::int64_t bridged = bridgedBytes / (std::int64_t{3} * view.rows.cols);
-    std::int64_t runFirst = needed.first, runEnd = needed.first;
-    const auto splitRun = [&] {
-        const cv::Range within(static_cast<int>(runFirst - needed.first),
-                               static_cast<int>(runEnd - needed.first));
-        cv::Mat run[] = {planes[0].rowRange(within), planes[1].rowRange(within),
-                         planes[2].rowRange(within)};
-        splitPixels(view.rows.rowRange(static_cast<int>(runFirst), static_cast<int>(runEnd)),
-                    view.columnStep, run);
-    };
-    for (std::int64_t t = firstRow; t < std::int64_t{firstRow} + rowCount; ++t) {
-        const scaling::SourceRows read = scaling::sourceRowsFor(plan, static_cast<int>(t), 1);
-        if (read.first > runEnd + bridged) {
-            splitRun();
-            runFirst = read.first;
+// The plane of this size from byte start of the one-row block on, rows after rows with no gap,
+// sharing the block's memory. Set by hand on a copy of the block: colRange and reshape make the
+// same image, but took 350 ns for the six planes against 120 (at 1 % of 640 x 480 a third of the
+// frame's time).
+cv::Mat planeIn(const cv::Mat& block, std::int64_t start, cv::Size size) {
+    cv::Mat plane = block;
+    plane.flags |= cv::Mat::SUBMATRIX_FLAG;
+    plane.rows = size.height;
+    plane.cols = size.width;
+    plane.step[0] = static_cast<std::size_t>(size.width);
+    plane.data += start;
+    plane.dataend = plane.data + std::int64_t{size.height} * size.width;
+    return plane;
+}
+
+// The six planes, each rows x cols, rows after rows with no gap, in one block of the frame memory
+// (one allocation a frame rather than six: at 1 % of 640 x 480 the making and releasing of images
+// was a third of the frame's time), followed by scratchBytes for splitRows; returns where those
+// start. Source plane k starts k bytes past a 64-byte boundary: cv::split stores around the cache
+// (non-temporal stores) when all of its destinations are aligned to its vectors, and the scaler
+// would then read the planes back from memory. Destinations one byte apart are never all aligned,
+// whichever row a run starts on. The target planes start on 64-byte boundaries.
+std::uint8_t* makePlanes(cv::Size source, cv::Size target, std::int64_t scratchBytes,
+                         FrameImages& images) {
+    const std::int64_t sourceSamples = std::int64_t{source.height} * source.width;
+    const std::int64_t targetSamples = std::int64_t{target.height} * target.width;
+    const std::int64_t sourceSpan = alignedUp(sourceSamples + 2);
+    const std::int64_t targetSpan = alignedUp(targetSamples);
+    const std::int64_t scratchStart = 3 * (sourceSpan + targetSpan);
+    if (scratchStart + scratchBytes > std::numeric_limits<int>::max()) {
+        // Planes of this size are not kept in cache: each an image of its own.
+        for (int k = 0; k < 3; ++k) {
+            images.sourcePlanes[k].create(source, CV_8UC1);
+            images.targetPlanes[k].create(target, CV_8UC1);
         }
-        runEnd = std::max<std::int64_t>(runEnd, std::int64_t{read.first} + read.count);
+        return nullptr;  // splitRows then moves the samples one by one
     }
-    splitRun();
-}
-
-// The source planes, rows x cols each, rows after rows with no gap, plane k starting k bytes past
-// the allocator's 64-byte alignment: cv::split stores around the cache (non-temporal stores) when
-// all of its destinations are aligned to its vectors, and the scaler would then read the planes
-// back from memory. Destinations one byte apart are never all aligned, whichever row a run starts
-// on.
-void makeSourcePlanes(int rows, int cols, cv::Mat (&planes)[3]) {
-    const std::int64_t samples = std::int64_t{rows} * cols;
+    cv::Mat block;
+    block.allocator = frameMemory();
+    block.create(1, static_cast<int>(scratchStart + scratchBytes), CV_8UC1);
     for (int k = 0; k < 3; ++k) {
-        if (samples + k > std::numeric_limits<int>::max()) {
-            planes[k].create(rows, cols, CV_8UC1);  // planes of this size are not kept in cache
-            continue;
-        }
-        cv::Mat block;
-        block.allocator = frameMemory();
-        block.create(1, static_cast<int>(samples) + k, CV_8UC1);
-        planes[k] = block.colRange(k, static_cast<int>(samples) + k).reshape(1, rows);
+        images.sourcePlanes[k] = planeIn(block, k * sourceSpan + k, source);
+        images.targetPlanes[k] = planeIn(block, 3 * sourceSpan + k * targetSpan, target);
     }
+    return block.data + scratchStart;
 }
 
 // A target of the frame's own size: scaled as one image, whatever the gaps between its rows.
@@ -254,45 +218,126 @@ void copyFrame(const cv::Mat& colour, FrameImages& images) {
     scaling::scaleImage(output, frame, midpointFraction);
 }
 
-// The plan for scaling read to target: the record's kept plan when it was made for these sizes,
-// else a new one, which the record then keeps. Every band of every plane shares its column map.
-const scaling::ScalePlan* planFor(const cv::Size& read, const cv::Size& target,
-                                  FrameImages::KeptPlan& kept) {
-    if (kept.plan && kept.source == read && kept.target == target) {
-        return kept.plan.get();
-    }
-    kept = {};
-    std::shared_ptr<scaling::ScalePlan> plan(
-        scaling::makeScalePlan(read.width, read.height, target.width, target.height,
-                               midpointFraction),
-        scaling::releaseScalePlan);
-    if (!plan) {
-        throw NoMemoryForPlan();
-    }
-    kept = {std::move(plan), read, target};
-    return kept.plan.get();
+}  // namespace
+
+// What the record keeps for frames of one pair of sizes: the scaler's plan and the bands it cuts
+// the target into, each with the runs of view rows it splits (a run is split by one call).
+struct FrameImages::FramePlan {
+    struct Band {
+        int firstRow, rowCount;
+        scaling::SourceRows needed;
+        std::size_t firstRun, runEnd;  // into runs
+    };
+    struct Run {
+        int first, end;  // view rows
+    };
+    std::unique_ptr<scaling::ScalePlan, void (*)(scaling::ScalePlan*)> scaler{
+        nullptr, scaling::releaseScalePlan};
+    std::vector<Band> bands;
+    std::vector<Run> runs;
+    int mostRows = 0;  // source rows of the band that reads the most
+};
+
+namespace {
+
+// The bands of bandRowsFor's rows, and in each only the rows its target rows are made from, run
+// by run: sourceRowsFor is asked row by row, and the rows between runs stay unwritten, as the
+// scaler never reads them.
+void cutIntoBands(FrameImages::FramePlan& frame, const cv::Size& read, const cv::Size& target) {
+    const scaling::ScalePlan* plan = frame.scaler.get();
+    const std::int64_t bridged = bridgedBytes / (std::int64_t{3} * read.width);
+    forEachBand(target.height, bandRowsFor(read, target), [&](int firstRow, int rowCount) {
+        const scaling::SourceRows needed = scaling::sourceRowsFor(plan, firstRow, rowCount);
+        const std::size_t firstRun = frame.runs.size();
+        std::int64_t runFirst = needed.first, runEnd = needed.first;
+        for (std::int64_t t = firstRow; t < std::int64_t{firstRow} + rowCount; ++t) {
+            const scaling::SourceRows rows = scaling::sourceRowsFor(plan, static_cast<int>(t), 1);
+            if (rows.first > runEnd + bridged) {
+                frame.runs.push_back({static_cast<int>(runFirst), static_cast<int>(runEnd)});
+                runFirst = rows.first;
+            }
+            runEnd = std::max<std::int64_t>(runEnd, std::int64_t{rows.first} + rows.count);
+        }
+        frame.runs.push_back({static_cast<int>(runFirst), static_cast<int>(runEnd)});
+        frame.bands.push_back({firstRow, rowCount, needed, firstRun, frame.runs.size()});
+        frame.mostRows = std::max(frame.mostRows, needed.count);
+    });
 }
 
-// Target rows firstRow .. firstRow + rowCount - 1 of the output: the source rows they are made
-// from split into planes, each plane's band scaled, the bands merged into the output. The planes
-// of a band stay in the cache, and the bytes are those of scaling whole planes.
-void scaleFrameBand(const scaling::ScalePlan* plan, const ReadView& view, int firstRow,
-                    int rowCount, FrameImages& images) {
-    const scaling::SourceRows needed = scaling::sourceRowsFor(plan, firstRow, rowCount);
-    cv::Mat sources[3];
-    for (int k = 0; k < 3; ++k)
-        sources[k] = images.sourcePlanes[k].rowRange(0, needed.count);
-    splitRowsRead(plan, view, firstRow, rowCount, needed, sources);
-    const int targetWidth = images.output.cols;
-    for (int k = 0; k < 3; ++k) {
-        images.targetPlanes[k].create(rowCount, targetWidth, CV_8UC1);
-        // The target planes are freshly made by OpenCV, the source planes made without gaps
-        // (makeSourcePlanes): row r starts at r * width.
-        scaling::scalePlaneRows(plan, images.targetPlanes[k].ptr<std::uint8_t>(),
-                                sources[k].ptr<std::uint8_t>(), needed.first, firstRow, rowCount);
+// The record's kept plan when it was made for these sizes, else a new one, which the record then
+// keeps. Every band of every plane shares its column map.
+const FrameImages::FramePlan& framePlanFor(const cv::Size& read, const cv::Size& target,
+                                           FrameImages::KeptPlan& kept) {
+    if (kept.plan && kept.source == read && kept.target == target) {
+        return *kept.plan;
     }
-    cv::Mat outputBand = images.output.rowRange(firstRow, firstRow + rowCount);
-    cv::merge(images.targetPlanes, 3, outputBand);
+    kept = {};
+    auto frame = std::make_shared<FrameImages::FramePlan>();
+    frame->scaler.reset(scaling::makeScalePlan(read.width, read.height, target.width, target.height,
+                                               midpointFraction));
+    if (!frame->scaler) {
+        throw NoMemoryForPlan();
+    }
+    cutIntoBands(*frame, read, target);
+    kept = {std::move(frame), read, target};
+    return *kept.plan;
+}
+
+// Below this many pixels a band is merged by cv::mixChannels, whose one call costs less than
+// cv::merge's (82 against 117 ns at 4 x 4, 255 against 314 at 20 x 10); past it cv::merge's
+// vectors win (364 against 799 ns at 36 x 21).
+constexpr int mostPixelsMixed = 256;
+
+// Three planes of the output rows' size into the output rows.
+void mergeInto(const cv::Mat* planes, cv::Mat& outputRows) {
+    if (std::int64_t{outputRows.rows} * outputRows.cols <= mostPixelsMixed) {
+        const int fromTo[] = {0, 0, 1, 1, 2, 2};
+        cv::mixChannels(planes, 3, &outputRows, 1, fromTo, 3);
+        return;
+    }
+    cv::merge(planes, 3, outputRows);
+}
+
+// Rows first .. first + rows - 1 of the three planes, which hold width samples a row with no gaps.
+// The planes themselves when those are all their rows, so that a frame of one band makes no
+// headers.
+cv::Mat* planeRows(cv::Mat (&planes)[3], int first, int rows, int width, cv::Mat (&headers)[3]) {
+    if (first == 0 && rows == planes[0].rows) {
+        return planes;
+    }
+    for (int k = 0; k < 3; ++k) {
+        headers[k] = cv::Mat(rows, width, CV_8UC1, planes[k].data + std::size_t{1} * first * width);
+    }
+    return headers;
+}
+
+// One band of the output: the source rows its target rows are made from split into the source
+// planes, each plane's band scaled into the target planes, the bands merged into the output. The
+// planes of a band stay in the cache, and the bytes are those of scaling whole planes.
+void scaleFrameBand(const FrameImages::FramePlan& frame, const FrameImages::FramePlan::Band& band,
+                    const ReadView& view, FrameImages& images, std::uint8_t* scratch) {
+    cv::Mat headers[3];
+    for (std::size_t r = band.firstRun; r < band.runEnd; ++r) {
+        const FrameImages::FramePlan::Run run = frame.runs[r];
+        cv::Mat* into = planeRows(images.sourcePlanes, run.first - band.needed.first,
+                                  run.end - run.first, view.size.width, headers);
+        splitRows(view, run.first, run.end, into, scratch);
+    }
+    // The planes lie without gaps (makePlanes): row r starts at r * width.
+    for (int k = 0; k < 3; ++k) {
+        scaling::scalePlaneRows(frame.scaler.get(), images.targetPlanes[k].data,
+                                images.sourcePlanes[k].data, band.needed.first, band.firstRow,
+                                band.rowCount);
+    }
+    const cv::Mat* scaled =
+        planeRows(images.targetPlanes, 0, band.rowCount, images.output.cols, headers);
+    if (band.rowCount == images.output.rows) {
+        mergeInto(scaled, images.output);
+        return;
+    }
+    cv::Mat outputRows(band.rowCount, images.output.cols, CV_8UC3, images.output.ptr(band.firstRow),
+                       images.output.step[0]);
+    mergeInto(scaled, outputRows);
 }
 
 }  // namespace
@@ -331,19 +376,23 @@ void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
         return;
     }
     const ReadView view = samplesReadFrom(colour, target);
-    const cv::Size read = view.rows.size();
-    const scaling::ScalePlan* plan = planFor(read, target, images.keptPlan);
+    const FrameImages::FramePlan& plan = framePlanFor(view.size, target, images.keptPlan);
     images.output.create(target, CV_8UC3);
-    const int bandRows = bandRowsFor(read, target);
-    // The planes are made once, for the band that reads the most rows.
-    int mostRows = 0;
-    forEachBand(target.height, bandRows, [&](int firstRow, int rowCount) {
-        mostRows = std::max(mostRows, scaling::sourceRowsFor(plan, firstRow, rowCount).count);
-    });
-    makeSourcePlanes(mostRows, read.width, images.sourcePlanes);
-    forEachBand(target.height, bandRows, [&](int firstRow, int rowCount) {
-        scaleFrameBand(plan, view, firstRow, rowCount, images);
-    });
+    // The planes are made once: the source planes for the band that reads the most rows, the
+    // target planes for the first band, the largest.
+    const int bandRows = plan.bands.front().rowCount;
+    const bool words = readsWords(view, plan.mostRows);
+    std::uint8_t* const scratch = makePlanes(
+        {view.size.width, plan.mostRows}, {target.width, bandRows},
+        words ? std::int64_t{wordScratchBytes} * plan.mostRows * view.size.width : 0, images);
+    for (const FrameImages::FramePlan::Band& band : plan.bands)
+        scaleFrameBand(plan, band, view, images, scratch);
+    // The target planes hold the last band.
+    const int lastRows = plan.bands.back().rowCount;
+    if (lastRows != bandRows) {
+        for (cv::Mat& scaled : images.targetPlanes)
+            scaled = scaled.rowRange(0, lastRows);
+    }
 }
 
 void releaseFrameImages(FrameImages& images) {

@@ -24,19 +24,22 @@ cv::Size computeTargetSize(int width, int height, int scalePercent);
 // The images of one frame; the viewer's loop releases all of them (releaseFrameImages) before it
 // takes the next frame, their memory kept for the next frame's by frameMemory().
 struct FrameImages {
-    // The output is made band by band of target rows, so the planes hold one band at a time;
-    // none is made when the target has the frame's own size (the output is then its copy).
+    // The output is made band by band of target rows, so the planes hold one band at a time,
+    // the six of them views of one block (one allocation a frame); none is made when the target
+    // has the frame's own size (the output is then its copy).
     cv::Mat sourcePlanes[3];  // channel k of the source samples a band reads, 8-bit
     cv::Mat targetPlanes[3];  // channel k of the band scaled, 8-bit, target width
     cv::Mat output;           // the merged 8-bit, 3-channel result; empty when a side is 0
     cv::Mat convertedFrame;   // the frame as 8-bit, 3-channel, only for frames of another kind
 
-    // The scaler's plan of the last frame, kept for the next frame of the same sizes (the loop's
-    // frames keep theirs for as long as the slider stays), which then neither makes one nor takes
-    // its memory. Not an image, so releaseFrameImages leaves it; a frame of other sizes replaces
-    // it, one that makes no image drops it.
+    // The scaler's plan of the last frame and the bands it cuts the frame into (their target rows
+    // and the runs of source rows each splits), kept for the next frame of the same sizes (the
+    // loop's frames keep theirs for as long as the slider stays), which then neither makes them
+    // nor takes their memory. Not an image, so releaseFrameImages leaves it; a frame of other
+    // sizes replaces it, one that makes no image drops it.
+    struct FramePlan;  // frame_pipeline.cpp
     struct KeptPlan {
-        std::shared_ptr<scaling::ScalePlan> plan;
+        std::shared_ptr<const FramePlan> plan;
         cv::Size source, target;
     } keptPlan;
 };

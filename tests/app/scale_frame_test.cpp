@@ -110,6 +110,33 @@ TEST(ScaleFrame, MatchesSplittingScalingAndMergingWholePlanes) {
     }
 }
 
+// Whole steps across of 8 or more are read through elements of several pixels, two samples at a
+// time where the rows start on even addresses: rows at even and odd addresses, an even and an odd
+// number of bytes apart, read whole (a whole step down) or not, must all give the bytes of whole
+// planes.
+TEST(ScaleFrame, WholeStepsAcrossMatchWholePlanesWhereverTheRowsLie) {
+    struct Case {
+        int width, height, percent;
+    };
+    const Case cases[] = {
+        {640, 480, 10}, {640, 481, 10}, {1600, 160, 5}, {1000, 400, 10}, {1920, 1080, 1}};
+    for (const Case& c : cases) {
+        for (int extra : {1, 2}) {  // rows of 3 * (width + extra) bytes: odd, then even
+            const cv::Mat larger =
+                randomFrame(c.width + extra, c.height, CV_8UC3, c.width * 3 + extra);
+            for (int left : {0, 1}) {  // the first pixel at an even address, then an odd one
+                const cv::Mat frame = larger(cv::Rect(left, 0, c.width, c.height));
+                FrameImages images;
+                scaleFrame(frame, c.percent, images);
+                const cv::Size target = computeTargetSize(c.width, c.height, c.percent);
+                EXPECT_TRUE(sameImage(images.output, splitScaleMerge(frame, target)))
+                    << c.width << "x" << c.height << " at " << c.percent << " %, rows "
+                    << larger.step[0] << " bytes apart, from pixel " << left;
+            }
+        }
+    }
+}
+
 // Every percentage, on frames whose sides have many divisors (whole steps down, across, both) and
 // on ones with few.
 TEST(ScaleFrame, MatchesWholePlanesAtEveryPercentage) {
@@ -382,6 +409,32 @@ TEST(ScaleFrame, ItsOwnOutputAsTheFrameScalesLikeACopy) {
     }
 }
 
+// The record's planes, all in one block: for a frame of one band the source planes hold the
+// frame's channels and the target planes the output's, and a plane kept past the release keeps
+// its samples while the next frame is made.
+TEST(ScaleFrame, ThePlanesOfOneBandHoldTheFramesAndTheOutputsChannels) {
+    const cv::Mat frame = randomFrame(40, 30, CV_8UC3, 17);
+    FrameImages images;
+    scaleFrame(frame, 150, images);
+    cv::Mat kept[3];
+    for (int k = 0; k < 3; ++k) {
+        cv::Mat channel;
+        cv::extractChannel(frame, channel, k);
+        EXPECT_TRUE(sameImage(images.sourcePlanes[k], channel)) << "source plane " << k;
+        cv::extractChannel(images.output, channel, k);
+        EXPECT_TRUE(sameImage(images.targetPlanes[k], channel)) << "target plane " << k;
+        kept[k] = images.targetPlanes[k];
+    }
+    const cv::Mat output = images.output.clone();
+    releaseFrameImages(images);
+    scaleFrame(randomFrame(40, 30, CV_8UC3, 18), 150, images);
+    for (int k = 0; k < 3; ++k) {
+        cv::Mat channel;
+        cv::extractChannel(output, channel, k);
+        EXPECT_TRUE(sameImage(kept[k], channel)) << "kept target plane " << k;
+    }
+}
+
 // Releasing gives every block of the frame's images back to the frame memory, where the next
 // frame of the same kind finds them all.
 TEST(ReleaseFrameImages, GivesEveryImageBackForTheNextFrame) {
@@ -393,16 +446,16 @@ TEST(ReleaseFrameImages, GivesEveryImageBackForTheNextFrame) {
     scaleFrame(cv::Mat(), 100, images);
     ASSERT_EQ(pool.keptBlocks(), 0u);
     // A 16 x 8 frame of 16-bit colour at 150 %, one band: the frame as 8-bit colour (384 bytes),
-    // the 24 x 12 output (864), three source planes of 16 x 8 (128 each, plane k in a block of k
-    // bytes more, to start k bytes past an alignment) and three target planes of 24 x 12 (288
-    // each).
+    // the 24 x 12 output (864), and one block for the six planes: three source planes of 16 x 8
+    // (128 each, plane k k bytes past a 64-byte boundary, 192 bytes apart) and three target planes
+    // of 24 x 12 (288 each, 320 apart).
     const cv::Mat frame = randomFrame(16, 8, CV_16UC3, 9);
-    constexpr std::size_t frameBytes = 384 + 864 + 3 * 128 + 1 + 2 + 3 * 288;
+    constexpr std::size_t frameBytes = 384 + 864 + 3 * 192 + 3 * 320;
     for (int round = 0; round < 2; ++round) {
         scaleFrame(frame, 150, images);
-        EXPECT_EQ(pool.keptBlocks(), 0u) << "round " << round << ": all eight in use";
+        EXPECT_EQ(pool.keptBlocks(), 0u) << "round " << round << ": all three in use";
         releaseFrameImages(images);
-        EXPECT_EQ(pool.keptBlocks(), 8u) << "round " << round;
+        EXPECT_EQ(pool.keptBlocks(), 3u) << "round " << round;
         EXPECT_EQ(pool.keptBytes(), frameBytes) << "round " << round;
         EXPECT_TRUE(images.output.empty());
         EXPECT_TRUE(images.convertedFrame.empty());
