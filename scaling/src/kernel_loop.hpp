@@ -471,7 +471,8 @@ typename Isa::Vec lookUpPeriod(const Window& window, typename Isa::Vec masks) {
 // time, group g read from the window at row + p + g * sources and stored at target + t + g *
 // outputs, the masks in registers; each group's lanes past `outputs` are garbage that the next
 // group's store overwrites (what Isa needs: PeriodicGroups). The groups left at the row's end with
-// loads and stores that stop at it where Isa has them (kLoadsWithinLength), else one by one.
+// loads and stores that stop at it where Isa has them (kLoadsWithinLength), else from padded
+// copies of the row's end (one by one only past their room, which no pattern of 16 lanes needs).
 // With lower, the average of row and lower, each resampled, in the same pass.
 template <InstructionSet Isa, bool kBlends>
 void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
