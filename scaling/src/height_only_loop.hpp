@@ -110,7 +110,7 @@ void streamAverage(std::uint8_t* target, const std::uint8_t* a, const std::uint8
 // RowKernels::scaleHeightOnly: the band's rows in one loop, the row operations inlined; copies in
 // CopyIsa's vectors (copy_loop.hpp), averages in Isa's, streamed in Isa's where band.streams.
 template <typename Isa, typename CopyIsa>
-void scaleHeightOnlyWith(const HeightOnlyBand& band) {
+[[gnu::flatten]] void scaleHeightOnlyWith(const HeightOnlyBand& band) {
     if constexpr (StreamsStores<Isa>) {
         if (band.streams) {
             walkHeightOnly(
