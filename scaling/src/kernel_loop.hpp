@@ -806,7 +806,7 @@ RowKernels vectorKernels() {
             .resampleAveraged = &resampleAveragedWith<Isa>,
             .average = &averageWith<Isa>,
             .copy = &copyWith<CopyIsa>,
-            .scaleHeightOnly = &scaleHeightOnlyWith<Isa, CopyIsa>};
+            .scaleHeightOnly = &scaleHeightOnlyWith<Isa>};
 }
 
 }  // namespace
