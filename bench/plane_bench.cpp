@@ -5,8 +5,9 @@
 // floor. Names: plane/<contender>/<width>x<height>/<percent>, the planes warm (the same ones every
 // pass, so in the cache as a repeated call finds them), and plane-cold/.../manual_time, the same
 // planes dropped from the caches before every pass (as a decoder's fresh frame comes). The same
-// contenders scale in height only, warm, 1920 x 1080 to 1920 x 1620, beside the target 4 samples
-// wider: vertical/<contender>/1920x1080/<target width>x<target height>.
+// contenders scale in height only, warm, every sweep source to 75, 125, 150 and 200 % of its
+// height, and 1920 x 1080 to 1920 x 1620 beside the target 4 samples wider:
+// vertical/<contender>/<width>x<height>/<target width>x<target height>.
 #include <benchmark/benchmark.h>
 #include <libyuv/scale.h>
 
@@ -181,12 +182,17 @@ void registerPlaneBenchmarks() {
                 sizeName({point.width, point.height}) + "/" + std::to_string(point.percent));
         }
     }
-    const cv::Size source(1920, 1080);
-    for (const cv::Size target : {cv::Size(1920, 1620), cv::Size(1924, 1620)}) {
+    const auto registerVertical = [](const cv::Size& source, const cv::Size& target) {
         registerContenders("vertical", Cache::warm,
                            {source.width, source.height, target.width, target.height},
                            sizeName(source) + "/" + sizeName(target));
+    };
+    for (const auto& [width, height] : kSweepSources) {
+        for (const int percent : {75, 125, 150, 200}) {
+            registerVertical({width, height}, {width, height * percent / 100});
+        }
     }
+    registerVertical({1920, 1080}, {1924, 1620});
 }
 
 }  // namespace bench

@@ -104,7 +104,8 @@ def split_name(name):
 
 class Sweep:
     """The cases of one run by kind: planes[(size, percent)] (warm), cold_planes[(size, percent)],
-    frames[(size, percent)] and vertical[target] each map a contender to its full case name."""
+    frames[(size, percent)] and vertical[(size, target)] each map a contender to its full case
+    name."""
 
     def __init__(self, run, ours=None):
         self.times, self.reps = medians(run), repetitions(run)
@@ -119,7 +120,7 @@ class Sweep:
             elif kind == "frame":
                 self.frames.setdefault((size, int(last)), OrderedDict())[contender] = name
             elif kind == "vertical":
-                self.vertical.setdefault(last, OrderedDict())[contender] = name
+                self.vertical.setdefault((size, last), OrderedDict())[contender] = name
         self.variants = []
         for row in (list(self.planes.values()) + list(self.cold_planes.values()) +
                     list(self.vertical.values())):
@@ -222,12 +223,13 @@ def vertical_table(sweep):
     if not sweep.vertical:
         return ""
     contenders = [sweep.ours] + CONTENDERS
-    lines = ["| 1920x1080 → | " + " | ".join(short(c) for c in contenders) + " |",
-             "|---|" + "---|" * len(contenders)]
-    for target, row in sweep.vertical.items():
-        lines.append(f"| {target} | " +
-                     " | ".join(fmt(sweep.us(row, c)) if c in row else "" for c in contenders) +
-                     " |")
+    lines = ["| source | target | " + " | ".join(short(c) for c in contenders) +
+             " | fastest peer | ours ÷ fastest peer |",
+             "|---|---|" + "---|" * (len(contenders) + 2)]
+    for (size, target), row in sweep.vertical.items():
+        cells = [fmt(sweep.us(row, c)) if c in row else "" for c in contenders]
+        cells += [short(sweep.fastest_peer(row)), f"{sweep.ratio(row, sweep.ours, PEERS):.2f}"]
+        lines.append(f"| {size} | {target} | " + " | ".join(cells) + " |")
     return "\n".join(lines)
 
 
@@ -287,7 +289,19 @@ def goal_lines(sweep, goals):
                        f"{verdict(copy, g['head_memcpy'])} ({copy:.2f}×)")
     if sweep.cold_planes:
         out += plane_goal_lines(sweep, sweep.cold_planes, goals["plane_cold"], "cold")
-    narrow, wide = sweep.vertical.get("1920x1620"), sweep.vertical.get("1924x1620")
+    if sweep.vertical:
+        goal = goals["vertical"]["fastest_peer"]
+        # The case of another target width beside them is not scaled in height alone.
+        rows = [((s, t), row) for (s, t), row in sweep.vertical.items()
+                if s.split("x")[0] == t.split("x")[0]]
+        over = [f"{s} → {t} ({sweep.ratio(row, sweep.ours, PEERS):.2f}×, "
+                f"{short(sweep.fastest_peer(row))})"
+                for (s, t), row in rows if sweep.ratio(row, sweep.ours, PEERS) > goal]
+        out.append(f"- Height only, every case at most {goal}× the fastest peer: "
+                   f"{verdict(len(over), 0)} ({len(rows) - len(over)} of {len(rows)}; "
+                   f"over: {', '.join(over) if over else 'none'})")
+    narrow = sweep.vertical.get(("1920x1080", "1920x1620"))
+    wide = sweep.vertical.get(("1920x1080", "1924x1620"))
     if narrow and wide:
         r = ratio(sweep.reps, sweep.times, narrow[sweep.ours], [wide[sweep.ours]])
         goal = goals["vertical"]["wider"]

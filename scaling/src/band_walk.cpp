@@ -240,6 +240,14 @@ void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow
         }
         return;
     }
+    if (plan.copiesColumns && plan.kernels->scaleHeightOnly != nullptr) {
+        const Walk walk = walkAt(plan, firstRow);
+        plan.kernels->scaleHeightOnly(
+            {target, rows.targetStride, source + (walk.s - rows.sourceFirstRow) * rows.sourceStride,
+             rows.sourceStride, rowSamples, plan.rowStepping, plan.sourceHeight, plan.targetHeight,
+             walk, endRow, plan.streamsRows});
+        return;
+    }
     if (decimates(plan.rowStepping)) {
         // An exact reduction down the plane: every target row is one source row, made once.
         for (std::int64_t t = firstRow; t < endRow; ++t) {

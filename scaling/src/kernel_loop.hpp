@@ -15,6 +15,7 @@
 
 #include "column_map.hpp"
 #include "copy_loop.hpp"
+#include "height_only_loop.hpp"
 #include "row_kernels.hpp"
 #include "sample_words.hpp"
 
@@ -802,7 +803,9 @@ void doubleRowBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::i
     doubleRowBy<Isa, true>(target, row, sourcePixels, channels, upper, blended);
 }
 
-template <InstructionSet Isa>
+// CopyIsa, the loads and stores of the copies (copy_loop.hpp): Isa's own unless the set copies
+// in vectors of another width.
+template <InstructionSet Isa, typename CopyIsa = Isa>
 RowKernels vectorKernels() {
     return {.shape = Isa::kShape,
             .usesMasks = true,
@@ -814,7 +817,8 @@ RowKernels vectorKernels() {
             .doubleRowBlending = &doubleRowBlendingWith<Isa>,
             .resampleAveraged = &resampleAveragedWith<Isa>,
             .average = &averageWith<Isa>,
-            .copy = &copyWith<Isa>};
+            .copy = &copyWith<CopyIsa>,
+            .scaleHeightOnly = &scaleHeightOnlyWith<Isa>};
 }
 
 }  // namespace

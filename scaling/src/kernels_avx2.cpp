@@ -25,6 +25,11 @@ struct Isa {
     static void store(std::uint8_t* p, Vec v) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
     }
+    // Past the cache, p aligned to a vector.
+    static void stream(std::uint8_t* p, Vec v) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+    static void fenceStreams() { _mm_sfence(); }
 
     // vpavgb rounds up; taking off the low bit of a ^ b makes it truncate.
     static Vec average(Vec a, Vec b) {

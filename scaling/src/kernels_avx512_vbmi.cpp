@@ -24,6 +24,11 @@ struct Isa {
 
     static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
     static void store(std::uint8_t* p, Vec v) { _mm512_storeu_si512(p, v); }
+    // Past the cache, p aligned to a vector.
+    static void stream(std::uint8_t* p, Vec v) {
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v);
+    }
+    static void fenceStreams() { _mm_sfence(); }
 
     // vpavgb rounds up; taking off the low bit of a ^ b makes it truncate.
     static Vec average(Vec a, Vec b) {
@@ -224,15 +229,10 @@ struct CopyHalves {
     }
 };
 
-RowKernels withHalfWidthCopy(RowKernels kernels) {
-    kernels.copy = &copyWith<CopyHalves>;
-    return kernels;
-}
-
 }  // namespace
 
 const RowKernels& avx512VbmiKernels() {
-    static const RowKernels kernels = withHalfWidthCopy(vectorKernels<Isa>());
+    static const RowKernels kernels = vectorKernels<Isa, CopyHalves>();
     return kernels;
 }
 

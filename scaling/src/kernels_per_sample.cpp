@@ -96,6 +96,16 @@ void averagePerSample(std::uint8_t* target, const std::uint8_t* a, const std::ui
     averageSamplesFrom(target, a, b, 0, length);
 }
 
+void scaleHeightOnlyPerSample(const HeightOnlyBand& band) {
+    walkHeightOnly(
+        band,
+        [](std::uint8_t* out, const std::uint8_t* row, std::int64_t samples) {
+            copySamplesPortable(out, row, samples);
+        },
+        [](std::uint8_t* out, const std::uint8_t* upper, const std::uint8_t* lower,
+           std::int64_t samples) { averageSamplesFrom(out, upper, lower, 0, samples); });
+}
+
 }  // namespace
 
 const RowKernels& perSampleKernels() {
@@ -109,7 +119,8 @@ const RowKernels& perSampleKernels() {
                                     .doubleRow = &doubleRowPerSample,
                                     .doubleRowBlending = &doubleRowBlendingPerSample,
                                     .average = &averagePerSample,
-                                    .copy = &copySamplesPortable};
+                                    .copy = &copySamplesPortable,
+                                    .scaleHeightOnly = &scaleHeightOnlyPerSample};
     return kernels;
 }
 

@@ -22,6 +22,11 @@ struct Isa {
     static void store(std::uint8_t* p, Vec v) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
     }
+    // Past the cache, p aligned to a vector.
+    static void stream(std::uint8_t* p, Vec v) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+    }
+    static void fenceStreams() { _mm_sfence(); }
 
     // pavgb rounds up; taking off the low bit of a ^ b makes it truncate, as averageSamples does.
     static Vec average(Vec a, Vec b) {

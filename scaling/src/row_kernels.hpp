@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "column_map.hpp"
+#include "height_only.hpp"
 
 namespace scaling::detail {
 
@@ -51,6 +52,10 @@ struct RowKernels {
                     std::int64_t length);
     // target[i] = source[i] for i < count, as fast wherever the two lie; they do not overlap.
     void (*copy)(std::uint8_t* target, const std::uint8_t* source, std::int64_t count);
+    // A band of a plan scaled in height alone (height_only.hpp): its rows copied and averaged by
+    // this set's own row operations in one loop. Null in the walking set, whose plans walk such
+    // bands as any other, and so stay the reference the others are tested against.
+    void (*scaleHeightOnly)(const HeightOnlyBand& band) = nullptr;
 
     // The members below have defaults, which every set but the walking one keeps.
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "band_walk.hpp"
+#include "cache_reach.hpp"
 #include "row_kernels.hpp"
 #include "scaling/image.hpp"
 #include "small_plane.hpp"
@@ -31,6 +32,8 @@ void setSizes(ScalePlan& plan, const ImageSizes& sizes, float midpointFraction) 
     plan.map.sourceLength = plan.sourceRowSamples();
     plan.map.length = plan.targetRowSamples();
     plan.copiesColumns = copiesLine(plan.map.stepping, sizes.sourceWidth, sizes.targetWidth);
+    plan.streamsRows = outgrowsCache((std::int64_t{sizes.sourceHeight} + sizes.targetHeight) *
+                                     plan.targetRowSamples());
 }
 
 // Fills the plan's column map for the kernels that fit its widths (kernelsFor), in one block of

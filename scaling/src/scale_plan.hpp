@@ -30,6 +30,9 @@ struct ScalePlan {
     bool copiesColumns = false;
     // Equal heights that never blend down: each target row is its source row.
     bool copiesRows = false;
+    // Source and target planes too large together for the cache to keep: rows made without
+    // resampling across (copiesColumns) are stored past it, where the kernels can.
+    bool streamsRows = false;
     // The row kernels every row goes through; never null once the plan is made. The variant's,
     // with equal widths too (rows are then copied and averaged, never resampled); the per-sample
     // ones for a row the variant's vector blocks cannot take (kernelsFor); the walking ones for

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Every operation of every kernel set on its own, against the per-sample set: lengths from 0 to
-// three blocks, every alignment within a block, the rows flush against a guard page at either end,
-// every channel count the operation takes. A failure names the set, the operation, the length
-// and the alignment; a set this processor cannot run is skipped by name.
+// three blocks (for bands of rows, past three cache lines too), every alignment within a block,
+// the rows flush against a guard page at either end, every channel count the operation takes. A
+// failure names the set, the operation, the length and the alignment; a set this processor cannot
+// run is skipped by name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -256,6 +257,53 @@ TEST_P(KernelOps, AverageAndCopy) {
         compare("copy", length, {n, n}, 1, [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
             k.copy(rows[1].at, rows[0].at, length);
         });
+    }
+}
+
+// A band of rows 1 .. end of planes scaled in height alone: it starts on a blended row, and the
+// enlargement ends on a row past the walk. Rows long enough for whole cache lines and stored past
+// the cache as well as through it, top-down and bottom-up, each against the per-sample set.
+TEST_P(KernelOps, HeightOnlyBands) {
+    if (kernels().scaleHeightOnly == nullptr) {
+        GTEST_SKIP() << GetParam()->name << " walks such bands as any other";
+    }
+    using scaling::detail::HeightOnlyBand;
+    const std::int64_t longest = std::max<std::int64_t>(3 * blockWidth(), 3 * 64 + 5);
+    const std::pair<std::int64_t, std::int64_t> heights[] = {{3, 5}, {5, 3}};
+    for (const auto& [sourceHeight, targetHeight] : heights) {
+        const scaling::detail::Stepping rows =
+            scaling::detail::steppingOf(sourceHeight, targetHeight, 0.5f);
+        scaling::detail::Walk walk;
+        scaling::detail::advance(rows, targetHeight, walk);
+        for (std::int64_t length = 0; length <= longest; ++length) {
+            const auto n = static_cast<std::size_t>(length);
+            const auto bandRows = static_cast<std::size_t>(targetHeight - 1);
+            for (const bool streams : {false, true}) {
+                for (const bool bottomUp : {false, true}) {
+                    const std::string shape =
+                        std::to_string(sourceHeight) + " to " + std::to_string(targetHeight) +
+                        " rows" + (streams ? ", streamed" : "") + (bottomUp ? ", bottom-up" : "");
+                    compare("scaleHeightOnly, " + shape, length,
+                            {n * static_cast<std::size_t>(sourceHeight), n * bandRows}, 1,
+                            [&](const RowKernels& k, std::deque<PlacedRow>& planes) {
+                                const std::int64_t last = std::int64_t(bandRows) - 1;
+                                HeightOnlyBand band{};
+                                band.target = planes[1].at + (bottomUp ? last * length : 0);
+                                band.targetStride = bottomUp ? -length : length;
+                                band.source = planes[0].at + walk.s * length;
+                                band.sourceStride = length;
+                                band.rowSamples = length;
+                                band.rows = rows;
+                                band.sourceHeight = sourceHeight;
+                                band.targetHeight = targetHeight;
+                                band.walk = walk;
+                                band.endRow = targetHeight;
+                                band.streams = streams;
+                                k.scaleHeightOnly(band);
+                            });
+                }
+            }
+        }
     }
 }
 

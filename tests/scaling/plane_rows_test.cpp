@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "scaling/plan.hpp"
@@ -72,6 +73,27 @@ TEST_P(PlaneRowsOfVariant, BandsEqualTheWholePlane) {
                                 << TH << " f=" << fraction << " bands of " << bandRows;
                         }
                     }
+                }
+            }
+        }
+    }
+}
+
+// Equal widths, the height alone scaled: bands that start on a blended row or end inside a pair,
+// and bands of the rows at the bottom of an enlargement that only repeat the last row.
+TEST_P(PlaneRowsOfVariant, HeightOnlyBandsEqualTheWholePlane) {
+    std::mt19937 rng(13);
+    const std::pair<std::int32_t, std::int32_t> heights[] = {{9, 19}, {19, 9}, {6, 12},
+                                                             {8, 6},  {5, 23}, {12, 4}};
+    for (const std::int32_t W : {1, 64, 100}) {
+        for (const auto& [SH, TH] : heights) {
+            const Samples source = randomSamples(rng, static_cast<std::size_t>(W) * SH);
+            for (const float fraction : {0.5f, 0.25f, 0.75f}) {
+                const Samples whole = plainPlane(source.data(), W, SH, W, TH, fraction);
+                for (const std::int32_t bandRows : {1, 2, 3, 7}) {
+                    ASSERT_EQ(planeInBands(source, W, SH, W, TH, fraction, bandRows), whole)
+                        << variant().name << " " << W << "x" << SH << " -> " << W << "x" << TH
+                        << " f=" << fraction << " bands of " << bandRows;
                 }
             }
         }
