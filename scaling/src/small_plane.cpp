@@ -1,6 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "small_plane.hpp"
 
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sample_words.hpp"
 #include "stepping.hpp"
 
@@ -8,32 +15,195 @@ namespace scaling::detail {
 
 namespace {
 
-constexpr std::int32_t kSmallTargetWidth = 64;
-constexpr std::int64_t kSmallTargetSamples = 1024;
-
-// Source column and blend of each target column, as the plain scaler's walk gives them: the blend
-// partner is the next column, or the column itself where the step does not blend; the repeated
-// columns at the end take the last one.
-void walkColumns(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength,
-                 std::int32_t* position, std::int32_t* next) {
+// Calls write(target, upper, lower) for every target row with the source rows it is made from,
+// as the plain scaler's walk down gives them: lower is upper where the row does not blend. Rows
+// are walked as they are written, not tabled: a table of up to kSmallTargetSamples rows would
+// take 16 KiB of stack, far past what a band may take.
+template <typename WriteRow>
+void walkRows(std::uint8_t* target, std::int64_t targetStride, const std::uint8_t* source,
+              std::int64_t sourceStride, std::int32_t sourceHeight, std::int32_t targetHeight,
+              float midpointFraction, WriteRow write) {
+    const Stepping rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
     Walk walk;
-    for (; walk.t < step.count; advance(step, targetLength, walk)) {
-        position[walk.t] = static_cast<std::int32_t>(walk.s);
-        next[walk.t] =
-            static_cast<std::int32_t>(blends(step, walk, sourceLength) ? walk.s + 1 : walk.s);
-    }
-    for (std::int64_t t = step.count; t < targetLength; ++t) {
-        position[t] = static_cast<std::int32_t>(walk.s);
-        next[t] = static_cast<std::int32_t>(walk.s);
+    for (std::int32_t t = 0; t < targetHeight; ++t, target += targetStride) {
+        const bool walked = t < rows.count;
+        const std::uint8_t* upper = source + walk.s * sourceStride;
+        const std::uint8_t* lower =
+            walked && blends(rows, walk, sourceHeight) ? upper + sourceStride : upper;
+        if (walked)
+            advance(rows, targetHeight, walk);
+        write(target, upper, lower);
     }
 }
 
-// Per target column its source column and blend partner, from walkColumns.
+#if defined(__SSE2__)
+
+// Eight target columns at a time, each from a pair of neighbouring source samples read as one
+// 16-bit word: the pair's offset in the row and a weight for each of its samples. The weights sum
+// to 2: 1 and 1 where the column blends with the next, 2 and 0 where it does not, and 0 and 2 for
+// the last source column, whose pair starts one before it so as not to read past the row. So
+// every column is (first * weight + second * weight) / 2, without a branch or a lookup per sample.
+// Needs a source of at least 2 columns.
+constexpr std::int32_t kLanes = 8;
+
+struct SamplePairs {
+    alignas(16) std::int16_t firstWeight[kSmallTargetWidth];
+    alignas(16) std::int16_t secondWeight[kSmallTargetWidth];
+    std::int32_t offset[kSmallTargetWidth];
+    // Every column is the first sample of its pair (none blends, none is the last source column,
+    // as in every exact reduction): the weights can be left out.
+    bool firstSamples = true;
+};
+
+// The pairs of the columns the walk across gives, and past targetWidth up to the lanes that the
+// last group reads the first pair again, so that a short group reads inside the row too. Only
+// the columns at the end can stand on the last source column: they are found from there, not
+// checked for in the walk.
+void pairColumns(const Stepping& step, std::int32_t sourceWidth, std::int32_t targetWidth,
+                 SamplePairs& pairs) {
+    Walk walk;
+    bool blendsAny = false;
+    for (; walk.t < step.count; advance(step, targetWidth, walk)) {
+        const bool blend = blends(step, walk, sourceWidth);
+        pairs.offset[walk.t] = static_cast<std::int32_t>(walk.s);
+        pairs.firstWeight[walk.t] = static_cast<std::int16_t>(2 - blend);
+        pairs.secondWeight[walk.t] = blend;
+        blendsAny = blendsAny || blend;
+    }
+    const std::int32_t lanesRead = targetWidth % kLanes > kLanes / 2 ? kLanes : kLanes / 2;
+    const std::int32_t padded = (targetWidth + lanesRead - 1) / lanesRead * lanesRead;
+    for (std::int32_t t = static_cast<std::int32_t>(step.count); t < padded; ++t) {
+        pairs.offset[t] = static_cast<std::int32_t>(t < targetWidth ? walk.s : 0);
+        pairs.firstWeight[t] = 2;
+        pairs.secondWeight[t] = 0;
+    }
+    bool onLast = false;
+    for (std::int32_t t = targetWidth - 1; t >= 0 && pairs.offset[t] == sourceWidth - 1; --t) {
+        pairs.offset[t] = sourceWidth - 2;
+        pairs.firstWeight[t] = 0;
+        pairs.secondWeight[t] = 2;
+        onLast = true;
+    }
+    pairs.firstSamples = !blendsAny && !onLast;
+}
+
+inline int pairAt(const std::uint8_t* sample) {
+    std::uint16_t pair;
+    std::memcpy(&pair, sample, sizeof pair);
+    return pair;
+}
+
+// The pairs of columns x .. x + sizeof...(Lane) - 1 of a row, the first sample in the low byte.
+template <std::size_t... Lane>
+inline __m128i gatherPairs(const std::uint8_t* row, const std::int32_t* offset,
+                           std::index_sequence<Lane...>) {
+    __m128i words = _mm_setzero_si128();
+    ((words = _mm_insert_epi16(words, pairAt(row + offset[Lane]), Lane)), ...);
+    return words;
+}
+
+// Columns x .. x + Lanes - 1 of a row resampled across, in 16-bit lanes.
+template <std::size_t Lanes, bool FirstSamples>
+inline __m128i resampleAcross(const std::uint8_t* row, const SamplePairs& pairs, std::int32_t x) {
+    const __m128i words = gatherPairs(row, pairs.offset + x, std::make_index_sequence<Lanes>());
+    const __m128i first = _mm_and_si128(words, _mm_set1_epi16(0xff));
+    if constexpr (FirstSamples) {
+        return first;
+    }
+    const __m128i second = _mm_srli_epi16(words, 8);
+    const __m128i firstWeight =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(pairs.firstWeight + x));
+    const __m128i secondWeight =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(pairs.secondWeight + x));
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(first, firstWeight), _mm_mullo_epi16(second, secondWeight)),
+        1);
+}
+
+// Target columns x .. x + Lanes - 1 in the low bytes: each row resampled across first, then the
+// two rows averaged where they differ, the plain order.
+template <std::size_t Lanes, bool FirstSamples, bool TwoRows>
+inline __m128i targetGroup(const std::uint8_t* upper, const std::uint8_t* lower,
+                           const SamplePairs& pairs, std::int32_t x) {
+    __m128i samples = resampleAcross<Lanes, FirstSamples>(upper, pairs, x);
+    if constexpr (TwoRows) {
+        samples = _mm_srli_epi16(
+            _mm_add_epi16(samples, resampleAcross<Lanes, FirstSamples>(lower, pairs, x)), 1);
+    }
+    return _mm_packus_epi16(samples, samples);
+}
+
+template <bool FirstSamples, bool TwoRows>
+void writePairedRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
+                    const SamplePairs& pairs, std::int32_t targetWidth) {
+    std::int32_t x = 0;
+    for (; x + kLanes <= targetWidth; x += kLanes) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(target + x),
+                         targetGroup<kLanes, FirstSamples, TwoRows>(upper, lower, pairs, x));
+    }
+    const std::int32_t left = targetWidth - x;
+    if (left == 0) {
+        return;
+    }
+    // A short group, of only the lanes it needs where four do (widths of a multiple of 4, as the
+    // viewer makes, end on one of four).
+    if (left == kLanes / 2) {
+        const std::int32_t four = _mm_cvtsi128_si32(
+            targetGroup<kLanes / 2, FirstSamples, TwoRows>(upper, lower, pairs, x));
+        std::memcpy(target + x, &four, sizeof four);
+        return;
+    }
+    const __m128i group =
+        left > kLanes / 2 ? targetGroup<kLanes, FirstSamples, TwoRows>(upper, lower, pairs, x)
+                          : targetGroup<kLanes / 2, FirstSamples, TwoRows>(upper, lower, pairs, x);
+    alignas(8) std::uint8_t bytes[kLanes];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), group);
+    for (std::int32_t k = 0; k < left; ++k) {
+        target[x + k] = bytes[k];
+    }
+}
+
+template <bool FirstSamples>
+void writePairedRows(std::uint8_t* target, std::int64_t targetStride, const std::uint8_t* source,
+                     std::int64_t sourceStride, std::int32_t sourceHeight,
+                     std::int32_t targetHeight, float midpointFraction, const SamplePairs& pairs,
+                     std::int32_t targetWidth) {
+    walkRows(target, targetStride, source, sourceStride, sourceHeight, targetHeight,
+             midpointFraction,
+             [&](std::uint8_t* row, const std::uint8_t* upper, const std::uint8_t* lower) {
+                 if (upper == lower) {
+                     writePairedRow<FirstSamples, false>(row, upper, lower, pairs, targetWidth);
+                 } else {
+                     writePairedRow<FirstSamples, true>(row, upper, lower, pairs, targetWidth);
+                 }
+             });
+}
+
+#endif
+
+// Per target column its source column and blend partner, as the plain scaler's walk gives them:
+// the next column, or the column itself where the step does not blend; the repeated columns at
+// the end take the last one. For what the paired rows do not take.
 struct SmallColumns {
     std::int32_t position[kSmallTargetWidth];
     std::int32_t next[kSmallTargetWidth];
     bool blend = false;  // some column blends with the next
 };
+
+void walkColumns(const Stepping& step, std::int64_t sourceLength, std::int64_t targetLength,
+                 SmallColumns& columns) {
+    Walk walk;
+    for (; walk.t < step.count; advance(step, targetLength, walk)) {
+        const bool blend = blends(step, walk, sourceLength);
+        columns.position[walk.t] = static_cast<std::int32_t>(walk.s);
+        columns.next[walk.t] = static_cast<std::int32_t>(blend ? walk.s + 1 : walk.s);
+        columns.blend = columns.blend || blend;
+    }
+    for (std::int64_t t = step.count; t < targetLength; ++t) {
+        columns.position[t] = static_cast<std::int32_t>(walk.s);
+        columns.next[t] = static_cast<std::int32_t>(walk.s);
+    }
+}
 
 // One target row from source rows upper and lower (the same row where the row does not blend).
 void writeSmallRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
@@ -60,11 +230,6 @@ void writeSmallRow(std::uint8_t* target, const std::uint8_t* upper, const std::u
 
 }  // namespace
 
-bool isSmallTarget(std::int32_t targetWidth, std::int32_t targetHeight) {
-    return targetWidth <= kSmallTargetWidth &&
-           std::int64_t{targetWidth} * targetHeight <= kSmallTargetSamples;
-}
-
 void scaleSmallPlane(std::uint8_t* target, std::int64_t targetStride, const std::uint8_t* source,
                      std::int64_t sourceStride, std::int32_t sourceWidth, std::int32_t sourceHeight,
                      std::int32_t targetWidth, std::int32_t targetHeight, float midpointFraction) {
@@ -73,26 +238,28 @@ void scaleSmallPlane(std::uint8_t* target, std::int64_t targetStride, const std:
         !isSmallTarget(targetWidth, targetHeight)) {
         return;
     }
-    SmallColumns columns;
-    walkColumns(steppingOf(sourceWidth, targetWidth, midpointFraction), sourceWidth, targetWidth,
-                columns.position, columns.next);
-    bool blend = false;
-    for (std::int32_t x = 0; x < targetWidth; ++x)
-        blend = blend || columns.next[x] != columns.position[x];
-    columns.blend = blend;
-    // Rows are walked as they are written, not tabled: a table of up to kSmallTargetSamples rows
-    // would take 16 KiB of stack, far past what a band may take.
-    const Stepping rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
-    Walk walk;
-    for (std::int32_t t = 0; t < targetHeight; ++t, target += targetStride) {
-        const bool walked = t < rows.count;
-        const std::uint8_t* upper = source + walk.s * sourceStride;
-        const std::uint8_t* lower =
-            walked && blends(rows, walk, sourceHeight) ? upper + sourceStride : upper;
-        if (walked)
-            advance(rows, targetHeight, walk);
-        writeSmallRow(target, upper, lower, columns, targetWidth);
+    const Stepping across = steppingOf(sourceWidth, targetWidth, midpointFraction);
+#if defined(__SSE2__)
+    if (sourceWidth >= 2) {
+        SamplePairs pairs;
+        pairColumns(across, sourceWidth, targetWidth, pairs);
+        if (pairs.firstSamples) {
+            writePairedRows<true>(target, targetStride, source, sourceStride, sourceHeight,
+                                  targetHeight, midpointFraction, pairs, targetWidth);
+        } else {
+            writePairedRows<false>(target, targetStride, source, sourceStride, sourceHeight,
+                                   targetHeight, midpointFraction, pairs, targetWidth);
+        }
+        return;
     }
+#endif
+    SmallColumns columns;
+    walkColumns(across, sourceWidth, targetWidth, columns);
+    walkRows(target, targetStride, source, sourceStride, sourceHeight, targetHeight,
+             midpointFraction,
+             [&](std::uint8_t* row, const std::uint8_t* upper, const std::uint8_t* lower) {
+                 writeSmallRow(row, upper, lower, columns, targetWidth);
+             });
 }
 
 }  // namespace scaling::detail
