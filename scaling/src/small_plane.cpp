@@ -43,12 +43,14 @@ void walkRows(std::uint8_t* target, std::int64_t targetStride, const std::uint8_
 // to 2: 1 and 1 where the column blends with the next, 2 and 0 where it does not, and 0 and 2 for
 // the last source column, whose pair starts one before it so as not to read past the row. So
 // every column is (first * weight + second * weight) / 2, without a branch or a lookup per sample.
-// Needs a source of at least 2 columns.
+// As the word is first + 256 * second, that sum is word * w1 + (word >> 8) * (w2 - 256 * w1) in
+// 16-bit lanes, which wrap but end on the sum itself (below 512): the kept weights, one mask the
+// fewer. Needs a source of at least 2 columns.
 constexpr std::int32_t kLanes = 8;
 
 struct SamplePairs {
-    alignas(16) std::int16_t firstWeight[kSmallTargetWidth];
-    alignas(16) std::int16_t secondWeight[kSmallTargetWidth];
+    alignas(16) std::int16_t wordWeight[kSmallTargetWidth];    // w1
+    alignas(16) std::int16_t secondWeight[kSmallTargetWidth];  // w2 - 256 * w1
     std::int32_t offset[kSmallTargetWidth];
     // Every column is the first sample of its pair (none blends, none is the last source column,
     // as in every exact reduction): the weights can be left out.
@@ -66,21 +68,21 @@ void pairColumns(const Stepping& step, std::int32_t sourceWidth, std::int32_t ta
     for (; walk.t < step.count; advance(step, targetWidth, walk)) {
         const bool blend = blends(step, walk, sourceWidth);
         pairs.offset[walk.t] = static_cast<std::int32_t>(walk.s);
-        pairs.firstWeight[walk.t] = static_cast<std::int16_t>(2 - blend);
-        pairs.secondWeight[walk.t] = blend;
+        pairs.wordWeight[walk.t] = static_cast<std::int16_t>(blend ? 1 : 2);
+        pairs.secondWeight[walk.t] = static_cast<std::int16_t>(blend ? 1 - 256 : -512);
         blendsAny = blendsAny || blend;
     }
     const std::int32_t lanesRead = targetWidth % kLanes > kLanes / 2 ? kLanes : kLanes / 2;
-    const std::int32_t padded = (targetWidth + lanesRead - 1) / lanesRead * lanesRead;
+    const std::int32_t padded = (targetWidth + lanesRead - 1) & -lanesRead;
     for (std::int32_t t = static_cast<std::int32_t>(step.count); t < padded; ++t) {
         pairs.offset[t] = static_cast<std::int32_t>(t < targetWidth ? walk.s : 0);
-        pairs.firstWeight[t] = 2;
-        pairs.secondWeight[t] = 0;
+        pairs.wordWeight[t] = 2;
+        pairs.secondWeight[t] = -512;
     }
     bool onLast = false;
     for (std::int32_t t = targetWidth - 1; t >= 0 && pairs.offset[t] == sourceWidth - 1; --t) {
         pairs.offset[t] = sourceWidth - 2;
-        pairs.firstWeight[t] = 0;
+        pairs.wordWeight[t] = 0;
         pairs.secondWeight[t] = 2;
         onLast = true;
     }
@@ -106,18 +108,16 @@ inline __m128i gatherPairs(const std::uint8_t* row, const std::int32_t* offset,
 template <std::size_t Lanes, bool FirstSamples>
 inline __m128i resampleAcross(const std::uint8_t* row, const SamplePairs& pairs, std::int32_t x) {
     const __m128i words = gatherPairs(row, pairs.offset + x, std::make_index_sequence<Lanes>());
-    const __m128i first = _mm_and_si128(words, _mm_set1_epi16(0xff));
     if constexpr (FirstSamples) {
-        return first;
+        return _mm_and_si128(words, _mm_set1_epi16(0xff));
     }
-    const __m128i second = _mm_srli_epi16(words, 8);
-    const __m128i firstWeight =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(pairs.firstWeight + x));
+    const __m128i wordWeight =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(pairs.wordWeight + x));
     const __m128i secondWeight =
         _mm_load_si128(reinterpret_cast<const __m128i*>(pairs.secondWeight + x));
-    return _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(first, firstWeight), _mm_mullo_epi16(second, secondWeight)),
-        1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(words, wordWeight),
+                                        _mm_mullo_epi16(_mm_srli_epi16(words, 8), secondWeight)),
+                          1);
 }
 
 // Target columns x .. x + Lanes - 1 in the low bytes: each row resampled across first, then the
