@@ -183,7 +183,8 @@ void writePairedRows(std::uint8_t* target, std::int64_t targetStride, const std:
 
 // Per target column its source column and blend partner, as the plain scaler's walk gives them:
 // the next column, or the column itself where the step does not blend; the repeated columns at
-// the end take the last one. For what the paired rows do not take.
+// the end take the last one. For what the paired rows do not take: narrow rows, a source of one
+// column, and processors without SSE2.
 struct SmallColumns {
     std::int32_t position[kSmallTargetWidth];
     std::int32_t next[kSmallTargetWidth];
@@ -240,7 +241,9 @@ void scaleSmallPlane(std::uint8_t* target, std::int64_t targetStride, const std:
     }
     const Stepping across = steppingOf(sourceWidth, targetWidth, midpointFraction);
 #if defined(__SSE2__)
-    if (sourceWidth >= 2) {
+    // Rows narrower than a group of eight go sample by sample: their one short group measured
+    // slower (a 4 x 4 target from 640 x 480 took 1.2 times as long).
+    if (sourceWidth >= 2 && targetWidth >= kLanes) {
         SamplePairs pairs;
         pairColumns(across, sourceWidth, targetWidth, pairs);
         if (pairs.firstSamples) {
