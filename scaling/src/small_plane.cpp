@@ -95,19 +95,20 @@ inline int pairAt(const std::uint8_t* sample) {
     return pair;
 }
 
-// The pairs of columns x .. x + sizeof...(Lane) - 1 of a row, the first sample in the low byte.
+// The pairs at offsets offset[0 ..] of a row, the first sample in the low byte.
 template <std::size_t... Lane>
-inline __m128i gatherPairs(const std::uint8_t* row, const std::int32_t* offset,
+inline __m128i gatherPairs(const std::uint8_t* row, const std::int64_t* offset,
                            std::index_sequence<Lane...>) {
     __m128i words = _mm_setzero_si128();
     ((words = _mm_insert_epi16(words, pairAt(row + offset[Lane]), Lane)), ...);
     return words;
 }
 
-// Columns x .. x + Lanes - 1 of a row resampled across, in 16-bit lanes.
+// Columns x .. x + Lanes - 1 of a row resampled across, in 16-bit lanes, from their offsets.
 template <std::size_t Lanes, bool FirstSamples>
-inline __m128i resampleAcross(const std::uint8_t* row, const SamplePairs& pairs, std::int32_t x) {
-    const __m128i words = gatherPairs(row, pairs.offset + x, std::make_index_sequence<Lanes>());
+inline __m128i resampleAcross(const std::uint8_t* row, const SamplePairs& pairs,
+                              const std::int64_t* offset, std::int32_t x) {
+    const __m128i words = gatherPairs(row, offset, std::make_index_sequence<Lanes>());
     if constexpr (FirstSamples) {
         return _mm_and_si128(words, _mm_set1_epi16(0xff));
     }
@@ -120,26 +121,58 @@ inline __m128i resampleAcross(const std::uint8_t* row, const SamplePairs& pairs,
                           1);
 }
 
-// Target columns x .. x + Lanes - 1 in the low bytes: each row resampled across first, then the
-// two rows averaged where they differ, the plain order.
+// One target row: where it is written and the source rows it is made from (lower is upper where
+// the row does not blend).
+struct TargetRow {
+    std::uint8_t* target;
+    const std::uint8_t* upper;
+    const std::uint8_t* lower;
+};
+
+// Target columns x .. x + Lanes - 1 of a row in the low bytes: each source row resampled across
+// first, then the two averaged where they differ, the plain order.
 template <std::size_t Lanes, bool FirstSamples, bool TwoRows>
-inline __m128i targetGroup(const std::uint8_t* upper, const std::uint8_t* lower,
-                           const SamplePairs& pairs, std::int32_t x) {
-    __m128i samples = resampleAcross<Lanes, FirstSamples>(upper, pairs, x);
+inline __m128i targetGroup(const TargetRow& row, const SamplePairs& pairs,
+                           const std::int64_t* offset, std::int32_t x) {
+    __m128i samples = resampleAcross<Lanes, FirstSamples>(row.upper, pairs, offset, x);
     if constexpr (TwoRows) {
-        samples = _mm_srli_epi16(
-            _mm_add_epi16(samples, resampleAcross<Lanes, FirstSamples>(lower, pairs, x)), 1);
+        samples = _mm_srli_epi16(_mm_add_epi16(samples, resampleAcross<Lanes, FirstSamples>(
+                                                            row.lower, pairs, offset, x)),
+                                 1);
     }
     return _mm_packus_epi16(samples, samples);
 }
 
-template <bool FirstSamples, bool TwoRows>
-void writePairedRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
-                    const SamplePairs& pairs, std::int32_t targetWidth) {
+// Columns x .. x + Lanes - 1 of target rows a and, unless SourceRowsB is 0, b (each made from
+// that many source rows): put(target, group) stores them. The offsets are read once into a local
+// copy for both rows, as the byte stores of a row could alias the table and have them read again.
+template <std::size_t Lanes, bool FirstSamples, int SourceRowsA, int SourceRowsB, typename Put>
+inline void writeGroups(const TargetRow& a, const TargetRow& b, const SamplePairs& pairs,
+                        std::int32_t x, Put put) {
+    std::int64_t offset[Lanes];
+    for (std::size_t k = 0; k < Lanes; ++k) {
+        offset[k] = pairs.offset[x + k];
+    }
+    const __m128i groupA = targetGroup<Lanes, FirstSamples, SourceRowsA == 2>(a, pairs, offset, x);
+    if constexpr (SourceRowsB != 0) {
+        const __m128i groupB =
+            targetGroup<Lanes, FirstSamples, SourceRowsB == 2>(b, pairs, offset, x);
+        put(b.target + x, groupB);
+    }
+    put(a.target + x, groupA);
+}
+
+// Target rows a and, unless SourceRowsB is 0, b: the rows go two at a time, so that each group
+// of offsets is read once for both.
+template <bool FirstSamples, int SourceRowsA, int SourceRowsB>
+void writePairedRows(const TargetRow& a, const TargetRow& b, const SamplePairs& pairs,
+                     std::int32_t targetWidth) {
     std::int32_t x = 0;
     for (; x + kLanes <= targetWidth; x += kLanes) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(target + x),
-                         targetGroup<kLanes, FirstSamples, TwoRows>(upper, lower, pairs, x));
+        writeGroups<kLanes, FirstSamples, SourceRowsA, SourceRowsB>(
+            a, b, pairs, x, [](std::uint8_t* target, __m128i group) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(target), group);
+            });
     }
     const std::int32_t left = targetWidth - x;
     if (left == 0) {
@@ -147,36 +180,63 @@ void writePairedRow(std::uint8_t* target, const std::uint8_t* upper, const std::
     }
     // A short group, of only the lanes it needs where four do (widths of a multiple of 4, as the
     // viewer makes, end on one of four).
+    const auto putLeft = [left](std::uint8_t* target, __m128i group) {
+        alignas(8) std::uint8_t bytes[kLanes];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), group);
+        for (std::int32_t k = 0; k < left; ++k) {
+            target[k] = bytes[k];
+        }
+    };
     if (left == kLanes / 2) {
-        const std::int32_t four = _mm_cvtsi128_si32(
-            targetGroup<kLanes / 2, FirstSamples, TwoRows>(upper, lower, pairs, x));
-        std::memcpy(target + x, &four, sizeof four);
-        return;
-    }
-    const __m128i group =
-        left > kLanes / 2 ? targetGroup<kLanes, FirstSamples, TwoRows>(upper, lower, pairs, x)
-                          : targetGroup<kLanes / 2, FirstSamples, TwoRows>(upper, lower, pairs, x);
-    alignas(8) std::uint8_t bytes[kLanes];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), group);
-    for (std::int32_t k = 0; k < left; ++k) {
-        target[x + k] = bytes[k];
+        writeGroups<kLanes / 2, FirstSamples, SourceRowsA, SourceRowsB>(
+            a, b, pairs, x, [](std::uint8_t* target, __m128i group) {
+                const std::int32_t four = _mm_cvtsi128_si32(group);
+                std::memcpy(target, &four, sizeof four);
+            });
+    } else if (left < kLanes / 2) {
+        writeGroups<kLanes / 2, FirstSamples, SourceRowsA, SourceRowsB>(a, b, pairs, x, putLeft);
+    } else {
+        writeGroups<kLanes, FirstSamples, SourceRowsA, SourceRowsB>(a, b, pairs, x, putLeft);
     }
 }
 
+// Every target row, two at a time as the walk down hands them, each pair by how many source rows
+// each of the two is made from.
 template <bool FirstSamples>
-void writePairedRows(std::uint8_t* target, std::int64_t targetStride, const std::uint8_t* source,
-                     std::int64_t sourceStride, std::int32_t sourceHeight,
-                     std::int32_t targetHeight, float midpointFraction, const SamplePairs& pairs,
-                     std::int32_t targetWidth) {
+void writeAllPairedRows(std::uint8_t* target, std::int64_t targetStride, const std::uint8_t* source,
+                        std::int64_t sourceStride, std::int32_t sourceHeight,
+                        std::int32_t targetHeight, float midpointFraction, const SamplePairs& pairs,
+                        std::int32_t targetWidth) {
+    TargetRow pending{};
+    bool hasPending = false;
     walkRows(target, targetStride, source, sourceStride, sourceHeight, targetHeight,
              midpointFraction,
-             [&](std::uint8_t* row, const std::uint8_t* upper, const std::uint8_t* lower) {
-                 if (upper == lower) {
-                     writePairedRow<FirstSamples, false>(row, upper, lower, pairs, targetWidth);
+             [&](std::uint8_t* rowTarget, const std::uint8_t* upper, const std::uint8_t* lower) {
+                 const TargetRow row{rowTarget, upper, lower};
+                 if (!hasPending) {
+                     pending = row;
+                     hasPending = true;
+                     return;
+                 }
+                 hasPending = false;
+                 const int kind = (pending.upper != pending.lower) * 2 + (upper != lower);
+                 if (kind == 0) {
+                     writePairedRows<FirstSamples, 1, 1>(pending, row, pairs, targetWidth);
+                 } else if (kind == 1) {
+                     writePairedRows<FirstSamples, 1, 2>(pending, row, pairs, targetWidth);
+                 } else if (kind == 2) {
+                     writePairedRows<FirstSamples, 2, 1>(pending, row, pairs, targetWidth);
                  } else {
-                     writePairedRow<FirstSamples, true>(row, upper, lower, pairs, targetWidth);
+                     writePairedRows<FirstSamples, 2, 2>(pending, row, pairs, targetWidth);
                  }
              });
+    if (hasPending) {
+        if (pending.upper == pending.lower) {
+            writePairedRows<FirstSamples, 1, 0>(pending, pending, pairs, targetWidth);
+        } else {
+            writePairedRows<FirstSamples, 2, 0>(pending, pending, pairs, targetWidth);
+        }
+    }
 }
 
 #endif
@@ -247,11 +307,11 @@ void scaleSmallPlane(std::uint8_t* target, std::int64_t targetStride, const std:
         SamplePairs pairs;
         pairColumns(across, sourceWidth, targetWidth, pairs);
         if (pairs.firstSamples) {
-            writePairedRows<true>(target, targetStride, source, sourceStride, sourceHeight,
-                                  targetHeight, midpointFraction, pairs, targetWidth);
+            writeAllPairedRows<true>(target, targetStride, source, sourceStride, sourceHeight,
+                                     targetHeight, midpointFraction, pairs, targetWidth);
         } else {
-            writePairedRows<false>(target, targetStride, source, sourceStride, sourceHeight,
-                                   targetHeight, midpointFraction, pairs, targetWidth);
+            writeAllPairedRows<false>(target, targetStride, source, sourceStride, sourceHeight,
+                                      targetHeight, midpointFraction, pairs, targetWidth);
         }
         return;
     }
