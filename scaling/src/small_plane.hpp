@@ -8,8 +8,15 @@
 
 namespace scaling::detail {
 
-// True when scaleSmallPlane is the faster way to a target of this size.
-bool isSmallTarget(std::int32_t targetWidth, std::int32_t targetHeight);
+inline constexpr std::int32_t kSmallTargetWidth = 64;
+inline constexpr std::int64_t kSmallTargetSamples = 1024;
+
+// True when scaleSmallPlane is the faster way to a target of this size. Inline: a target this
+// small takes well under a microsecond, so even a call is worth saving.
+inline bool isSmallTarget(std::int32_t targetWidth, std::int32_t targetHeight) {
+    return targetWidth <= kSmallTargetWidth &&
+           std::int64_t{targetWidth} * targetHeight <= kSmallTargetSamples;
+}
 
 // scalePlane's contract, for targets that isSmallTarget accepts, with rows the strides apart
 // (negative for rows stored bottom-up); writes nothing for others.

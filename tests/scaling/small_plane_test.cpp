@@ -25,12 +25,13 @@ class SmallTargetsOfVariant : public testsupport::VariantTest {};
 
 TEST_P(SmallTargetsOfVariant, MatchTheModelFromLargeSourcesAndAroundTheLimit) {
     // 1 % of video frames; the widest and largest small targets and the first past each limit;
-    // small enlargements, whose last rows and columns repeat.
+    // small enlargements, whose last rows and columns repeat; a source of one column, which has no
+    // pair of samples to read; a width of seven past a group of eight.
     const testsupport::PlaneSizes cases[] = {
         {640, 480, 4, 4},     {1280, 720, 12, 7},   {1920, 1080, 20, 10}, {1921, 1079, 19, 9},
         {700, 300, 64, 16},   {700, 300, 65, 15},   {700, 300, 32, 32},   {700, 300, 32, 33},
         {300, 1100, 1, 1024}, {300, 1100, 1, 1025}, {3, 2, 64, 16},       {2, 3, 5, 200},
-        {64, 16, 64, 16},     {5, 1, 7, 1}};
+        {64, 16, 64, 16},     {5, 1, 7, 1},         {1, 5, 3, 7},         {1500, 800, 15, 8}};
     std::mt19937 rng(43);
     for (const testsupport::PlaneSizes& c : cases) {
         for (Guard guard : {Guard::After, Guard::Before}) {
