@@ -448,6 +448,18 @@ void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
     }
 }
 
+// Target samples first .. end - 1 as the average of rows upper and lower, each resampled, one
+// sample at a time: for the blocks no lookup makes and the row's end.
+inline void averageResampledSamples(std::uint8_t* target, const std::uint8_t* upper,
+                                    const std::uint8_t* lower, const ColumnMap& map,
+                                    std::int64_t first, std::int64_t end) {
+    for (std::int64_t i = first; i < end; ++i) {
+        const unsigned a = resampledSample(upper, map.offset, map.blend, i);
+        const unsigned b = resampledSample(lower, map.offset, map.blend, i);
+        target[i] = static_cast<std::uint8_t>((a + b) >> 1);
+    }
+}
+
 // A group's window of the row from p: the set's own, or the block's groups, the second `sources`
 // samples after the first.
 template <InstructionSet Isa>
@@ -489,6 +501,15 @@ void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const Colu
         return kBlends ? Isa::average(taken, lookUpPeriod<Isa>(window, takeNeighbour)) : taken;
     };
     const auto window = [&](const std::uint8_t* at) { return periodWindow<Isa>(at, sources); };
+    // The group of the windows `load` makes at p of row and, where there is one, of lower.
+    const auto groupAt = [&](auto load, const std::uint8_t* from, const std::uint8_t* lowerFrom,
+                             std::int64_t at) {
+        auto made = resampled(load(from + at));
+        if (lower != nullptr) {
+            made = Isa::average(made, resampled(load(lowerFrom + at)));
+        }
+        return made;
+    };
     const auto put = [&](std::uint8_t* at, auto samples) {
         storeGroups<Isa>(at, samples, outputs);
     };
@@ -503,20 +524,15 @@ void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const Colu
     std::int64_t t = 0;
     std::int64_t p = 0;
     for (; p <= readEnd && t <= writeEnd; t += kGroups * outputs, p += kGroups * sources) {
-        auto made = resampled(window(row + p));
-        if (lower != nullptr) {
-            made = Isa::average(made, resampled(window(lower + p)));
-        }
-        put(target + t, made);
+        put(target + t, groupAt(window, row, lower, p));
     }
     if constexpr (OwnPeriodWindow<Isa> && Isa::kLoadsWithinLength) {
         for (; t < length; t += outputs, p += sources) {
-            auto made = resampled(Isa::loadPeriodWindowPart(row + p, sourceLength - p));
-            if (lower != nullptr) {
-                made = Isa::average(
-                    made, resampled(Isa::loadPeriodWindowPart(lower + p, sourceLength - p)));
-            }
-            Isa::storePart(target + t, made, std::min(outputs, length - t));
+            const auto windowPart = [&](const std::uint8_t* at) {
+                return Isa::loadPeriodWindowPart(at, sourceLength - p);
+            };
+            Isa::storePart(target + t, groupAt(windowPart, row, lower, p),
+                           std::min(outputs, length - t));
         }
         return;
     } else {
@@ -540,24 +556,16 @@ void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const Colu
             // Each group's first sample lies inside the copy, so its window ends within kRoom.
             for (std::int64_t u = 0, q = 0; u < left;
                  u += kGroups * outputs, q += kGroups * sources) {
-                auto group = resampled(window(rowEnd + q));
-                if (lower != nullptr) {
-                    group = Isa::average(group, resampled(window(lowerEnd + q)));
-                }
-                put(made + u, group);
+                put(made + u, groupAt(window, rowEnd, lowerEnd, q));
             }
             std::memcpy(target + t, made, static_cast<std::size_t>(left));
             return;
         }
     }
-    resampleSamples(target + t, row, map.offset + t, map.blend + t, length - t);
     if (lower != nullptr) {
-        for (std::int64_t i = t; i < length; ++i) {
-            const unsigned lowerSample = (static_cast<unsigned>(lower[map.offset[i]]) +
-                                          lower[map.offset[i] + map.blend[i]]) >>
-                                         1;
-            target[i] = static_cast<std::uint8_t>((target[i] + lowerSample) >> 1);
-        }
+        averageResampledSamples(target, row, lower, map, t, length);
+    } else {
+        resampleSamples(target + t, row, map.offset + t, map.blend + t, length - t);
     }
 }
 
@@ -569,18 +577,6 @@ template <InstructionSet Isa>
         resamplePeriodsOf<Isa, true>(target, row, map, lower);
     } else {
         resamplePeriodsOf<Isa, false>(target, row, map, lower);
-    }
-}
-
-// Target samples first .. end - 1 as the average of rows upper and lower, each resampled, one
-// sample at a time: for the blocks no lookup makes and the row's end.
-inline void averageResampledSamples(std::uint8_t* target, const std::uint8_t* upper,
-                                    const std::uint8_t* lower, const ColumnMap& map,
-                                    std::int64_t first, std::int64_t end) {
-    for (std::int64_t i = first; i < end; ++i) {
-        const unsigned a = resampledSample(upper, map.offset, map.blend, i);
-        const unsigned b = resampledSample(lower, map.offset, map.blend, i);
-        target[i] = static_cast<std::uint8_t>((a + b) >> 1);
     }
 }
 
