@@ -642,6 +642,23 @@ void resampleBlendingWith(std::uint8_t* target, const std::uint8_t* row, const C
     resampleBlocks<Isa, true>(target, row, map, upper, blended);
 }
 
+// Calls block(i) for i = 0, kWidth, 2 * kWidth ... while a block fits before end, then, where
+// mayOverlap, once more for the block ending at end, over samples already made (with the same
+// values; not where a blend is written over upper, which that block would read again). Returns
+// where what the blocks made ends.
+template <std::int64_t kWidth, typename Block>
+std::int64_t blocksUpTo(std::int64_t end, bool mayOverlap, Block block) {
+    std::int64_t i = 0;
+    for (; i + kWidth <= end; i += kWidth) {
+        block(i);
+    }
+    if (i < end && end >= kWidth && mayOverlap) {
+        block(end - kWidth);
+        i = end;
+    }
+    return i;
+}
+
 // An exact reduction by kStride of pixels of kChannels samples: kWidth samples at a time (a whole
 // number of pixels) from kStride * kWidth source samples by Isa::decimate<kStride, kChannels>,
 // whose indices are constants and stay in registers; no window ever reaches past the row, which
@@ -661,16 +678,7 @@ void decimateBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t leng
             Isa::store(target + i, samples);
         }
     };
-    std::int64_t i = 0;
-    for (; i + Isa::kWidth <= length; i += Isa::kWidth) {
-        block(i);
-    }
-    // The last block over samples already made (with the same values), unless the blend is
-    // written over upper, which that block would read again.
-    if (i < length && length >= Isa::kWidth && (!kBlending || blended != upper)) {
-        block(length - Isa::kWidth);
-        i = length;
-    }
+    const std::int64_t i = blocksUpTo<Isa::kWidth>(length, !kBlending || blended != upper, block);
     decimateSamples<kBlending>(target, row, kStride, kChannels, i, length, upper, blended);
 }
 
@@ -752,18 +760,10 @@ void doublePixelsBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t 
             }
         }
     };
-    const std::int64_t lastBlock = sourceSamples - Isa::kWidth - kChannels;
-    std::int64_t i = 0;
-    for (; i <= lastBlock; i += Isa::kWidth) {
-        block(i);
-    }
-    // The last block over samples already made (with the same values), unless the blend is
-    // written over upper, which that block would read again: one by one, the end of a row took
-    // most of a doubling's time once the rows came from memory.
-    if (i < lastBlock + Isa::kWidth && lastBlock >= 0 && (!kBlending || blended != upper)) {
-        block(lastBlock);
-        i = lastBlock + Isa::kWidth;
-    }
+    // Each block reads a pixel past its samples, so the blocks end a pixel before the row. One by
+    // one, that row's end took most of a doubling's time once the rows came from memory.
+    const std::int64_t i =
+        blocksUpTo<Isa::kWidth>(sourceSamples - kChannels, !kBlending || blended != upper, block);
     doubleSamples<kBlending>(target, row, i / kChannels, sourcePixels, kChannels, upper, blended);
 }
 
