@@ -8,7 +8,10 @@ the fastest peer (named) for the reductions whose step is not whole in the plane
 stored bottom-up against top-down with libyuv's own cost beside it; and a list of every case over
 the goal of [percent] in goals.toml, worst first.
 
-    python3 bench/percent_report.py RUN.json [--table TABLE.md] [--chart CHART.png] [--machine NAME]
+    python3 bench/percent_report.py RUN.json [RUN.json ...] [--table TABLE.md] [--chart CHART.png]
+        [--machine NAME]
+
+Several runs (of different cases) are read as one; each case's ratios are within its own run.
 
 "Ours" is the first scalePlane or scaleImage variant of a case (the one the library starts on).
 Ratios are medians of the per-repetition ratios (report.ratio) against the peer of the lowest
@@ -276,6 +279,26 @@ def over_goal(cases, goal):
     return sorted(out, reverse=True)
 
 
+def grouped(over):
+    """One line a kind and source: every case over the goal, in the order of its percentage or
+    target, with its ratio and peer."""
+    groups = OrderedDict()
+    for r, kind, size, last, peer in sorted(
+            over, key=lambda o: (o[1], sort_key(o[2]), o[2], sort_key(o[3]))):
+        groups.setdefault((kind, size), []).append(f"{label(last)} {r:.2f} ({peer})")
+    return "\n".join(f"- {kind} {size}: " + ", ".join(cases)
+                     for (kind, size), cases in groups.items())
+
+
+def label(last):
+    return f"{last} %" if last.isdigit() else last
+
+
+def sort_key(last):
+    """Percentages by value, target sizes by width."""
+    return int(last.split("x")[0]) if last.split("x")[0].isdigit() else 0
+
+
 def percent_runs(points, goal):
     """The percentages over goal as runs: '17-24 (1.10-1.42)'."""
     over = [(p, r) for p, r, _ in points if r > goal]
@@ -300,26 +323,31 @@ def percent_runs(points, goal):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("run")
+    parser.add_argument("runs", nargs="+", metavar="RUN.json")
     parser.add_argument("--table", help="write the Markdown tables here (default: stdout)")
     parser.add_argument("--chart", help="write the every-percentage chart (PNG) here")
     parser.add_argument("--machine", help="the processor, as /proc/cpuinfo names it")
     parser.add_argument("--goals", default=GOALS, help="the goals (default: bench/goals.toml)")
     args = parser.parse_args()
-    with open(args.run) as f:
-        run = json.load(f)
-    cases = Cases(run)
+    runs = []
+    for path in args.runs:
+        with open(path) as f:
+            runs.append(json.load(f))
+    cases = Cases({"benchmarks": [b for run in runs for b in run["benchmarks"]]})
     goals = load_goals(args.goals)
     goal = goals["percent"]["fastest_peer"]
-    context = run.get("context", {})
     series = percent_series(cases)
+    starts = "; ".join(
+        f"{run.get('context', {}).get('date', '')} (load average "
+        f"{', '.join(f'{x:.1f}' for x in run.get('context', {}).get('load_avg', []))} at the "
+        "start)" for run in runs)
+    context = runs[0].get("context", {})
     parts = [
-        f"Measured {context.get('date', '')} on {args.machine or context.get('host_name', '?')} "
-        f"({context.get('num_cpus', '?')} CPUs, one thread used; load average "
-        f"{', '.join(f'{x:.1f}' for x in context.get('load_avg', []))} at the start); times in "
-        "ms, medians of the repetitions taken in random turn with every other case; ratios are "
-        "medians of the ratios per repetition, ours (the variant the library starts on) ÷ the "
-        "fastest peer, named."]
+        f"Measured {starts} on {args.machine or context.get('host_name', '?')} "
+        f"({context.get('num_cpus', '?')} CPUs, one thread used); times in ms, medians of the "
+        "repetitions taken in random turn with every other case of the run; ratios are medians "
+        "of the ratios per repetition, ours (the variant the library starts on) ÷ the fastest "
+        "peer, named."]
     goal_lines = []
     for channels, points in series.items():
         over = [p for p, r, _ in points if r > goal]
@@ -359,10 +387,11 @@ def main():
         if table:
             parts += [heading, table]
     over = over_goal(cases, goal)
-    parts += [f"Cases over {goal}× the fastest peer ({len(over)}), worst first (percent<n>: the "
-              "every-percentage sweep; plane, image<n>, strided1: the non-whole reductions):",
-              "\n".join(f"- {kind} {size} {last}: {r:.2f} ({peer})"
-                        for r, kind, size, last, peer in over) or "none"]
+    parts += [f"Cases over {goal}× the fastest peer ({len(over)}), by kind (percent<n>: the "
+              "every-percentage sweep; plane, plane-cold, image<n>, strided1: the non-whole "
+              "reductions; the fastest peer in brackets):", grouped(over) or "none",
+              "The ten worst:", "\n".join(f"- {kind} {size} → {label(last)}: {r:.2f} ({peer})"
+                                          for r, kind, size, last, peer in over[:10]) or "none"]
     write_table("\n\n".join(parts) + "\n", args.table)
 
 
