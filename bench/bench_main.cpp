@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
     bench::registerPlaneBenchmarks();
     bench::registerThreadBenchmarks();
     bench::registerImageBenchmarks();
+    bench::registerPercentBenchmarks();
+    bench::registerSizedBenchmarks();
+    bench::registerBottomUpBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

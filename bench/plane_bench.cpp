@@ -6,7 +6,7 @@
 // pass, so in the cache as a repeated call finds them), and plane-cold/.../manual_time, the same
 // planes dropped from the caches before every pass (as a decoder's fresh frame comes). The same
 // contenders scale in height only, warm, every sweep source to 75, 125, 150 and 200 % of its
-// height, and 1920 x 1080 to 1920 x 1620 beside the target 4 samples wider:
+// height, 1920 x 1080 to 1920 x 540, and to 1920 x 1620 beside the target 4 samples wider:
 // vertical/<contender>/<width>x<height>/<target width>x<target height>.
 #include <benchmark/benchmark.h>
 #include <libyuv/scale.h>
@@ -193,6 +193,8 @@ void registerPlaneBenchmarks() {
         }
     }
     registerVertical({1920, 1080}, {1924, 1620});
+    // Half the height: every other row kept, or two averaged.
+    registerVertical({1920, 1080}, {1920, 540});
 }
 
 }  // namespace bench

@@ -23,8 +23,10 @@ inline const std::pair<int, int> kSweepSources[] = {
 inline std::vector<SweepPoint> sweepPoints() {
     std::vector<SweepPoint> points;
     for (const auto& [w, h] : kSweepSources) {
-        for (int percent :
-             {1, 10, 25, 33, 50, 66, 75, 99, 100, 101, 125, 150, 200, 250, 300, 400, 500}) {
+        // 3, 7, 13, 17, 42 and 87: reductions whose step is not whole, below the windows' reach
+        // and between the whole ones.
+        for (int percent : {1,  3,  7,   10,  13,  17,  25,  33,  42,  50,  66, 75,
+                            87, 99, 100, 101, 125, 150, 200, 250, 300, 400, 500}) {
             points.push_back({w, h, percent});
         }
     }
@@ -86,5 +88,8 @@ void registerPlaneBenchmarks();
 void registerFrameBenchmarks();
 void registerThreadBenchmarks();
 void registerImageBenchmarks();
+void registerPercentBenchmarks();
+void registerSizedBenchmarks();
+void registerBottomUpBenchmarks();
 
 }  // namespace bench

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// Rows stored bottom-up (as a DIB holds them) against the same rows top-down: 4096 x 2160 of one
+// channel and of four to 99 % and 175 %, one thread. Ours is scaleImage in the start variant with
+// both images top-down, both bottom-up (negative strides), and the source alone bottom-up, which
+// is what libyuv does with a negative source height; libyuv (ScalePlane, ARGBScale; none, linear,
+// bilinear, box) top-down and with its source bottom-up beside it, to show what the memory itself
+// charges for rows read backwards. Names:
+// bottomup<channels>/<contender>:<top-down|bottom-up|source-bottom-up>/4096x2160/<percent>.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "frame_pipeline.hpp"
+#include "image_contenders.hpp"
+#include "page_aligned.hpp"
+#include "scaling/scaling.hpp"
+#include "support/variant_switch.hpp"
+#include "sweep.hpp"
+#include "variants.hpp"
+
+namespace bench {
+
+namespace {
+
+constexpr int kWidth = 4096, kHeight = 2160;
+
+struct RowOrder {
+    const char* name;
+    bool sourceUp;
+    bool targetUp;
+};
+
+constexpr RowOrder kOrders[] = {
+    {"top-down", false, false}, {"bottom-up", true, true}, {"source-bottom-up", true, false}};
+
+struct Images {
+    Images(cv::Size source, cv::Size target, int channels)
+        : source(sourceImage(gapFree(source, channels))),
+          target(pageAlignedImage(target, channels, std::size_t{1} * target.width * channels,
+                                  targetBlock)) {}
+    const cv::Mat& source;
+    cv::Mat targetBlock;
+    cv::Mat target;
+};
+
+void reportBytes(benchmark::State& state, const cv::Mat& target) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(target.total() * target.elemSize()));
+}
+
+void scaleImageIn(benchmark::State& state, const std::string& variant, RowOrder order,
+                  cv::Size source, cv::Size target, int channels) {
+    const testsupport::ScopedVariant chosen(variant);
+    if (!chosen) {
+        state.SkipWithError("variant not available");
+        return;
+    }
+    Images c(source, target, channels);
+    const scaling::SourceImage from = sourceOf(c.source, order.sourceUp);
+    const scaling::TargetImage to = targetOf(c.target, order.targetUp);
+    // A refused call writes nothing and would time as the fastest case.
+    c.target.setTo(cv::Scalar::all(0));
+    scaling::scaleImage(to, from, 0.5f);
+    if (cv::countNonZero(c.target.reshape(1)) == 0) {
+        state.SkipWithError("scaleImage wrote nothing");
+        return;
+    }
+    timePasses(state, [&] {
+        scaling::scaleImage(to, from, 0.5f);
+        benchmark::DoNotOptimize(c.target.data);
+    });
+    reportBytes(state, c.target);
+}
+
+// libyuv turns its source over for a negative source height; it has no form for the target.
+void libyuvIn(benchmark::State& state, libyuv::FilterMode filter, RowOrder order, cv::Size source,
+              cv::Size target, int channels) {
+    Images c(source, target, channels);
+    const LibyuvScale scale = libyuvFor(channels);
+    const int sourceHeight = order.sourceUp ? -c.source.rows : c.source.rows;
+    timePasses(state, [&] {
+        scale(c.source.data, static_cast<int>(c.source.step), c.source.cols, sourceHeight,
+              c.target.data, static_cast<int>(c.target.step), c.target.cols, c.target.rows, filter);
+        benchmark::DoNotOptimize(c.target.data);
+    });
+    reportBytes(state, c.target);
+}
+
+}  // namespace
+
+void registerBottomUpBenchmarks() {
+    const std::string variant(scaling::detail::startVariant().name);
+    const cv::Size source(kWidth, kHeight);
+    for (int channels : {1, 4}) {
+        for (int percent : {99, 175}) {
+            const cv::Size target = computeTargetSize(kWidth, kHeight, percent);
+            const std::int64_t bytes = std::int64_t{1} * target.area() * channels;
+            const auto name = [&](const std::string& contender, const RowOrder& order) {
+                return "bottomup" + std::to_string(channels) + "/" + contender + ":" + order.name +
+                       "/" + sizeName(source) + "/" + std::to_string(percent);
+            };
+            for (const RowOrder& order : kOrders) {
+                timeCase(benchmark::RegisterBenchmark(name("scaleImage:" + variant, order).c_str(),
+                                                      scaleImageIn, variant, order, source, target,
+                                                      channels),
+                         bytes);
+            }
+            for (const auto& [filterName, filter] : kFilters) {
+                for (const RowOrder& order : {kOrders[0], kOrders[2]}) {
+                    timeCase(benchmark::RegisterBenchmark(
+                                 name(std::string("libyuv:") + filterName, order).c_str(), libyuvIn,
+                                 filter, order, source, target, channels),
+                             bytes);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace bench
