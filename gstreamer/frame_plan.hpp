@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+// How a frame is scaled for one pair of caps: the images its planes are scaled as (two views of
+// one plane for packed 4:2:2), their plans, and the bands of rows the threads take.
+#pragma once
+
+#include <gst/video/video.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <scaling/plan.hpp>
+
+#include "band_pool.hpp"
+
+namespace gstreamer_scale {
+
+// One image a frame is scaled as: a plane of 1 to 4 interleaved channels, or one of the two
+// views of a packed 4:2:2 plane (below).
+struct ImageScaling {
+    scaling::ScalePlan* plan = nullptr;
+    guint plane = 0;
+    std::int32_t channels = 1;
+    std::int32_t sourceWidth = 0;
+    std::int32_t sourceHeight = 0;
+    std::int32_t targetWidth = 0;
+    std::int32_t targetHeight = 0;
+
+    ImageScaling() = default;
+    ImageScaling(const ImageScaling&) = delete;
+    ImageScaling& operator=(const ImageScaling&) = delete;
+    ~ImageScaling() { scaling::releaseScalePlan(plan); }
+};
+
+// A run of target rows of one image, handed to one thread.
+struct Band {
+    unsigned image;
+    std::int32_t first;
+    std::int32_t count;
+};
+
+// A packed 4:2:2 row, Y0 U Y1 V (or its byte orders), is two images at once: as 4-channel
+// pixels (the macropixels) its U and V channels are the chroma planes, and as 2-channel pixels
+// one of its channels is the luma plane. Each view gets its own channels right and the others
+// wrong, so the chroma view is scaled into the frame and the luma view into scratch rows, whose
+// luma bytes then replace the chroma view's.
+struct Packed422 {
+    unsigned chroma = 0;  // the images
+    unsigned luma = 0;
+    unsigned lumaByte = 0;  // of each 2-byte pixel
+    std::int32_t chunkRows = 0;
+    std::vector<std::uint8_t> scratch;  // chunkRows rows of luma view pixels per band
+};
+
+// What scaling one pair of caps takes, made when the caps are set.
+struct Scaler {
+    std::vector<std::unique_ptr<ImageScaling>> images;
+    std::vector<Band> bands;
+    unsigned helpers = 0;  // threads besides the streaming thread worth waking for a frame
+    std::unique_ptr<Packed422> packed422;
+};
+
+// A frame's planes as transformFrame hands them to the bands.
+struct FramePlanes {
+    const std::uint8_t* source[GST_VIDEO_MAX_PLANES];
+    std::ptrdiff_t sourceStride[GST_VIDEO_MAX_PLANES];
+    std::uint8_t* target[GST_VIDEO_MAX_PLANES];
+    std::ptrdiff_t targetStride[GST_VIDEO_MAX_PLANES];
+};
+
+// The plans and bands for one pair of caps; std::bad_alloc where memory cannot be had.
+std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInfo* outInfo,
+                                   unsigned threads);
+
+// Whether every image fits the frame's rows: a buffer's own video meta can give strides the
+// caps do not, and the library would write nothing for rows shorter than their pixels.
+bool stridesFit(const Scaler& scaler, const FramePlanes& frame);
+
+// Every band of the frame, spread over the pool's threads.
+void scaleFrame(Scaler& scaler, const FramePlanes& frame, BandPool& pool);
+
+}  // namespace gstreamer_scale
