@@ -154,6 +154,13 @@ void postNoMemory(GstBresenhamScale* self, const GstVideoInfo* inInfo,
                       (nullptr));
 }
 
+gboolean setCaps(GstBaseTransform* trans, GstCaps* incaps, GstCaps* outcaps) {
+    if (!gstreamer_scale::framesFit(GST_ELEMENT(trans), incaps, outcaps))
+        return FALSE;
+    return GST_BASE_TRANSFORM_CLASS(gst_bresenham_scale_parent_class)
+        ->set_caps(trans, incaps, outcaps);
+}
+
 gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* inInfo, GstCaps*,
                  GstVideoInfo* outInfo) {
     GstBresenhamScale* self = GST_BRESENHAM_SCALE(filter);
@@ -257,6 +264,7 @@ static void gst_bresenham_scale_class_init(GstBresenhamScaleClass* klass) {
     transformClass->stop = stop;
     transformClass->transform_caps = gstreamer_scale::transformCaps;
     transformClass->fixate_caps = gstreamer_scale::fixateCaps;
+    transformClass->set_caps = setCaps;
     transformClass->src_event = srcEvent;
     filterClass->set_info = setInfo;
     filterClass->transform_frame = transformFrame;

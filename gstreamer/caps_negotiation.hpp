@@ -32,4 +32,9 @@ GstCaps* fixateCaps(GstBaseTransform* trans, GstPadDirection direction, GstCaps*
 // function runs, so this is a probe on the sink pad; upstream still ends with not-negotiated.
 GstPadProbeReturn refuseUnknownCaps(GstPad* pad, GstPadProbeInfo* info, gpointer element);
 
+// Whether the framework can lay out frames of both caps' size. Where it cannot (about 4 GiB a
+// frame and more), it would refuse the caps with not-negotiated alone: the element posts an
+// error of its own naming the size, and false.
+bool framesFit(GstElement* element, GstCaps* incaps, GstCaps* outcaps);
+
 }  // namespace gstreamer_scale

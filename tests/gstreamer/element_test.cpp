@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -576,44 +577,143 @@ TEST(Strides, BuffersWithStridesOfTheirOwn) {
     }
 }
 
-struct CapsCase {
-    const char* upstream;    // caps into the element
-    const char* downstream;  // caps asked for after it
-    std::int32_t width, height;
-    const char* par;  // the pixel aspect ratio expected
+// What a fixed output caps string holds: its size and pixel aspect ratio.
+struct Shape {
+    gint width = 0, height = 0, parN = 1, parD = 1;
 };
 
-// The size downstream leaves open keeps the display aspect ratio; framerate and colorimetry pass.
-TEST(Caps, FixatedAsAScalerShould) {
-    const CapsCase cases[] = {
-        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=160", 160, 120, "1/1"},
-        {"width=320,height=240,pixel-aspect-ratio=1/1", "height=60", 80, 60, "1/1"},
-        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=640,height=240", 640, 240, "1/2"},
-        {"width=320,height=240,pixel-aspect-ratio=4/3", "height=480", 640, 480, "4/3"},
-        {"width=320,height=240,pixel-aspect-ratio=1/1", "pixel-aspect-ratio=2/1", 160, 240, "2/1"},
-        {"width=320,height=240,pixel-aspect-ratio=1/1", "pixel-aspect-ratio=1/1", 320, 240, "1/1"},
-    };
-    for (const CapsCase& c : cases) {
-        const std::string description =
-            std::string(
-                "videotestsrc num-buffers=1 ! "
-                "video/x-raw,format=I420,framerate=15/1,colorimetry=bt709,") +
-            c.upstream + " ! bresenhamscale name=scale ! video/x-raw," + c.downstream +
-            " ! fakesink";
-        Catch caught;
-        ASSERT_NO_FATAL_FAILURE(expectScaled(description, caught, 1, c.width, c.height));
+Shape shapeOf(const std::string& caps) {
+    Shape shape;
+    GstCaps* parsed = gst_caps_from_string(caps.c_str());
+    if (parsed && gst_caps_get_size(parsed) > 0) {
+        const GstStructure* s = gst_caps_get_structure(parsed, 0);
+        gst_structure_get_int(s, "width", &shape.width);
+        gst_structure_get_int(s, "height", &shape.height);
+        gst_structure_get_fraction(s, "pixel-aspect-ratio", &shape.parN, &shape.parD);
+    }
+    if (parsed)
+        gst_caps_unref(parsed);
+    return shape;
+}
 
-        GstCaps* caps = gst_caps_from_string(caught.out[0].caps.c_str());
-        ASSERT_NE(caps, nullptr) << description;
-        const GstStructure* s = gst_caps_get_structure(caps, 0);
-        gint n = 0, d = 0;
-        EXPECT_TRUE(gst_structure_get_fraction(s, "framerate", &n, &d) && n == 15 && d == 1)
-            << caught.out[0].caps;
-        EXPECT_STREQ(gst_structure_get_string(s, "colorimetry"), "bt709") << caught.out[0].caps;
-        ASSERT_TRUE(gst_structure_get_fraction(s, "pixel-aspect-ratio", &n, &d))
-            << caught.out[0].caps;
-        EXPECT_EQ(std::to_string(n) + "/" + std::to_string(d), c.par) << caught.out[0].caps;
-        gst_caps_unref(caps);
+std::string describe(const Shape& s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height) + " " + std::to_string(s.parN) +
+           "/" + std::to_string(s.parD);
+}
+
+// Whether out shows in's picture undistorted: one of its sides is the one in's display aspect
+// ratio gives for the other at out's pixel aspect ratio, to the nearest pixel.
+bool keepsShape(const Shape& in, const Shape& out) {
+    const long double dar = (long double)in.width * in.parN / ((long double)in.height * in.parD);
+    const long double par = (long double)out.parN / out.parD;
+    const long double width = out.height * dar / par;
+    const long double height = out.width * par / dar;
+    const long double slack = 0.5L + 1e-9L;
+    return std::fabs(out.width - width) <= slack || std::fabs(out.height - height) <= slack;
+}
+
+// Through the element and, where both keep the picture's shape, through videoscale: the same
+// caps on both sides of each. Ours is what downstream leaves open filled in so that the display
+// aspect ratio stays the input's; only a downstream that fixes width, height and pixel aspect
+// ratio, or whose sizes cannot hold it, gets a picture of another shape. videoscale's answers
+// (GStreamer 1.22), where they differ, change the pixel aspect ratio where this element keeps
+// the input's, and choose the smallest size a range allows where this element takes the
+// largest.
+TEST(Caps, NegotiationKeepsThePicturesShape) {
+    const struct {
+        const char* upstream;    // I420 into the element
+        const char* downstream;  // caps asked for after it
+        const char* ours;        // width x height pixel aspect ratio
+        bool shapeKept;
+        const char* videoscale;  // its answer, where it keeps the shape too
+    } cases[] = {
+        // Nothing fixed, or the pixel aspect ratio only.
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "format=I420", "320x240 1/1", true,
+         "320x240 1/1"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "pixel-aspect-ratio=2/1", "160x240 2/1",
+         true, nullptr},
+        {"width=320,height=240,pixel-aspect-ratio=4/3", "pixel-aspect-ratio=1/1", "427x240 1/1",
+         true, "427x240 1/1"},
+        // One side fixed.
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=160", "160x120 1/1", true,
+         "160x240 2/1"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "height=60", "80x60 1/1", true,
+         "320x60 1/4"},
+        {"width=320,height=240,pixel-aspect-ratio=4/3", "height=480", "640x480 4/3", true,
+         "320x480 8/3"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=160,height=[1,100]", "160x100 5/6",
+         true, "160x100 5/6"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1",
+         "width=160,height=[1,100],pixel-aspect-ratio=1/1", "160x100 1/1", false, nullptr},
+        // Both sides fixed: 4:3 into a 16:9 box shown as 4:3 by its pixels, unless downstream
+        // fixes those too.
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=640,height=240", "640x240 1/2", true,
+         "640x240 1/2"},
+        {"width=1440,height=1080,pixel-aspect-ratio=1/1", "width=1280,height=720", "1280x720 3/4",
+         true, "1280x720 3/4"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1",
+         "width=640,height=240,pixel-aspect-ratio=1/1", "640x240 1/1", false, nullptr},
+        // Ranges: the input's size where allowed, else the largest that keeps the shape.
+        {"width=1440,height=1080,pixel-aspect-ratio=1/1", "width=[1,1280],height=[1,720]",
+         "960x720 1/1", true, "1280x720 3/4"},
+        {"width=1440,height=1080,pixel-aspect-ratio=1/1",
+         "width=[1,1280],height=[1,720],pixel-aspect-ratio=1/1", "960x720 1/1", true,
+         "960x720 1/1"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=[100,300],pixel-aspect-ratio=1/1",
+         "300x225 1/1", true, "300x225 1/1"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "height=[1,100]", "133x100 1/1", true,
+         "320x100 5/12"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=[640,1920],height=[480,1080]",
+         "1440x1080 1/1", true, "640x480 1/1"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width={200,400},height={100,150,300}",
+         "400x300 1/1", true, "400x300 1/1"},
+        // Ranges no size of the input's shape fits: the size nearest the input's with pixels
+        // that keep it, else, the pixels fixed too, the allowed size nearest the shape.
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=[400,600],height=[100,150]",
+         "400x150 1/2", true, "400x150 1/2"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1",
+         "width=[400,600],height=[100,150],pixel-aspect-ratio=1/1", "400x150 1/1", false, nullptr},
+        // A pixel aspect ratio so far from square that the side it gives passes 2^31: the
+        // nearest side allowed, not the input's.
+        {"width=2,height=2,pixel-aspect-ratio=1/2147483647",
+         "width=64,height=[1,1000],pixel-aspect-ratio=1/1", "64x1000 1/1", false, nullptr},
+        {"width=2,height=2,pixel-aspect-ratio=1/2147483647", "width=64,height=[1,1000]",
+         "64x64 1/2147483647", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string outputs[2];  // the caps each element's output had
+        const char* elements[2] = {"bresenhamscale", "videoscale"};
+        for (int e = 0; e < (c.videoscale ? 2 : 1); ++e) {
+            const std::string description =
+                std::string(
+                    "videotestsrc num-buffers=1 ! "
+                    "video/x-raw,format=I420,framerate=15/1,colorimetry=bt709,") +
+                c.upstream + " ! " + elements[e] + " name=scale ! video/x-raw," + c.downstream +
+                " ! fakesink";
+            Catch caught;
+            playCaught(description, caught);
+            ASSERT_EQ(caught.out.size(), 1u) << description;
+            outputs[e] = caught.out[0].caps;
+            const Shape in = shapeOf(caught.in[0].caps);
+            const Shape out = shapeOf(outputs[e]);
+            if (e == 1) {
+                // The row compares like with like: videoscale keeps the shape here too.
+                EXPECT_TRUE(keepsShape(in, out)) << description << ": videoscale gives "
+                                                 << describe(out) << ", the table " << c.videoscale;
+                continue;
+            }
+            ASSERT_NO_FATAL_FAILURE(expectScaledChannels(caught, description));
+            EXPECT_EQ(describe(out), c.ours) << description;
+            EXPECT_EQ(keepsShape(in, out), c.shapeKept) << description;
+            GstCaps* caps = gst_caps_from_string(outputs[0].c_str());
+            ASSERT_NE(caps, nullptr) << description;
+            const GstStructure* s = gst_caps_get_structure(caps, 0);
+            gint n = 0, d = 0;
+            EXPECT_TRUE(gst_structure_get_fraction(s, "framerate", &n, &d) && n == 15 && d == 1)
+                << outputs[0];
+            EXPECT_STREQ(gst_structure_get_string(s, "colorimetry"), "bt709") << outputs[0];
+            gst_caps_unref(caps);
+        }
     }
 }
 
@@ -655,9 +755,9 @@ TEST(Caps, TheOutputStatesTheInputsColours) {
 }
 
 // Pixel aspect ratios at the ends of their range: the size that keeps the display aspect ratio
-// is worked out in 128 bits, so nothing overflows (the sanitizer build checks) and a size that
-// fits is exact. Through the element's fixation directly: some of these sizes are too big for
-// frames.
+// is worked out in 128 bits, so nothing overflows (the sanitizer build checks), a size that fits
+// is exact, and one that does not is the nearest allowed. Through the element's fixation
+// directly: these sizes are too big for frames.
 TEST(Caps, ExtremeRatiosFixateWithoutOverflow) {
     const struct {
         const char* input;
@@ -665,20 +765,22 @@ TEST(Caps, ExtremeRatiosFixateWithoutOverflow) {
         gint width, height;
         const char* par;
     } cases[] = {
-        // The other side would be about 2^63: the input's is kept.
+        // The other side would be about 2^63: the largest allowed.
         {"width=16,height=16,pixel-aspect-ratio=1/2097152",
-         "width=2097152,height=[1,2147483647],pixel-aspect-ratio=2097153/1", 2097152, 16,
+         "width=2097152,height=[1,2147483647],pixel-aspect-ratio=2097153/1", 2097152, 2147483647,
          "2097153/1"},
         {"width=16,height=16,pixel-aspect-ratio=2097152/1",
-         "width=[1,2147483647],height=2097152,pixel-aspect-ratio=1/2097153", 16, 2097152,
+         "width=[1,2147483647],height=2097152,pixel-aspect-ratio=1/2097153", 2147483647, 2097152,
          "1/2097153"},
         // Products of about 2^78 whose quotient is the input's size.
         {"width=65536,height=65536,pixel-aspect-ratio=2147483647/2147483646",
          "width=[1,2147483647],height=65536,pixel-aspect-ratio=[1/2147483647,2147483647/1]", 65536,
          65536, "2147483647/2147483646"},
+        // Pixels 2^62 times narrower: at the input's height the width would pass 2^31, and at its
+        // width the height rounds to 0, so the widest size, one row high.
         {"width=65536,height=65536,pixel-aspect-ratio=2147483647/2147483646",
-         "width=[1,2147483647],height=[1,2147483647],pixel-aspect-ratio=1/2147483647", 65536, 65536,
-         "1/2147483647"},
+         "width=[1,2147483647],height=[1,2147483647],pixel-aspect-ratio=1/2147483647", 2147483647,
+         1, "1/2147483647"},
     };
     GstElement* element = gst_element_factory_make("bresenhamscale", nullptr);
     ASSERT_NE(element, nullptr);
@@ -767,6 +869,43 @@ TEST(Refusal, TheElementNamesTheFormatsItTakes) {
              {std::string("scale cannot scale"), std::string(format), std::string("NV12,"),
               std::string("BGRx"), std::string("YUY2"), std::string("videoconvert")})
             EXPECT_NE(message.find(word), std::string::npos) << word << " is not in: " << message;
+    }
+}
+
+// Frames too big for GStreamer to lay out (about 4 GiB and more), asked for downstream or
+// arriving from upstream: refused in negotiation with the element's own error, naming the size,
+// where GStreamer would end the stream with not-negotiated alone.
+TEST(Refusal, TheElementNamesSizesGStreamerCannotHold) {
+    const struct {
+        const char* description;
+        const char* words;
+    } cases[] = {
+        {"videotestsrc num-buffers=1 ! video/x-raw,format=I420,width=1,height=1 ! bresenhamscale "
+         "name=scale ! video/x-raw,width=65536,height=65536 ! fakesink",
+         "scale cannot scale I420 frames of 65536x65536"},
+        {"videotestsrc num-buffers=1 ! video/x-raw,format=BGRx,width=64,height=48 ! bresenhamscale "
+         "name=scale ! video/x-raw,width=50000,height=[1,2147483647] ! fakesink",
+         "scale cannot scale BGRx frames of 50000x37500"},
+        {"appsrc name=source format=time caps=\"video/x-raw,format=GRAY8,width=65536,"
+         "height=65536,framerate=10/1\" ! bresenhamscale name=scale ! "
+         "video/x-raw,width=32,height=24 ! fakesink",
+         "scale cannot scale GRAY8 frames of 65536x65536"},
+    };
+    for (const auto& c : cases) {
+        GstElement* pipeline = parse(c.description);
+        ASSERT_NE(pipeline, nullptr);
+        if (GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source")) {
+            gst_app_src_push_buffer(GST_APP_SRC(source),
+                                    gst_buffer_new_allocate(nullptr, 16, nullptr));
+            gst_app_src_end_of_stream(GST_APP_SRC(source));
+            gst_object_unref(source);
+        }
+        Outcome outcome;
+        play(pipeline, outcome);
+        gst_object_unref(pipeline);
+        ASSERT_NE(outcome.error, nullptr) << c.description;
+        EXPECT_NE(std::string(outcome.error->message).find(c.words), std::string::npos)
+            << c.description << ": " << outcome.error->message;
     }
 }
 
