@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "band_pool.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -89,6 +91,8 @@ void BandPool::takeJobs(const Batch& batch) {
 }
 
 void BandPool::work() {
+    // So that the element's threads show as its own in top, a debugger and /proc.
+    pthread_setname_np(pthread_self(), kThreadName);
     std::uint64_t seen = 0;
     for (;;) {
         Batch batch;

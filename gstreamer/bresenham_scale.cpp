@@ -27,6 +27,8 @@
 #include <gst/video/gstvideofilter.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
+#include <exception>
 #include <memory>
 #include <new>
 
@@ -112,11 +114,17 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     }
 }
 
-guint threadsOf(GstBresenhamScale* self) {
+// The threads the property asks for: 0 is one per processor this process may run on.
+guint threadsOf(gpointer self) {
     GST_OBJECT_LOCK(self);
     const guint threads = privateOf(self)->threads;
     GST_OBJECT_UNLOCK(self);
-    return threads;
+    return threads > 0 ? threads : std::clamp<guint>(g_get_num_processors(), 1, kMaxThreads);
+}
+
+void postNoThreads(gpointer self, guint threads, const std::exception& e) {
+    GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("Could not start %u threads", threads),
+                      ("%s", e.what()));
 }
 
 void finalize(GObject* object) {
@@ -131,8 +139,7 @@ gboolean start(GstBaseTransform* trans) {
     try {
         privateOf(self)->pool = std::make_unique<gstreamer_scale::BandPool>(threads);
     } catch (const std::exception& e) {  // a thread that cannot start, or no memory
-        GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("Could not start %u threads", threads),
-                          ("%s", e.what()));
+        postNoThreads(self, threads, e);
         return FALSE;
     }
     return TRUE;
@@ -188,6 +195,21 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
     if (!priv->scaler || !priv->pool)
         return GST_FLOW_NOT_NEGOTIATED;
     Scaler& scaler = *priv->scaler;
+    // n-threads changed while playing: the new threads and bands from this frame on.
+    const guint threads = threadsOf(filter);
+    if (threads != priv->pool->threads()) {
+        try {
+            auto pool = std::make_unique<gstreamer_scale::BandPool>(threads);
+            gstreamer_scale::cutBands(scaler, threads);
+            priv->pool = std::move(pool);
+        } catch (const std::bad_alloc&) {
+            postNoMemory(GST_BRESENHAM_SCALE(filter), &filter->in_info, &filter->out_info);
+            return GST_FLOW_ERROR;
+        } catch (const std::exception& e) {
+            postNoThreads(filter, threads, e);
+            return GST_FLOW_ERROR;
+        }
+    }
     FramePlanes frame{};
     for (guint p = 0; p < GST_VIDEO_FRAME_N_PLANES(in); ++p) {
         frame.source[p] = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(in, p));
@@ -241,10 +263,11 @@ static void gst_bresenham_scale_class_init(GstBresenhamScaleClass* klass) {
         objectClass, PROP_N_THREADS,
         g_param_spec_uint(
             "n-threads", "Threads",
-            "Threads that scale bands of each frame at once (taken when the element starts)", 1,
-            kMaxThreads, kDefaultThreads,
+            "Threads that scale bands of each frame at once (0: one per processor); a change "
+            "while playing applies from the next frame",
+            0, kMaxThreads, kDefaultThreads,
             static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
-                                     GST_PARAM_MUTABLE_READY)));
+                                     GST_PARAM_MUTABLE_PLAYING)));
 
     gst_element_class_set_static_metadata(
         elementClass, "Bresenham scaler", "Filter/Converter/Video/Scaler",

@@ -116,9 +116,8 @@ std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInf
         // Packed 4:2:2: luma (component 0) every 2 bytes, each chroma every 4.
         auto packed = std::make_unique<Packed422>();
         packed->lumaByte = GST_VIDEO_FORMAT_INFO_POFFSET(format, 0);
-        const ImageScaling& chroma = addImage(
-            *scaler, 0, 4, GST_VIDEO_INFO_COMP_WIDTH(inInfo, 1), GST_VIDEO_INFO_HEIGHT(inInfo),
-            GST_VIDEO_INFO_COMP_WIDTH(outInfo, 1), GST_VIDEO_INFO_HEIGHT(outInfo));
+        addImage(*scaler, 0, 4, GST_VIDEO_INFO_COMP_WIDTH(inInfo, 1), GST_VIDEO_INFO_HEIGHT(inInfo),
+                 GST_VIDEO_INFO_COMP_WIDTH(outInfo, 1), GST_VIDEO_INFO_HEIGHT(outInfo));
         const ImageScaling& luma =
             addImage(*scaler, 0, 2, GST_VIDEO_INFO_WIDTH(inInfo), GST_VIDEO_INFO_HEIGHT(inInfo),
                      GST_VIDEO_INFO_WIDTH(outInfo), GST_VIDEO_INFO_HEIGHT(outInfo));
@@ -127,9 +126,6 @@ std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInf
         const std::int64_t rowBytes = std::int64_t{luma.targetWidth} * 2;
         packed->chunkRows = static_cast<std::int32_t>(
             std::clamp<std::int64_t>(kLumaChunkBytes / rowBytes, 1, luma.targetHeight));
-        cutIntoBands(scaler->bands, packed->chroma, chroma.targetHeight, threads);
-        packed->scratch.resize(scaler->bands.size() * std::size_t(packed->chunkRows) *
-                               std::size_t(rowBytes));
         scaler->packed422 = std::move(packed);
     } else {
         for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(inInfo); ++p) {
@@ -138,18 +134,37 @@ std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInf
             guint c = 0;
             while (GST_VIDEO_FORMAT_INFO_PLANE(format, c) != p)
                 ++c;
-            const ImageScaling& image = addImage(
-                *scaler, p, GST_VIDEO_FORMAT_INFO_PSTRIDE(format, c),
-                GST_VIDEO_INFO_COMP_WIDTH(inInfo, c), GST_VIDEO_INFO_COMP_HEIGHT(inInfo, c),
-                GST_VIDEO_INFO_COMP_WIDTH(outInfo, c), GST_VIDEO_INFO_COMP_HEIGHT(outInfo, c));
-            cutIntoBands(scaler->bands, static_cast<unsigned>(scaler->images.size() - 1),
-                         image.targetHeight, threads);
+            addImage(*scaler, p, GST_VIDEO_FORMAT_INFO_PSTRIDE(format, c),
+                     GST_VIDEO_INFO_COMP_WIDTH(inInfo, c), GST_VIDEO_INFO_COMP_HEIGHT(inInfo, c),
+                     GST_VIDEO_INFO_COMP_WIDTH(outInfo, c), GST_VIDEO_INFO_COMP_HEIGHT(outInfo, c));
         }
     }
-    const std::int64_t bytes = GST_VIDEO_INFO_SIZE(outInfo);
-    scaler->helpers = static_cast<unsigned>(
-        std::clamp<std::int64_t>((bytes + kBytesPerThread - 1) / kBytesPerThread, 1, threads) - 1);
+    scaler->outputBytes = GST_VIDEO_INFO_SIZE(outInfo);
+    cutBands(*scaler, threads);
     return scaler;
+}
+
+void cutBands(Scaler& scaler, unsigned threads) {
+    // Made aside and then swapped in, so that a failure leaves the scaler as it was.
+    std::vector<Band> bands;
+    std::vector<std::uint8_t> scratch;
+    if (scaler.packed422) {
+        const Packed422& packed = *scaler.packed422;
+        cutIntoBands(bands, packed.chroma, scaler.images[packed.chroma]->targetHeight, threads);
+        const std::int64_t rowBytes = std::int64_t{scaler.images[packed.luma]->targetWidth} * 2;
+        scratch.resize(bands.size() * std::size_t(packed.chunkRows) * std::size_t(rowBytes));
+    } else {
+        for (std::size_t i = 0; i < scaler.images.size(); ++i)
+            cutIntoBands(bands, static_cast<unsigned>(i), scaler.images[i]->targetHeight, threads);
+    }
+    scaler.bands.swap(bands);
+    if (scaler.packed422)
+        scaler.packed422->scratch.swap(scratch);
+    scaler.threads = threads;
+    scaler.helpers = static_cast<unsigned>(
+        std::clamp<std::int64_t>((scaler.outputBytes + kBytesPerThread - 1) / kBytesPerThread, 1,
+                                 threads) -
+        1);
 }
 
 bool stridesFit(const Scaler& scaler, const FramePlanes& frame) {

@@ -57,7 +57,9 @@ struct Packed422 {
 struct Scaler {
     std::vector<std::unique_ptr<ImageScaling>> images;
     std::vector<Band> bands;
-    unsigned helpers = 0;  // threads besides the streaming thread worth waking for a frame
+    unsigned threads = 1;          // the bands were cut for
+    unsigned helpers = 0;          // threads besides the streaming thread worth waking for a frame
+    std::int64_t outputBytes = 0;  // of a frame
     std::unique_ptr<Packed422> packed422;
 };
 
@@ -72,6 +74,10 @@ struct FramePlanes {
 // The plans and bands for one pair of caps; std::bad_alloc where memory cannot be had.
 std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInfo* outInfo,
                                    unsigned threads);
+
+// The bands of scaler's images cut anew for threads threads (and the 4:2:2 scratch rows they
+// take); std::bad_alloc, and the scaler as it was, where memory cannot be had.
+void cutBands(Scaler& scaler, unsigned threads);
 
 // Whether every image fits the frame's rows: a buffer's own video meta can give strides the
 // caps do not, and the library would write nothing for rows shorter than their pixels.

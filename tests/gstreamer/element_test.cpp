@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -417,6 +419,67 @@ TEST(Threads, SeveralThreadsMakeTheBytesOfOne) {
         for (std::size_t f = 0; f < 3; ++f)
             EXPECT_EQ(outputs[0][f].channels, outputs[1][f].channels) << format << ", frame " << f;
     }
+}
+
+// The element's worker threads alive in this process, by the name its band pool gives them.
+int bandThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "bresenham-band")
+            ++count;
+    }
+    return count;
+}
+
+// What the hooks of the thread tests saw, frame by frame (the hooks run in the streaming thread).
+std::vector<int> seenThreads;
+
+// n-threads=0 is one thread per processor the process may run on (the caller and workers), and
+// reads back as 0.
+TEST(Threads, ZeroIsOnePerProcessor) {
+    seenThreads.clear();
+    Catch caught;
+    playCaught(
+        "videotestsrc pattern=snow num-buffers=2 ! video/x-raw,format=NV12,width=64,height=48 ! "
+        "bresenhamscale name=scale n-threads=0 ! video/x-raw,width=97,height=31 ! fakesink",
+        caught, [](GstElement* pipeline, Catch&, std::size_t) {
+            GstElement* scale = gst_bin_get_by_name(GST_BIN(pipeline), "scale");
+            guint threads = 99;
+            g_object_get(scale, "n-threads", &threads, nullptr);
+            gst_object_unref(scale);
+            seenThreads.push_back(int(threads));
+            seenThreads.push_back(bandThreads());
+        });
+    ASSERT_EQ(caught.out.size(), 2u);
+    expectScaledChannels(caught, "n-threads=0");
+    const int processors = std::clamp(int(g_get_num_processors()), 1, 256);
+    EXPECT_EQ(seenThreads, (std::vector<int>{0, processors - 1, 0, processors - 1}));
+}
+
+// n-threads set while playing takes effect from the next frame: the workers change in number
+// and every frame is still exact. Packed 4:2:2 at a size that wakes every thread, so bands cut
+// for the new threads but scratch rows left for the old ones would write outside them (the
+// sanitizer build fails).
+TEST(Threads, AChangeWhilePlayingAppliesFromTheNextFrame) {
+    seenThreads.clear();
+    Catch caught;
+    playCaught(
+        "videotestsrc pattern=snow num-buffers=6 ! video/x-raw,format=YUY2,width=1281,height=723 "
+        "! bresenhamscale name=scale n-threads=1 ! video/x-raw,width=1921,height=1083 ! fakesink",
+        caught, [](GstElement* pipeline, Catch&, std::size_t frames) {
+            seenThreads.push_back(bandThreads());
+            const guint next = frames == 2 ? 4 : frames == 4 ? 2 : 0;
+            if (next == 0)
+                return;
+            GstElement* scale = gst_bin_get_by_name(GST_BIN(pipeline), "scale");
+            g_object_set(scale, "n-threads", next, nullptr);
+            gst_object_unref(scale);
+        });
+    ASSERT_EQ(caught.out.size(), 6u);
+    expectScaledChannels(caught, "n-threads changed while playing");
+    EXPECT_EQ(seenThreads, (std::vector<int>{0, 0, 3, 3, 1, 1}));
 }
 
 // The output size changes after the 4th frame, the input size after the 8th: the element takes
