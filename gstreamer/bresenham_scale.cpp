@@ -13,14 +13,18 @@
  * xBGR, RGBA, BGRA, ARGB, ABGR, AYUV, VUYA, v308) and packed 4:2:2 (YUY2, YVYU, UYVY, VYUY).
  * Formats with deeper samples (10 to 16 bits), tiled and compressed ones need videoconvert.
  *
+ * The picture keeps its shape: where downstream fixes only the width or only the height, the other
+ * side follows at the input's pixel aspect ratio; where it fixes both, the pixel aspect ratio
+ * keeps the display aspect ratio unless downstream fixes that too.
+ *
  * ## Example pipelines
  * |[
- * gst-launch-1.0 v4l2src ! bresenhamscale ! video/x-raw,width=1280,height=720 ! autovideosink
- * ]| A camera's YUY2 or NV12 frames, no converter.
+ * gst-launch-1.0 v4l2src ! bresenhamscale ! video/x-raw,width=1280 ! videoconvert ! autovideosink
+ * ]| A camera's YUY2 or NV12 frames, 1280 wide and as high as their shape makes them.
  * |[
- * gst-launch-1.0 filesrc location=movie.mp4 ! decodebin ! bresenhamscale n-threads=4 ! \
- *   video/x-raw,width=3840,height=2160 ! autovideosink
- * ]| A decoder's NV12 or I420 frames to 4K on four threads.
+ * gst-launch-1.0 filesrc location=movie.mp4 ! decodebin ! bresenhamscale n-threads=0 ! \
+ *   video/x-raw,width=3840,height=2160 ! videoconvert ! autovideosink
+ * ]| A decoder's NV12 or I420 frames to 4K on one thread per processor.
  */
 #include "bresenham_scale.hpp"
 
@@ -50,12 +54,15 @@ constexpr guint kMaxThreads = 256;
 // The documentation block's example pipelines, which gst-inspect-1.0 shows with the metadata
 // (the lines after the first indented to its column).
 const char kExamples[] =
-    "gst-launch-1.0 v4l2src ! bresenhamscale ! video/x-raw,width=1280,height=720 ! "
+    "gst-launch-1.0 v4l2src ! bresenhamscale ! video/x-raw,width=1280 ! videoconvert ! "
     "autovideosink\n"
-    "                           (a camera's YUY2 or NV12 frames, no converter)\n"
+    "                           (a camera's YUY2 or NV12 frames, 1280 wide and as high as their "
+    "shape makes them)\n"
     "                           gst-launch-1.0 filesrc location=movie.mp4 ! decodebin ! "
-    "bresenhamscale n-threads=4 ! video/x-raw,width=3840,height=2160 ! autovideosink\n"
-    "                           (a decoder's NV12 or I420 frames to 4K on four threads)";
+    "bresenhamscale n-threads=0 ! video/x-raw,width=3840,height=2160 ! videoconvert ! "
+    "autovideosink\n"
+    "                           (a decoder's NV12 or I420 frames to 4K on one thread per "
+    "processor)";
 
 }  // namespace
 
@@ -272,8 +279,10 @@ static void gst_bresenham_scale_class_init(GstBresenhamScaleClass* klass) {
     gst_element_class_set_static_metadata(
         elementClass, "Bresenham scaler", "Filter/Converter/Video/Scaler",
         "Scales 8-bit raw video (planar, semi-planar such as NV12, packed RGB and YUV, packed "
-        "4:2:2 such as YUY2) with an integer Bresenham-style scaler, every channel on its own; "
-        "10- to 16-bit, tiled and compressed formats need a videoconvert upstream",
+        "4:2:2 such as YUY2) with an integer Bresenham-style scaler, every channel on its own, "
+        "keeping the picture's shape: where downstream fixes only the width or the height, the "
+        "other side follows at the input's pixel aspect ratio. 10- to 16-bit, tiled and "
+        "compressed formats need a videoconvert upstream",
         "bresenham-viewer developers");
     gst_element_class_add_static_metadata(elementClass, "examples", kExamples);
     GstCaps* caps = gst_caps_from_string(gstreamer_scale::kCaps);
