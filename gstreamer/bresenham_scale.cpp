@@ -39,6 +39,7 @@
 #include "band_pool.hpp"
 #include "caps_negotiation.hpp"
 #include "frame_plan.hpp"
+#include "picture_region.hpp"
 
 GST_DEBUG_CATEGORY(bresenham_scale_debug);
 #define GST_CAT_DEFAULT bresenham_scale_debug
@@ -79,6 +80,7 @@ struct GstBresenhamScalePrivate {
     guint threads = kDefaultThreads;  // the property, under the object lock
     std::unique_ptr<gstreamer_scale::BandPool> pool;
     std::unique_ptr<Scaler> scaler;  // null in passthrough
+    bool cropWarned = false;         // a crop outside its frame, since the caps were set
 };
 
 #define GST_TYPE_BRESENHAM_SCALE (gst_bresenham_scale_get_type())
@@ -180,6 +182,7 @@ gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* inInfo, GstCaps
     GstBresenhamScale* self = GST_BRESENHAM_SCALE(filter);
     GstBresenhamScalePrivate* priv = privateOf(self);
     priv->scaler.reset();
+    priv->cropWarned = false;
     const bool sameSize = GST_VIDEO_INFO_WIDTH(inInfo) == GST_VIDEO_INFO_WIDTH(outInfo) &&
                           GST_VIDEO_INFO_HEIGHT(inInfo) == GST_VIDEO_INFO_HEIGHT(outInfo);
     gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(filter), sameSize);
@@ -197,27 +200,60 @@ gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* inInfo, GstCaps
     return TRUE;
 }
 
+// A crop meta's region that lies partly or wholly outside its frame, said once per caps.
+void warnCrop(GstVideoFilter* filter, GstBuffer* buffer, const char* what) {
+    GstBresenhamScalePrivate* priv = privateOf(filter);
+    if (priv->cropWarned)
+        return;
+    priv->cropWarned = true;
+    const GstVideoCropMeta* crop = gst_buffer_get_video_crop_meta(buffer);
+    GST_ELEMENT_WARNING(
+        filter, STREAM, FORMAT, ("A frame's crop region %s", what),
+        ("crop %ux%u at %u,%u in a frame of %dx%d", crop->width, crop->height, crop->x, crop->y,
+         GST_VIDEO_INFO_WIDTH(&filter->in_info), GST_VIDEO_INFO_HEIGHT(&filter->in_info)));
+}
+
 GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out) {
     GstBresenhamScalePrivate* priv = privateOf(filter);
     if (!priv->scaler || !priv->pool)
         return GST_FLOW_NOT_NEGOTIATED;
-    Scaler& scaler = *priv->scaler;
-    // n-threads changed while playing: the new threads and bands from this frame on.
-    const guint threads = threadsOf(filter);
-    if (threads != priv->pool->threads()) {
-        try {
-            auto pool = std::make_unique<gstreamer_scale::BandPool>(threads);
-            gstreamer_scale::cutBands(scaler, threads);
-            priv->pool = std::move(pool);
-        } catch (const std::bad_alloc&) {
-            postNoMemory(GST_BRESENHAM_SCALE(filter), &filter->in_info, &filter->out_info);
-            return GST_FLOW_ERROR;
-        } catch (const std::exception& e) {
-            postNoThreads(filter, threads, e);
-            return GST_FLOW_ERROR;
-        }
+    const gstreamer_scale::PictureRegion region =
+        gstreamer_scale::pictureRegion(in->buffer, &filter->in_info, &in->info);
+    if (region.width == 0) {
+        warnCrop(filter, in->buffer, "lies outside it: the frame is dropped");
+        return GST_BASE_TRANSFORM_FLOW_DROPPED;
     }
+    if (region.clipped)
+        warnCrop(filter, in->buffer, "reaches outside it: the part inside is scaled");
+    const guint threads = threadsOf(filter);
+    try {
+        // A crop of another size than the plans were made for (the caps' size, or the crop
+        // before): plans for it, kept while the crop keeps its size.
+        if (region.width != priv->scaler->sourceWidth ||
+            region.height != priv->scaler->sourceHeight) {
+            GstVideoInfo regionInfo;
+            gst_video_info_set_format(&regionInfo, GST_VIDEO_INFO_FORMAT(&filter->in_info),
+                                      guint(region.width), guint(region.height));
+            priv->scaler =
+                gstreamer_scale::makeScaler(&regionInfo, &filter->out_info, priv->pool->threads());
+        }
+        // n-threads changed while playing: the new threads and bands from this frame on.
+        if (threads != priv->pool->threads()) {
+            auto pool = std::make_unique<gstreamer_scale::BandPool>(threads);
+            gstreamer_scale::cutBands(*priv->scaler, threads);
+            priv->pool = std::move(pool);
+        }
+    } catch (const std::bad_alloc&) {
+        postNoMemory(GST_BRESENHAM_SCALE(filter), &filter->in_info, &filter->out_info);
+        return GST_FLOW_ERROR;
+    } catch (const std::exception& e) {
+        postNoThreads(filter, threads, e);
+        return GST_FLOW_ERROR;
+    }
+    Scaler& scaler = *priv->scaler;
     FramePlanes frame{};
+    frame.sourceX = region.x;
+    frame.sourceY = region.y;
     for (guint p = 0; p < GST_VIDEO_FRAME_N_PLANES(in); ++p) {
         frame.source[p] = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(in, p));
         frame.sourceStride[p] = GST_VIDEO_FRAME_PLANE_STRIDE(in, p);
@@ -233,6 +269,27 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
     }
     gstreamer_scale::scaleFrame(scaler, frame, *priv->pool);
     return GST_FLOW_OK;
+}
+
+// Upstream may hand over frames with a crop meta in place of cropped copies (videocrop,
+// decoders): the element scales the region from the frame itself.
+gboolean proposeAllocation(GstBaseTransform* trans, GstQuery* decideQuery, GstQuery* query) {
+    if (!GST_BASE_TRANSFORM_CLASS(gst_bresenham_scale_parent_class)
+             ->propose_allocation(trans, decideQuery, query))
+        return FALSE;
+    if (decideQuery &&
+        !gst_query_find_allocation_meta(query, GST_VIDEO_CROP_META_API_TYPE, nullptr))
+        gst_query_add_allocation_meta(query, GST_VIDEO_CROP_META_API_TYPE, nullptr);
+    return TRUE;
+}
+
+// The output is the region scaled, a whole frame: the input's crop meta is not carried over.
+gboolean transformMeta(GstBaseTransform* trans, GstBuffer* outbuf, GstMeta* meta,
+                       GstBuffer* inbuf) {
+    if (meta->info->api == GST_VIDEO_CROP_META_API_TYPE)
+        return FALSE;
+    return GST_BASE_TRANSFORM_CLASS(gst_bresenham_scale_parent_class)
+        ->transform_meta(trans, outbuf, meta, inbuf);
 }
 
 // Pointer positions from downstream are in output pixels: upstream wants them in its own.
@@ -297,6 +354,8 @@ static void gst_bresenham_scale_class_init(GstBresenhamScaleClass* klass) {
     transformClass->transform_caps = gstreamer_scale::transformCaps;
     transformClass->fixate_caps = gstreamer_scale::fixateCaps;
     transformClass->set_caps = setCaps;
+    transformClass->propose_allocation = proposeAllocation;
+    transformClass->transform_meta = transformMeta;
     transformClass->src_event = srcEvent;
     filterClass->set_info = setInfo;
     filterClass->transform_frame = transformFrame;

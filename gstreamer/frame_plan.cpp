@@ -33,11 +33,14 @@ std::int64_t magnitude(std::ptrdiff_t stride) {
     return stride < 0 ? -std::int64_t{stride} : std::int64_t{stride};
 }
 
-ImageScaling& addImage(Scaler& scaler, guint plane, std::int32_t channels, std::int32_t sw,
-                       std::int32_t sh, std::int32_t tw, std::int32_t th) {
+ImageScaling& addImage(Scaler& scaler, guint plane, std::int32_t channels, unsigned widthShift,
+                       unsigned heightShift, std::int32_t sw, std::int32_t sh, std::int32_t tw,
+                       std::int32_t th) {
     auto image = std::make_unique<ImageScaling>();
     image->plane = plane;
     image->channels = channels;
+    image->widthShift = widthShift;
+    image->heightShift = heightShift;
     image->sourceWidth = sw;
     image->sourceHeight = sh;
     image->targetWidth = tw;
@@ -49,12 +52,21 @@ ImageScaling& addImage(Scaler& scaler, guint plane, std::int32_t channels, std::
     return *scaler.images.back();
 }
 
+// The image's first sample of the picture in the source frame: a subsampled image's picture
+// starts at the sample that covers the picture's first pixel.
+const std::uint8_t* sourceOrigin(const ImageScaling& image, const FramePlanes& frame) {
+    const guint p = image.plane;
+    return frame.source[p] +
+           std::ptrdiff_t{frame.sourceY >> image.heightShift} * frame.sourceStride[p] +
+           std::ptrdiff_t{frame.sourceX >> image.widthShift} * image.channels;
+}
+
 // Band's rows of an image, read from and written to the frame in place.
 void scaleBand(const ImageScaling& image, const FramePlanes& frame, std::int32_t first,
                std::int32_t count) {
     const guint p = image.plane;
-    const scaling::SourceImage source{frame.source[p], image.sourceWidth, image.sourceHeight,
-                                      image.channels, frame.sourceStride[p]};
+    const scaling::SourceImage source{sourceOrigin(image, frame), image.sourceWidth,
+                                      image.sourceHeight, image.channels, frame.sourceStride[p]};
     const scaling::TargetImage target{frame.target[p] + first * frame.targetStride[p],
                                       image.targetWidth, count, image.channels,
                                       frame.targetStride[p]};
@@ -92,8 +104,8 @@ void scalePacked422Band(Scaler& scaler, unsigned bandIndex, const FramePlanes& f
     // The band's own rows, which no other thread touches.
     std::uint8_t* scratch =
         packed.scratch.data() + std::ptrdiff_t{bandIndex} * packed.chunkRows * rowBytes;
-    const scaling::SourceImage lumaSource{frame.source[0], luma.sourceWidth, luma.sourceHeight, 2,
-                                          frame.sourceStride[0]};
+    const scaling::SourceImage lumaSource{sourceOrigin(luma, frame), luma.sourceWidth,
+                                          luma.sourceHeight, 2, frame.sourceStride[0]};
     for (std::int32_t first = band.first; first < band.first + band.count;
          first += packed.chunkRows) {
         const std::int32_t count = std::min(packed.chunkRows, band.first + band.count - first);
@@ -111,16 +123,19 @@ void scalePacked422Band(Scaler& scaler, unsigned bandIndex, const FramePlanes& f
 std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInfo* outInfo,
                                    unsigned threads) {
     auto scaler = std::make_unique<Scaler>();
+    scaler->sourceWidth = GST_VIDEO_INFO_WIDTH(inInfo);
+    scaler->sourceHeight = GST_VIDEO_INFO_HEIGHT(inInfo);
     const GstVideoFormatInfo* format = inInfo->finfo;
     if (GST_VIDEO_FORMAT_INFO_PSTRIDE(format, 0) == 2 && GST_VIDEO_INFO_N_PLANES(inInfo) == 1) {
         // Packed 4:2:2: luma (component 0) every 2 bytes, each chroma every 4.
         auto packed = std::make_unique<Packed422>();
         packed->lumaByte = GST_VIDEO_FORMAT_INFO_POFFSET(format, 0);
-        addImage(*scaler, 0, 4, GST_VIDEO_INFO_COMP_WIDTH(inInfo, 1), GST_VIDEO_INFO_HEIGHT(inInfo),
-                 GST_VIDEO_INFO_COMP_WIDTH(outInfo, 1), GST_VIDEO_INFO_HEIGHT(outInfo));
-        const ImageScaling& luma =
-            addImage(*scaler, 0, 2, GST_VIDEO_INFO_WIDTH(inInfo), GST_VIDEO_INFO_HEIGHT(inInfo),
-                     GST_VIDEO_INFO_WIDTH(outInfo), GST_VIDEO_INFO_HEIGHT(outInfo));
+        addImage(*scaler, 0, 4, 1, 0, GST_VIDEO_INFO_COMP_WIDTH(inInfo, 1),
+                 GST_VIDEO_INFO_HEIGHT(inInfo), GST_VIDEO_INFO_COMP_WIDTH(outInfo, 1),
+                 GST_VIDEO_INFO_HEIGHT(outInfo));
+        const ImageScaling& luma = addImage(
+            *scaler, 0, 2, 0, 0, GST_VIDEO_INFO_WIDTH(inInfo), GST_VIDEO_INFO_HEIGHT(inInfo),
+            GST_VIDEO_INFO_WIDTH(outInfo), GST_VIDEO_INFO_HEIGHT(outInfo));
         packed->chroma = 0;
         packed->luma = 1;
         const std::int64_t rowBytes = std::int64_t{luma.targetWidth} * 2;
@@ -135,6 +150,7 @@ std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInf
             while (GST_VIDEO_FORMAT_INFO_PLANE(format, c) != p)
                 ++c;
             addImage(*scaler, p, GST_VIDEO_FORMAT_INFO_PSTRIDE(format, c),
+                     GST_VIDEO_FORMAT_INFO_W_SUB(format, c), GST_VIDEO_FORMAT_INFO_H_SUB(format, c),
                      GST_VIDEO_INFO_COMP_WIDTH(inInfo, c), GST_VIDEO_INFO_COMP_HEIGHT(inInfo, c),
                      GST_VIDEO_INFO_COMP_WIDTH(outInfo, c), GST_VIDEO_INFO_COMP_HEIGHT(outInfo, c));
         }
@@ -169,7 +185,9 @@ void cutBands(Scaler& scaler, unsigned threads) {
 
 bool stridesFit(const Scaler& scaler, const FramePlanes& frame) {
     for (const auto& image : scaler.images) {
-        const std::int64_t sourceRow = std::int64_t{image->sourceWidth} * image->channels;
+        const std::int64_t sourceRow =
+            (std::int64_t{frame.sourceX >> image->widthShift} + image->sourceWidth) *
+            image->channels;
         const std::int64_t targetRow = std::int64_t{image->targetWidth} * image->channels;
         if (magnitude(frame.sourceStride[image->plane]) < sourceRow ||
             magnitude(frame.targetStride[image->plane]) < targetRow)

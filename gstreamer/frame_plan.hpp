@@ -22,6 +22,10 @@ struct ImageScaling {
     scaling::ScalePlan* plan = nullptr;
     guint plane = 0;
     std::int32_t channels = 1;
+    // Its samples are 2^widthShift pixels apart across and 2^heightShift down: where a picture
+    // that starts at pixel x, y of the frame starts in this image.
+    unsigned widthShift = 0;
+    unsigned heightShift = 0;
     std::int32_t sourceWidth = 0;
     std::int32_t sourceHeight = 0;
     std::int32_t targetWidth = 0;
@@ -55,6 +59,8 @@ struct Packed422 {
 
 // What scaling one pair of caps takes, made when the caps are set.
 struct Scaler {
+    std::int32_t sourceWidth = 0;  // of the picture the plans were made for
+    std::int32_t sourceHeight = 0;
     std::vector<std::unique_ptr<ImageScaling>> images;
     std::vector<Band> bands;
     unsigned threads = 1;          // the bands were cut for
@@ -63,15 +69,19 @@ struct Scaler {
     std::unique_ptr<Packed422> packed422;
 };
 
-// A frame's planes as transformFrame hands them to the bands.
+// A frame's planes as transformFrame hands them to the bands, and where in the source frame the
+// picture starts (a crop region's origin, in pixels).
 struct FramePlanes {
     const std::uint8_t* source[GST_VIDEO_MAX_PLANES];
     std::ptrdiff_t sourceStride[GST_VIDEO_MAX_PLANES];
+    std::int32_t sourceX;
+    std::int32_t sourceY;
     std::uint8_t* target[GST_VIDEO_MAX_PLANES];
     std::ptrdiff_t targetStride[GST_VIDEO_MAX_PLANES];
 };
 
-// The plans and bands for one pair of caps; std::bad_alloc where memory cannot be had.
+// The plans and bands for scaling pictures of inInfo's size to outInfo's; std::bad_alloc where
+// memory cannot be had.
 std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInfo* outInfo,
                                    unsigned threads);
 
@@ -79,8 +89,9 @@ std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInf
 // take); std::bad_alloc, and the scaler as it was, where memory cannot be had.
 void cutBands(Scaler& scaler, unsigned threads);
 
-// Whether every image fits the frame's rows: a buffer's own video meta can give strides the
-// caps do not, and the library would write nothing for rows shorter than their pixels.
+// Whether every image fits the frame's rows from the picture's origin on: a buffer's own video
+// meta can give strides the caps do not, and the library would write nothing for rows shorter
+// than their pixels.
 bool stridesFit(const Scaler& scaler, const FramePlanes& frame);
 
 // Every band of the frame, spread over the pool's threads.

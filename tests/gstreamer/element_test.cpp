@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -123,11 +124,16 @@ std::int32_t planeLength(std::int32_t length, int shift) {
     return (length + (1 << shift) - 1) >> shift;
 }
 
-// One frame as it passed a pad: its size, each channel as a gap-free plane, and its rows' strides.
+// One frame as it passed a pad: its picture's size, each channel of the picture as a gap-free
+// plane, and its rows' strides. The picture is the region its crop meta names, where it has one
+// (clipped to the frame: a crop's channels start at the sample covering its first pixel and are
+// as wide as a frame of its size has them), else the frame.
 struct Frame {
     std::string format;
     std::int32_t width = 0;
     std::int32_t height = 0;
+    bool cropped = false;              // had a crop meta
+    const GstMemory* block = nullptr;  // its buffer's first memory
     std::string caps;
     const void* memory = nullptr;  // where its first plane was
     std::vector<std::vector<std::uint8_t>> channels;
@@ -157,15 +163,27 @@ Frame copyFrame(GstPad* pad, GstBuffer* buffer) {
         ADD_FAILURE() << "a buffer that cannot be mapped";
         return frame;
     }
+    std::int64_t x = 0, y = 0;
+    if (const GstVideoCropMeta* crop = gst_buffer_get_video_crop_meta(buffer)) {
+        frame.cropped = true;
+        x = crop->x;
+        y = crop->y;
+        const std::int64_t w = GST_VIDEO_FRAME_WIDTH(&mapped), h = GST_VIDEO_FRAME_HEIGHT(&mapped);
+        frame.width = std::int32_t(std::max<std::int64_t>(0, std::min(x + crop->width, w) - x));
+        frame.height = std::int32_t(std::max<std::int64_t>(0, std::min(y + crop->height, h) - y));
+    }
     frame.memory = GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0);
+    frame.block = gst_buffer_peek_memory(buffer, 0);
     for (guint p = 0; p < GST_VIDEO_FRAME_N_PLANES(&mapped); ++p)
         frame.strides.push_back(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, p));
     for (const Channel& c : formatNamed(frame.format).channels) {
         const std::int32_t w = planeLength(frame.width, c.across);
         const std::int32_t h = planeLength(frame.height, c.down);
-        const auto* data =
-            static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, c.plane));
         const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, c.plane);
+        const std::int64_t first = (x >> c.across) * c.step;  // the sample covering pixel x
+        const auto* data =
+            static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, c.plane)) +
+            (y >> c.down) * stride + first;
         std::vector<std::uint8_t> plane;
         plane.reserve(std::size_t(w) * std::size_t(h));
         for (std::int32_t r = 0; r < h; ++r)
@@ -196,18 +214,30 @@ struct Outcome {
     bool eos = false;
     GError* error = nullptr;  // the first error on the bus
     std::string debug;        // its details
+    std::vector<std::string> warnings;
     ~Outcome() {
         if (error)
             g_error_free(error);
     }
 };
 
-// Plays pipeline to its end or to its first error, for a minute at most.
+// Plays pipeline to its end or to its first error, for a minute at most, keeping the warnings.
 void play(GstElement* pipeline, Outcome& outcome) {
     GstBus* bus = gst_element_get_bus(pipeline);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, 60 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage* message = nullptr;
+    for (;;) {
+        message = gst_bus_timed_pop_filtered(
+            bus, 60 * GST_SECOND,
+            static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_WARNING));
+        if (!message || GST_MESSAGE_TYPE(message) != GST_MESSAGE_WARNING)
+            break;
+        GError* warning = nullptr;
+        gst_message_parse_warning(message, &warning, nullptr);
+        outcome.warnings.push_back(warning->message);
+        g_error_free(warning);
+        gst_message_unref(message);
+    }
     if (message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         gchar* debug = nullptr;
         gst_message_parse_error(message, &outcome.error, &debug);
@@ -238,7 +268,8 @@ GstElement* parse(const std::string& description) {
 // and beforePlay with the pipeline before it plays.
 void playCaught(const std::string& description, Catch& caught,
                 void (*onOutput)(GstElement*, Catch&, std::size_t) = nullptr,
-                const std::function<void(GstElement*)>& beforePlay = nullptr) {
+                const std::function<void(GstElement*)>& beforePlay = nullptr,
+                std::vector<std::string>* warnings = nullptr) {
     GstElement* pipeline = parse(description);
     ASSERT_NE(pipeline, nullptr);
     if (beforePlay)
@@ -274,6 +305,8 @@ void playCaught(const std::string& description, Catch& caught,
     play(pipeline, outcome);
     EXPECT_TRUE(outcome.eos) << description << ": "
                              << (outcome.error ? outcome.error->message : "no end");
+    if (warnings)
+        *warnings = outcome.warnings;
     gst_object_unref(sink);
     gst_object_unref(src);
     gst_object_unref(scale);
@@ -636,6 +669,113 @@ TEST(Strides, BuffersWithStridesOfTheirOwn) {
             EXPECT_EQ(caught.in[0].strides[0], GST_VIDEO_INFO_PLANE_STRIDE(&info, 0) + pad)
                 << description;
             expectScaledChannels(caught, description + ", rows padded by " + std::to_string(pad));
+        }
+    }
+}
+
+// videocrop hands its input frames over with a crop meta, as the element offers to take them,
+// in place of cropped copies: the element's input is videocrop's own buffer memory, the region
+// is scaled exactly (odd offsets too), and the output carries no crop meta.
+TEST(Crop, VideocropHandsOverItsFramesUncopied) {
+    for (const char* format :
+         {"I420", "Y41B", "Y42B", "NV12", "NV21", "RGB", "BGRx", "YUY2", "UYVY"}) {
+        for (const char* crop : {"left=3 right=8 top=2 bottom=1", "left=10 top=5"}) {
+            const std::string description =
+                std::string("videotestsrc pattern=snow num-buffers=2 ! video/x-raw,format=") +
+                format + ",width=64,height=48 ! videocrop name=crop " + crop +
+                " ! bresenhamscale name=scale ! video/x-raw,width=41,height=29 ! fakesink";
+            std::vector<const GstMemory*> memories;  // of the frames into videocrop
+            Catch caught;
+            playCaught(description, caught, nullptr, [&memories](GstElement* pipeline) {
+                GstElement* element = gst_bin_get_by_name(GST_BIN(pipeline), "crop");
+                GstPad* pad = gst_element_get_static_pad(element, "sink");
+                gst_pad_add_probe(
+                    pad, GST_PAD_PROBE_TYPE_BUFFER,
+                    [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                        static_cast<std::vector<const GstMemory*>*>(data)->push_back(
+                            gst_buffer_peek_memory(GST_PAD_PROBE_INFO_BUFFER(info), 0));
+                        return GST_PAD_PROBE_OK;
+                    },
+                    &memories, nullptr);
+                gst_object_unref(pad);
+                gst_object_unref(element);
+            });
+            ASSERT_EQ(caught.out.size(), 2u) << description;
+            ASSERT_EQ(memories.size(), 2u) << description;
+            for (std::size_t i = 0; i < 2; ++i) {
+                EXPECT_TRUE(caught.in[i].cropped) << description;
+                EXPECT_EQ(caught.in[i].block, memories[i]) << description << ": copied";
+                EXPECT_FALSE(caught.out[i].cropped) << description;
+            }
+            expectScaledChannels(caught, description);
+        }
+    }
+}
+
+// A frame of format with a crop meta of x, y, width x height (which may reach outside it).
+GstBuffer* croppedFrame(const char* format, int width, int height, std::uint32_t seed,
+                        const std::array<guint, 4>& crop) {
+    GstBuffer* buffer = stridedFrame(format, width, height, 5, seed);
+    GstVideoCropMeta* meta = gst_buffer_add_video_crop_meta(buffer);
+    meta->x = crop[0];
+    meta->y = crop[1];
+    meta->width = crop[2];
+    meta->height = crop[3];
+    return buffer;
+}
+
+// Buffers with crop metas of their own in every family of formats: odd offsets (a macropixel's
+// second pixel in packed 4:2:2), caps of the crop's size (as decoders and videocrop send them) or
+// of the whole frame, and crops that reach past the frame's right and bottom or lie outside it.
+// Each region is scaled exactly; a crop reaching outside is clipped to the frame with a warning
+// (the sanitizer build fails on reads past the buffer's memory), one outside it is dropped with
+// one.
+TEST(Crop, BuffersWithCropMetasInEveryFormatFamily) {
+    const struct {
+        const char* caps;  // the size in the caps
+        std::array<guint, 4> crop;
+        std::size_t frames;  // of the three pushed, scaled
+        bool warned;
+    } cases[] = {
+        {"width=20,height=13", {3, 1, 20, 13}, 3, false},
+        {"width=36,height=22", {1, 1, 36, 22}, 3, false},
+        {"width=37,height=23", {5, 2, 9, 7}, 3, false},
+        {"width=37,height=23", {30, 20, 100, 100}, 3, true},
+        {"width=37,height=23", {36, 22, 4000000000u, 4000000000u}, 3, true},
+        {"width=37,height=23", {40, 0, 5, 5}, 0, true},
+    };
+    for (const char* format :
+         {"GRAY8", "I420", "YUV9", "Y41B", "A420", "NV12", "NV61", "RGB", "BGRx", "YUY2", "UYVY"}) {
+        for (const auto& c : cases) {
+            const std::string description =
+                std::string("appsrc name=source format=time caps=\"video/x-raw,format=") + format +
+                "," + c.caps +
+                ",framerate=10/1\" ! bresenhamscale name=scale n-threads=2 ! "
+                "video/x-raw,width=55,height=35 ! fakesink";
+            const std::string what = description + ", crop " + std::to_string(c.crop[2]) + "x" +
+                                     std::to_string(c.crop[3]) + " at " +
+                                     std::to_string(c.crop[0]) + "," + std::to_string(c.crop[1]);
+            Catch caught;
+            std::vector<std::string> warnings;
+            playCaught(
+                description, caught, nullptr,
+                [&](GstElement* pipeline) {
+                    GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+                    for (std::uint32_t i = 0; i < 3; ++i) {
+                        GstBuffer* buffer = croppedFrame(format, 37, 23, i, c.crop);
+                        GST_BUFFER_PTS(buffer) = i * GST_SECOND / 10;
+                        gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+                    }
+                    gst_app_src_end_of_stream(GST_APP_SRC(source));
+                    gst_object_unref(source);
+                },
+                &warnings);
+            ASSERT_EQ(caught.out.size(), c.frames) << what;
+            EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u) << what;
+            for (const Frame& out : caught.out)
+                EXPECT_FALSE(out.cropped) << what;
+            if (c.frames > 0)
+                expectScaledChannels(caught, what);
         }
     }
 }
