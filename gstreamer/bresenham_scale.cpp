@@ -12,6 +12,8 @@
  * semi-planar (NV12, NV21, NV16, NV61, NV24), packed RGB and YUV (RGB, BGR, RGBx, BGRx, xRGB,
  * xBGR, RGBA, BGRA, ARGB, ABGR, AYUV, VUYA, v308) and packed 4:2:2 (YUY2, YVYU, UYVY, VYUY).
  * Formats with deeper samples (10 to 16 bits), tiled and compressed ones need videoconvert.
+ * Interlaced video with both fields in each frame (interleaved) is scaled field by field; a crop
+ * meta's region is scaled from the frame itself.
  *
  * The picture keeps its shape: where downstream fixes only the width or only the height, the other
  * side follows at the input's pixel aspect ratio; where it fixes both, the pixel aspect ratio
@@ -177,6 +179,16 @@ gboolean setCaps(GstBaseTransform* trans, GstCaps* incaps, GstCaps* outcaps) {
         ->set_caps(trans, incaps, outcaps);
 }
 
+void postFieldWithoutRows(gpointer self, const GstVideoInfo* inInfo, const GstVideoInfo* outInfo,
+                          const std::exception& e) {
+    GST_ELEMENT_ERROR(self, STREAM, FORMAT,
+                      ("Cannot scale interlaced %dx%d to %dx%d: every field of every plane needs "
+                       "a row",
+                       GST_VIDEO_INFO_WIDTH(inInfo), GST_VIDEO_INFO_HEIGHT(inInfo),
+                       GST_VIDEO_INFO_WIDTH(outInfo), GST_VIDEO_INFO_HEIGHT(outInfo)),
+                      ("%s", e.what()));
+}
+
 gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* inInfo, GstCaps*,
                  GstVideoInfo* outInfo) {
     GstBresenhamScale* self = GST_BRESENHAM_SCALE(filter);
@@ -193,6 +205,9 @@ gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* inInfo, GstCaps
             gstreamer_scale::makeScaler(inInfo, outInfo, priv->pool ? priv->pool->threads() : 1);
     } catch (const std::bad_alloc&) {
         postNoMemory(self, inInfo, outInfo);
+        return FALSE;
+    } catch (const gstreamer_scale::FieldWithoutRows& e) {
+        postFieldWithoutRows(self, inInfo, outInfo, e);
         return FALSE;
     }
     GST_DEBUG_OBJECT(self, "%zu images in %zu bands", priv->scaler->images.size(),
@@ -245,6 +260,9 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
         }
     } catch (const std::bad_alloc&) {
         postNoMemory(GST_BRESENHAM_SCALE(filter), &filter->in_info, &filter->out_info);
+        return GST_FLOW_ERROR;
+    } catch (const gstreamer_scale::FieldWithoutRows& e) {
+        postFieldWithoutRows(filter, &filter->in_info, &filter->out_info, e);
         return GST_FLOW_ERROR;
     } catch (const std::exception& e) {
         postNoThreads(filter, threads, e);

@@ -10,8 +10,8 @@ GST_DEBUG_CATEGORY_EXTERN(bresenham_scale_debug);
 
 namespace gstreamer_scale {
 
-const char kCaps[] = GST_VIDEO_CAPS_MAKE("{ " BRESENHAM_SCALE_FORMATS
-                                         " }") ", interlace-mode = (string) progressive";
+const char kCaps[] = GST_VIDEO_CAPS_MAKE(
+    "{ " BRESENHAM_SCALE_FORMATS " }") ", interlace-mode = (string) { progressive, interleaved }";
 
 namespace {
 
@@ -236,14 +236,17 @@ GstPadProbeReturn refuseUnknownCaps(GstPad* pad, GstPadProbeInfo* info, gpointer
     if (!gst_caps_can_intersect(caps, templateCaps)) {
         const GstStructure* s = gst_caps_get_size(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
         const gchar* format = s ? gst_structure_get_string(s, "format") : nullptr;
+        const gchar* interlace = s ? gst_structure_get_string(s, "interlace-mode") : nullptr;
         gchar* text = gst_caps_to_string(caps);
         GST_ELEMENT_ERROR(element, STREAM, FORMAT,
-                          ("%s cannot scale %s%s%s: it takes progressive 8-bit raw video in "
-                           "the formats " BRESENHAM_SCALE_FORMATS
+                          ("%s cannot scale %s%s%s%s%s: it takes progressive or interleaved 8-bit "
+                           "raw video in the formats " BRESENHAM_SCALE_FORMATS
                            " (10- to 16-bit, tiled and compressed formats need videoconvert "
-                           "in front)",
+                           "in front; fields in frames of their own or mixed with progressive "
+                           "frames are not taken)",
                            GST_ELEMENT_NAME(element), s ? gst_structure_get_name(s) : "no caps",
-                           format ? " format " : "", format ? format : ""),
+                           format ? " format " : "", format ? format : "",
+                           interlace ? " interlace-mode " : "", interlace ? interlace : ""),
                           ("refused caps %s", text));
         g_free(text);
     }

@@ -27,8 +27,8 @@ GstCaps* transformCaps(GstBaseTransform* trans, GstPadDirection direction, GstCa
 GstCaps* fixateCaps(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps,
                     GstCaps* othercaps);
 
-// Caps the templates do not take (another format, deeper samples, interlacing): the element
-// says so itself, naming the formats it takes. The pad refuses such caps before any event
+// Caps the templates do not take (another format, deeper samples, mixed or alternate fields): the
+// element says so itself, naming the formats it takes. The pad refuses such caps before any event
 // function runs, so this is a probe on the sink pad; upstream still ends with not-negotiated.
 GstPadProbeReturn refuseUnknownCaps(GstPad* pad, GstPadProbeInfo* info, gpointer element);
 

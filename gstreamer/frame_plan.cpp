@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <scaling/image.hpp>
 
@@ -57,19 +58,33 @@ ImageScaling& addImage(Scaler& scaler, guint plane, std::int32_t channels, unsig
 const std::uint8_t* sourceOrigin(const ImageScaling& image, const FramePlanes& frame) {
     const guint p = image.plane;
     return frame.source[p] +
-           std::ptrdiff_t{frame.sourceY >> image.heightShift} * frame.sourceStride[p] +
+           (std::ptrdiff_t{frame.sourceY >> image.heightShift} + image.firstRow) *
+               frame.sourceStride[p] +
            std::ptrdiff_t{frame.sourceX >> image.widthShift} * image.channels;
+}
+
+// Bytes from one of the image's rows to its next in the source and in the target.
+std::ptrdiff_t sourceRowBytes(const ImageScaling& image, const FramePlanes& frame) {
+    return frame.sourceStride[image.plane] * image.rowStep;
+}
+std::ptrdiff_t targetRowBytes(const ImageScaling& image, const FramePlanes& frame) {
+    return frame.targetStride[image.plane] * image.rowStep;
+}
+
+// The image's target row `row`.
+std::uint8_t* targetRow(const ImageScaling& image, const FramePlanes& frame, std::int32_t row) {
+    return frame.target[image.plane] + image.firstRow * frame.targetStride[image.plane] +
+           row * targetRowBytes(image, frame);
 }
 
 // Band's rows of an image, read from and written to the frame in place.
 void scaleBand(const ImageScaling& image, const FramePlanes& frame, std::int32_t first,
                std::int32_t count) {
-    const guint p = image.plane;
     const scaling::SourceImage source{sourceOrigin(image, frame), image.sourceWidth,
-                                      image.sourceHeight, image.channels, frame.sourceStride[p]};
-    const scaling::TargetImage target{frame.target[p] + first * frame.targetStride[p],
-                                      image.targetWidth, count, image.channels,
-                                      frame.targetStride[p]};
+                                      image.sourceHeight, image.channels,
+                                      sourceRowBytes(image, frame)};
+    const scaling::TargetImage target{targetRow(image, frame, first), image.targetWidth, count,
+                                      image.channels, targetRowBytes(image, frame)};
     scaling::scaleImageRows(image.plan, target, source, 0, first);
 }
 
@@ -97,15 +112,15 @@ void putLuma(std::uint8_t* row, const std::uint8_t* luma, std::int32_t width, un
 
 void scalePacked422Band(Scaler& scaler, unsigned bandIndex, const FramePlanes& frame) {
     Packed422& packed = *scaler.packed422;
-    const ImageScaling& chroma = *scaler.images[packed.chroma];
-    const ImageScaling& luma = *scaler.images[packed.luma];
     const Band& band = scaler.bands[bandIndex];
+    const ImageScaling& chroma = *scaler.images[band.image];
+    const ImageScaling& luma = *scaler.images[band.image + 1];
     const std::ptrdiff_t rowBytes = std::ptrdiff_t{luma.targetWidth} * 2;
     // The band's own rows, which no other thread touches.
     std::uint8_t* scratch =
         packed.scratch.data() + std::ptrdiff_t{bandIndex} * packed.chunkRows * rowBytes;
     const scaling::SourceImage lumaSource{sourceOrigin(luma, frame), luma.sourceWidth,
-                                          luma.sourceHeight, 2, frame.sourceStride[0]};
+                                          luma.sourceHeight, 2, sourceRowBytes(luma, frame)};
     for (std::int32_t first = band.first; first < band.first + band.count;
          first += packed.chunkRows) {
         const std::int32_t count = std::min(packed.chunkRows, band.first + band.count - first);
@@ -113,8 +128,8 @@ void scalePacked422Band(Scaler& scaler, unsigned bandIndex, const FramePlanes& f
         scaling::scaleImageRows(luma.plan, {scratch, luma.targetWidth, count, 2, rowBytes},
                                 lumaSource, 0, first);
         for (std::int32_t r = 0; r < count; ++r)
-            putLuma(frame.target[0] + (first + r) * frame.targetStride[0], scratch + r * rowBytes,
-                    luma.targetWidth, packed.lumaByte);
+            putLuma(targetRow(luma, frame, first + r), scratch + r * rowBytes, luma.targetWidth,
+                    packed.lumaByte);
     }
 }
 
@@ -126,18 +141,42 @@ std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInf
     scaler->sourceWidth = GST_VIDEO_INFO_WIDTH(inInfo);
     scaler->sourceHeight = GST_VIDEO_INFO_HEIGHT(inInfo);
     const GstVideoFormatInfo* format = inInfo->finfo;
+    // Interleaved fields are images of every other row, each scaled on its own.
+    const std::int32_t fields =
+        GST_VIDEO_INFO_INTERLACE_MODE(inInfo) == GST_VIDEO_INTERLACE_MODE_INTERLEAVED ? 2 : 1;
+    // The rows of a field of a plane of rows rows (every row for progressive video).
+    auto fieldRows = [fields](std::int32_t rows, std::int32_t field) {
+        return (rows - field + fields - 1) / fields;
+    };
+    // The image of field `field` of a plane's samples, sw x sh to tw x th; none where the field
+    // has no target rows.
+    auto addField = [&](std::int32_t field, guint plane, std::int32_t channels, unsigned widthShift,
+                        unsigned heightShift, std::int32_t sw, std::int32_t sh, std::int32_t tw,
+                        std::int32_t th) {
+        if (fieldRows(th, field) == 0)
+            return;
+        if (fieldRows(sh, field) == 0)
+            throw FieldWithoutRows("a field of a plane of " + std::to_string(sh) +
+                                   " rows has none");
+        ImageScaling& image = addImage(*scaler, plane, channels, widthShift, heightShift, sw,
+                                       fieldRows(sh, field), tw, fieldRows(th, field));
+        image.firstRow = field;
+        image.rowStep = fields;
+    };
     if (GST_VIDEO_FORMAT_INFO_PSTRIDE(format, 0) == 2 && GST_VIDEO_INFO_N_PLANES(inInfo) == 1) {
-        // Packed 4:2:2: luma (component 0) every 2 bytes, each chroma every 4.
+        // Packed 4:2:2: luma (component 0) every 2 bytes, each chroma every 4. The two views
+        // have the same rows, so each field's chroma view is followed by its luma view.
         auto packed = std::make_unique<Packed422>();
         packed->lumaByte = GST_VIDEO_FORMAT_INFO_POFFSET(format, 0);
-        addImage(*scaler, 0, 4, 1, 0, GST_VIDEO_INFO_COMP_WIDTH(inInfo, 1),
-                 GST_VIDEO_INFO_HEIGHT(inInfo), GST_VIDEO_INFO_COMP_WIDTH(outInfo, 1),
-                 GST_VIDEO_INFO_HEIGHT(outInfo));
-        const ImageScaling& luma = addImage(
-            *scaler, 0, 2, 0, 0, GST_VIDEO_INFO_WIDTH(inInfo), GST_VIDEO_INFO_HEIGHT(inInfo),
-            GST_VIDEO_INFO_WIDTH(outInfo), GST_VIDEO_INFO_HEIGHT(outInfo));
-        packed->chroma = 0;
-        packed->luma = 1;
+        const std::int32_t sh = GST_VIDEO_INFO_HEIGHT(inInfo);
+        const std::int32_t th = GST_VIDEO_INFO_HEIGHT(outInfo);
+        for (std::int32_t field = 0; field < fields; ++field) {
+            addField(field, 0, 4, 1, 0, GST_VIDEO_INFO_COMP_WIDTH(inInfo, 1), sh,
+                     GST_VIDEO_INFO_COMP_WIDTH(outInfo, 1), th);
+            addField(field, 0, 2, 0, 0, GST_VIDEO_INFO_WIDTH(inInfo), sh,
+                     GST_VIDEO_INFO_WIDTH(outInfo), th);
+        }
+        const ImageScaling& luma = *scaler->images[1];  // the first field's, the larger
         const std::int64_t rowBytes = std::int64_t{luma.targetWidth} * 2;
         packed->chunkRows = static_cast<std::int32_t>(
             std::clamp<std::int64_t>(kLumaChunkBytes / rowBytes, 1, luma.targetHeight));
@@ -149,10 +188,12 @@ std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInf
             guint c = 0;
             while (GST_VIDEO_FORMAT_INFO_PLANE(format, c) != p)
                 ++c;
-            addImage(*scaler, p, GST_VIDEO_FORMAT_INFO_PSTRIDE(format, c),
-                     GST_VIDEO_FORMAT_INFO_W_SUB(format, c), GST_VIDEO_FORMAT_INFO_H_SUB(format, c),
-                     GST_VIDEO_INFO_COMP_WIDTH(inInfo, c), GST_VIDEO_INFO_COMP_HEIGHT(inInfo, c),
-                     GST_VIDEO_INFO_COMP_WIDTH(outInfo, c), GST_VIDEO_INFO_COMP_HEIGHT(outInfo, c));
+            for (std::int32_t field = 0; field < fields; ++field)
+                addField(
+                    field, p, GST_VIDEO_FORMAT_INFO_PSTRIDE(format, c),
+                    GST_VIDEO_FORMAT_INFO_W_SUB(format, c), GST_VIDEO_FORMAT_INFO_H_SUB(format, c),
+                    GST_VIDEO_INFO_COMP_WIDTH(inInfo, c), GST_VIDEO_INFO_COMP_HEIGHT(inInfo, c),
+                    GST_VIDEO_INFO_COMP_WIDTH(outInfo, c), GST_VIDEO_INFO_COMP_HEIGHT(outInfo, c));
         }
     }
     scaler->outputBytes = GST_VIDEO_INFO_SIZE(outInfo);
@@ -164,14 +205,14 @@ void cutBands(Scaler& scaler, unsigned threads) {
     // Made aside and then swapped in, so that a failure leaves the scaler as it was.
     std::vector<Band> bands;
     std::vector<std::uint8_t> scratch;
+    // Packed 4:2:2 bands are cut from the chroma view of each pair, planes' from every image.
+    const std::size_t step = scaler.packed422 ? 2 : 1;
+    for (std::size_t i = 0; i < scaler.images.size(); i += step)
+        cutIntoBands(bands, static_cast<unsigned>(i), scaler.images[i]->targetHeight, threads);
     if (scaler.packed422) {
-        const Packed422& packed = *scaler.packed422;
-        cutIntoBands(bands, packed.chroma, scaler.images[packed.chroma]->targetHeight, threads);
-        const std::int64_t rowBytes = std::int64_t{scaler.images[packed.luma]->targetWidth} * 2;
-        scratch.resize(bands.size() * std::size_t(packed.chunkRows) * std::size_t(rowBytes));
-    } else {
-        for (std::size_t i = 0; i < scaler.images.size(); ++i)
-            cutIntoBands(bands, static_cast<unsigned>(i), scaler.images[i]->targetHeight, threads);
+        const std::int64_t rowBytes = std::int64_t{scaler.images[1]->targetWidth} * 2;
+        scratch.resize(bands.size() * std::size_t(scaler.packed422->chunkRows) *
+                       std::size_t(rowBytes));
     }
     scaler.bands.swap(bands);
     if (scaler.packed422)

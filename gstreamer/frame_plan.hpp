@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include <scaling/plan.hpp>
@@ -17,7 +18,7 @@
 namespace gstreamer_scale {
 
 // One image a frame is scaled as: a plane of 1 to 4 interleaved channels, or one of the two
-// views of a packed 4:2:2 plane (below).
+// views of a packed 4:2:2 plane (below); in interleaved video, one field of either.
 struct ImageScaling {
     scaling::ScalePlan* plan = nullptr;
     guint plane = 0;
@@ -26,6 +27,10 @@ struct ImageScaling {
     // that starts at pixel x, y of the frame starts in this image.
     unsigned widthShift = 0;
     unsigned heightShift = 0;
+    // Its first row in the plane's rows, and the plane's rows from one of its rows to the next:
+    // 0 and 1 for progressive video, the field (0 top, 1 bottom) and 2 for interleaved fields.
+    std::int32_t firstRow = 0;
+    std::int32_t rowStep = 1;
     std::int32_t sourceWidth = 0;
     std::int32_t sourceHeight = 0;
     std::int32_t targetWidth = 0;
@@ -48,10 +53,9 @@ struct Band {
 // pixels (the macropixels) its U and V channels are the chroma planes, and as 2-channel pixels
 // one of its channels is the luma plane. Each view gets its own channels right and the others
 // wrong, so the chroma view is scaled into the frame and the luma view into scratch rows, whose
-// luma bytes then replace the chroma view's.
+// luma bytes then replace the chroma view's. The images come in pairs, chroma view then luma
+// view (one pair per field of interleaved video), and bands are cut from the chroma views.
 struct Packed422 {
-    unsigned chroma = 0;  // the images
-    unsigned luma = 0;
     unsigned lumaByte = 0;  // of each 2-byte pixel
     std::int32_t chunkRows = 0;
     std::vector<std::uint8_t> scratch;  // chunkRows rows of luma view pixels per band
@@ -80,8 +84,14 @@ struct FramePlanes {
     std::ptrdiff_t targetStride[GST_VIDEO_MAX_PLANES];
 };
 
-// The plans and bands for scaling pictures of inInfo's size to outInfo's; std::bad_alloc where
-// memory cannot be had.
+// Interleaved video whose fields cannot be scaled each on its own: a field of a plane has no row
+// in the source but some in the target (a frame of one row, or chroma of one row).
+struct FieldWithoutRows : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The plans and bands for scaling pictures of inInfo's size to outInfo's (field by field where
+// inInfo is interleaved); std::bad_alloc where memory cannot be had, FieldWithoutRows.
 std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInfo* outInfo,
                                    unsigned threads);
 

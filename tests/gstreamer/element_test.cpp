@@ -133,6 +133,7 @@ struct Frame {
     std::int32_t width = 0;
     std::int32_t height = 0;
     bool cropped = false;              // had a crop meta
+    bool interleaved = false;          // of interleaved fields
     const GstMemory* block = nullptr;  // its buffer's first memory
     std::string caps;
     const void* memory = nullptr;  // where its first plane was
@@ -156,6 +157,8 @@ Frame copyFrame(GstPad* pad, GstBuffer* buffer) {
         return frame;
     }
     frame.format = GST_VIDEO_INFO_NAME(&info);
+    frame.interleaved =
+        GST_VIDEO_INFO_INTERLACE_MODE(&info) == GST_VIDEO_INTERLACE_MODE_INTERLEAVED;
     frame.width = GST_VIDEO_INFO_WIDTH(&info);
     frame.height = GST_VIDEO_INFO_HEIGHT(&info);
     GstVideoFrame mapped;
@@ -313,7 +316,37 @@ void playCaught(const std::string& description, Catch& caught,
     gst_object_unref(pipeline);
 }
 
-// Every output frame against scalePlane of the input frame it came from, channel by channel.
+std::vector<std::uint8_t> scaledPlane(const std::vector<std::uint8_t>& plane, std::int32_t sw,
+                                      std::int32_t sh, std::int32_t tw, std::int32_t th) {
+    std::vector<std::uint8_t> scaled(std::size_t(tw) * std::size_t(th));
+    scaling::scalePlane(scaled.data(), plane.data(), sw, sh, tw, th, 0.5f);
+    return scaled;
+}
+
+// A plane of interleaved fields scaled field by field: its even rows scaled to the target's even
+// rows, its odd rows to its odd rows.
+std::vector<std::uint8_t> scaledFields(const std::vector<std::uint8_t>& plane, std::int32_t sw,
+                                       std::int32_t sh, std::int32_t tw, std::int32_t th) {
+    std::vector<std::uint8_t> scaled(std::size_t(tw) * std::size_t(th));
+    for (std::int32_t field = 0; field < 2; ++field) {
+        const std::int32_t fieldSource = (sh - field + 1) / 2, fieldTarget = (th - field + 1) / 2;
+        if (fieldTarget == 0)
+            continue;
+        std::vector<std::uint8_t> rows;
+        for (std::int32_t r = field; r < sh; r += 2)
+            rows.insert(rows.end(), plane.begin() + std::ptrdiff_t(r) * sw,
+                        plane.begin() + std::ptrdiff_t(r + 1) * sw);
+        const std::vector<std::uint8_t> fieldScaled =
+            scaledPlane(rows, sw, fieldSource, tw, fieldTarget);
+        for (std::int32_t r = 0; r < fieldTarget; ++r)
+            std::copy_n(fieldScaled.begin() + std::ptrdiff_t(r) * tw, tw,
+                        scaled.begin() + std::ptrdiff_t(2 * r + field) * tw);
+    }
+    return scaled;
+}
+
+// Every output frame against scalePlane of the input frame it came from, channel by channel
+// (field by field for interleaved video).
 void expectScaledChannels(const Catch& caught, const std::string& what) {
     ASSERT_EQ(caught.in.size(), caught.out.size()) << what;
     for (std::size_t i = 0; i < caught.in.size(); ++i) {
@@ -328,8 +361,9 @@ void expectScaledChannels(const Catch& caught, const std::string& what) {
             const std::int32_t sh = planeLength(in.height, format.channels[c].down);
             const std::int32_t tw = planeLength(out.width, format.channels[c].across);
             const std::int32_t th = planeLength(out.height, format.channels[c].down);
-            std::vector<std::uint8_t> expected(std::size_t(tw) * std::size_t(th));
-            scaling::scalePlane(expected.data(), in.channels[c].data(), sw, sh, tw, th, 0.5f);
+            const std::vector<std::uint8_t> expected =
+                in.interleaved ? scaledFields(in.channels[c], sw, sh, tw, th)
+                               : scaledPlane(in.channels[c], sw, sh, tw, th);
             ASSERT_EQ(out.channels[c].size(), expected.size())
                 << what << ": frame " << i << ", channel " << c;
             const auto [got, want] =
@@ -712,6 +746,65 @@ TEST(Crop, VideocropHandsOverItsFramesUncopied) {
     }
 }
 
+// Interleaved fields from appsrc in every family of formats, up and down, with odd heights
+// (fields of different heights) and chroma of one row per field: each field of each channel is
+// scaled on its own (twice the stride), and the output is interleaved too. Rows of one frame
+// mixed across fields would be blended with rows of another instant.
+TEST(Interlaced, EachFieldIsScaledOnItsOwn) {
+    const SizeCase sizes[] = {{37, 23, 55, 35}, {64, 48, 31, 17}, {20, 10, 64, 5}, {9, 4, 3, 2}};
+    for (const char* format :
+         {"GRAY8", "I420", "YUV9", "Y42B", "NV12", "NV21", "RGB", "BGRx", "YUY2", "UYVY"}) {
+        for (const SizeCase& size : sizes) {
+            const std::string description =
+                std::string("appsrc name=source format=time caps=\"video/x-raw,format=") + format +
+                ",width=" + std::to_string(size.fromWidth) +
+                ",height=" + std::to_string(size.fromHeight) +
+                ",interlace-mode=interleaved,field-order=top-field-first,framerate=10/1\" ! "
+                "bresenhamscale name=scale n-threads=3 ! video/x-raw,width=" +
+                std::to_string(size.toWidth) + ",height=" + std::to_string(size.toHeight) +
+                " ! fakesink";
+            Catch caught;
+            playCaught(description, caught, nullptr, [&](GstElement* pipeline) {
+                GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+                for (std::uint32_t i = 0; i < 2; ++i) {
+                    GstBuffer* buffer = stridedFrame(format, size.fromWidth, size.fromHeight, 3, i);
+                    GST_BUFFER_PTS(buffer) = i * GST_SECOND / 10;
+                    gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+                }
+                gst_app_src_end_of_stream(GST_APP_SRC(source));
+                gst_object_unref(source);
+            });
+            ASSERT_EQ(caught.out.size(), 2u) << description;
+            EXPECT_TRUE(caught.out[0].interleaved) << caught.out[0].caps;
+            EXPECT_NE(caught.out[0].caps.find("field-order=(string)top-field-first"),
+                      std::string::npos)
+                << caught.out[0].caps;
+            expectScaledChannels(caught, description);
+        }
+    }
+}
+
+// A field with no rows in the source but some in the target cannot be scaled on its own: the
+// element says so.
+TEST(Interlaced, AFieldWithoutRowsIsRefused) {
+    GstElement* pipeline = parse(
+        "appsrc name=source format=time caps=\"video/x-raw,format=I420,width=64,height=1,"
+        "interlace-mode=interleaved,framerate=10/1\" ! bresenhamscale ! "
+        "video/x-raw,width=64,height=3 ! fakesink");
+    ASSERT_NE(pipeline, nullptr);
+    GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+    gst_app_src_push_buffer(GST_APP_SRC(source), stridedFrame("I420", 64, 1, 0, 0));
+    gst_app_src_end_of_stream(GST_APP_SRC(source));
+    gst_object_unref(source);
+    Outcome outcome;
+    play(pipeline, outcome);
+    gst_object_unref(pipeline);
+    ASSERT_NE(outcome.error, nullptr);
+    EXPECT_NE(std::string(outcome.error->message).find("Cannot scale interlaced 64x1 to 64x3"),
+              std::string::npos)
+        << outcome.error->message;
+}
+
 // A frame of format with a crop meta of x, y, width x height (which may reach outside it).
 GstBuffer* croppedFrame(const char* format, int width, int height, std::uint32_t seed,
                         const std::array<guint, 4>& crop) {
@@ -1021,7 +1114,7 @@ TEST(Refusal, UnsupportedFormatsFailWithAGStreamerError) {
         {"video/x-raw,format=RGB16", "video/x-raw"},
         {"video/x-raw,format=v210", "video/x-raw"},
         {"video/x-raw,format=GRAY16_LE", "video/x-raw"},
-        {"video/x-raw,format=I420,interlace-mode=interleaved", "video/x-raw"},
+        {"video/x-raw,format=I420,interlace-mode=mixed", "video/x-raw"},
         {"video/x-raw,format=I420", "video/x-raw,format=Y444"},
         {"video/x-raw,format=I420,framerate=30/1", "video/x-raw,framerate=25/1"},
     };
@@ -1049,14 +1142,25 @@ TEST(Refusal, UnsupportedFormatsFailWithAGStreamerError) {
 }
 
 // Caps of a format it does not take arriving as the stream's caps (appsrc sends them without
-// asking first): the error on the bus is the element's own, and names the format and the
-// formats it takes.
+// asking first): the error on the bus is the element's own, and names the format (and the
+// interlace mode, for fields it does not take) and the formats it takes.
 TEST(Refusal, TheElementNamesTheFormatsItTakes) {
-    for (const char* format : {"GRAY16_LE", "v210", "NV12_10LE32"}) {
-        GstElement* pipeline = parse(
-            std::string("appsrc name=source format=time caps=\"video/x-raw,format=") + format +
-            ",width=64,height=48,framerate=10/1\" ! bresenhamscale name=scale ! "
-            "video/x-raw,width=32,height=24 ! fakesink");
+    const struct {
+        const char* caps;
+        const char* named;
+    } cases[] = {
+        {"video/x-raw,format=GRAY16_LE", "format GRAY16_LE"},
+        {"video/x-raw,format=v210", "format v210"},
+        {"video/x-raw,format=NV12_10LE32", "format NV12_10LE32"},
+        {"video/x-raw,format=I420,interlace-mode=mixed", "format I420 interlace-mode mixed"},
+        {"video/x-raw(format:Interlaced),format=I420,interlace-mode=alternate",
+         "format I420 interlace-mode alternate"},
+    };
+    for (const auto& c : cases) {
+        GstElement* pipeline =
+            parse(std::string("appsrc name=source format=time caps=\"") + c.caps +
+                  ",width=64,height=48,framerate=10/1\" ! bresenhamscale name=scale ! "
+                  "video/x-raw,width=32,height=24 ! fakesink");
         ASSERT_NE(pipeline, nullptr);
         GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
         gst_app_src_push_buffer(GST_APP_SRC(source),
@@ -1066,11 +1170,12 @@ TEST(Refusal, TheElementNamesTheFormatsItTakes) {
         Outcome outcome;
         play(pipeline, outcome);
         gst_object_unref(pipeline);
-        ASSERT_NE(outcome.error, nullptr) << format;
+        ASSERT_NE(outcome.error, nullptr) << c.caps;
         const std::string message = outcome.error->message;
         for (const std::string& word :
-             {std::string("scale cannot scale"), std::string(format), std::string("NV12,"),
-              std::string("BGRx"), std::string("YUY2"), std::string("videoconvert")})
+             {std::string("scale cannot scale"), std::string(c.named), std::string("NV12,"),
+              std::string("BGRx"), std::string("YUY2"), std::string("videoconvert"),
+              std::string("progressive or interleaved")})
             EXPECT_NE(message.find(word), std::string::npos) << word << " is not in: " << message;
     }
 }

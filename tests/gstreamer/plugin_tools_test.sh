@@ -28,9 +28,11 @@ for pad in SINK SRC; do
     grep -q "(string)$format[ ,}]" <<<"$template" || fail "the $pad template does not list $format"
   done
 done
-# Exactly these formats: no deeper one slips in.
-listed=$(grep -o '(string)[A-Za-z0-9_]*' <<<"$inspect" | sort -u | wc -l)
+# Exactly these formats: no deeper one slips in; and fields interleaved in frames, no others.
+listed=$(grep ' format: ' <<<"$inspect" | grep -o '(string)[A-Za-z0-9_]*' | sort -u | wc -l)
 [ "$listed" -eq "$(wc -w <<<"$formats")" ] || fail "the templates list $listed formats"
+[ "$(grep -c 'interlace-mode: { (string)progressive, (string)interleaved }$' <<<"$inspect")" -eq 2 ] ||
+  fail "the templates do not take progressive and interleaved video alone"
 
 gst-launch-1.0 -q videotestsrc num-buffers=5 ! bresenhamscale n-threads=2 ! \
   video/x-raw,width=1280,height=720 ! fakesink || fail "a pipeline through bresenhamscale failed"
