@@ -82,7 +82,10 @@ struct GstBresenhamScalePrivate {
     guint threads = kDefaultThreads;  // the property, under the object lock
     std::unique_ptr<gstreamer_scale::BandPool> pool;
     std::unique_ptr<Scaler> scaler;  // null in passthrough
-    bool cropWarned = false;         // a crop outside its frame, since the caps were set
+    bool cropWarned = false;
+    GstCaps* refused[2] = {nullptr,
+                           nullptr};  // the caps last refused for their size, in and out         //
+                                      // a crop outside its frame, since the caps were set
 };
 
 #define GST_TYPE_BRESENHAM_SCALE (gst_bresenham_scale_get_type())
@@ -139,7 +142,10 @@ void postNoThreads(gpointer self, guint threads, const std::exception& e) {
 }
 
 void finalize(GObject* object) {
-    privateOf(object)->~GstBresenhamScalePrivate();
+    GstBresenhamScalePrivate* priv = privateOf(object);
+    gst_caps_replace(&priv->refused[0], nullptr);
+    gst_caps_replace(&priv->refused[1], nullptr);
+    priv->~GstBresenhamScalePrivate();
     G_OBJECT_CLASS(gst_bresenham_scale_parent_class)->finalize(object);
 }
 
@@ -172,9 +178,19 @@ void postNoMemory(GstBresenhamScale* self, const GstVideoInfo* inInfo,
                       (nullptr));
 }
 
+// Caps the framework cannot make frames of are refused with the element's own error, said once
+// although the framework asks again when the next buffer comes.
 gboolean setCaps(GstBaseTransform* trans, GstCaps* incaps, GstCaps* outcaps) {
-    if (!gstreamer_scale::framesFit(GST_ELEMENT(trans), incaps, outcaps))
+    GstBresenhamScalePrivate* priv = privateOf(trans);
+    const bool again = priv->refused[0] && gst_caps_is_equal(priv->refused[0], incaps) &&
+                       gst_caps_is_equal(priv->refused[1], outcaps);
+    if (!gstreamer_scale::framesFit(GST_ELEMENT(trans), incaps, outcaps, !again)) {
+        gst_caps_replace(&priv->refused[0], incaps);
+        gst_caps_replace(&priv->refused[1], outcaps);
         return FALSE;
+    }
+    gst_caps_replace(&priv->refused[0], nullptr);
+    gst_caps_replace(&priv->refused[1], nullptr);
     return GST_BASE_TRANSFORM_CLASS(gst_bresenham_scale_parent_class)
         ->set_caps(trans, incaps, outcaps);
 }
@@ -222,6 +238,8 @@ void warnCrop(GstVideoFilter* filter, GstBuffer* buffer, const char* what) {
         return;
     priv->cropWarned = true;
     const GstVideoCropMeta* crop = gst_buffer_get_video_crop_meta(buffer);
+    if (!crop)
+        return;
     GST_ELEMENT_WARNING(
         filter, STREAM, FORMAT, ("A frame's crop region %s", what),
         ("crop %ux%u at %u,%u in a frame of %dx%d", crop->width, crop->height, crop->x, crop->y,

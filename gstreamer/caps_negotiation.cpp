@@ -254,7 +254,7 @@ GstPadProbeReturn refuseUnknownCaps(GstPad* pad, GstPadProbeInfo* info, gpointer
     return GST_PAD_PROBE_OK;
 }
 
-bool framesFit(GstElement* element, GstCaps* incaps, GstCaps* outcaps) {
+bool framesFit(GstElement* element, GstCaps* incaps, GstCaps* outcaps, bool post) {
     GstCaps* sides[2] = {incaps, outcaps};
     for (GstCaps* side : sides) {
         GstVideoInfo info;
@@ -263,6 +263,8 @@ bool framesFit(GstElement* element, GstCaps* incaps, GstCaps* outcaps) {
         if (!s || gst_video_info_from_caps(&info, side) || !gst_structure_get_int(s, "width", &w) ||
             !gst_structure_get_int(s, "height", &h))
             continue;  // a frame the framework can lay out, or caps it refuses for another cause
+        if (!post)
+            return false;
         const gchar* format = gst_structure_get_string(s, "format");
         GST_ELEMENT_ERROR(
             element, CORE, NEGOTIATION,

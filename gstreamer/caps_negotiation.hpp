@@ -33,8 +33,8 @@ GstCaps* fixateCaps(GstBaseTransform* trans, GstPadDirection direction, GstCaps*
 GstPadProbeReturn refuseUnknownCaps(GstPad* pad, GstPadProbeInfo* info, gpointer element);
 
 // Whether the framework can lay out frames of both caps' size. Where it cannot (about 4 GiB a
-// frame and more), it would refuse the caps with not-negotiated alone: the element posts an
-// error of its own naming the size, and false.
-bool framesFit(GstElement* element, GstCaps* incaps, GstCaps* outcaps);
+// frame and more), it would refuse the caps with not-negotiated alone: false, and where post, an
+// error of the element's own naming the size.
+bool framesFit(GstElement* element, GstCaps* incaps, GstCaps* outcaps, bool post);
 
 }  // namespace gstreamer_scale
