@@ -8,6 +8,8 @@
 
 #include <opencv2/highgui.hpp>
 
+#include "escape_key.hpp"
+#include "escape_watch.hpp"
 #include "frame_pipeline.hpp"
 #include "quiet_stderr.hpp"
 #include "viewer_windows.hpp"
@@ -16,7 +18,6 @@
 namespace {
 
 constexpr int keyWaitMilliseconds = 10;
-constexpr int escapeKey = 27;
 constexpr int fallbackFrameWidth = 640;
 constexpr int fallbackFrameHeight = 480;
 constexpr const char* noDisplayMessage =
@@ -34,6 +35,7 @@ cv::Size reportedFrameSize(const cv::VideoCapture& capture) {
 void showFrames(cv::VideoCapture& capture, cv::Size screen) {
     cv::Mat frame;
     FrameImages images;
+    const EscapeWatch escapeWatch;
     // Checked before showing too: a window closed before the first frame would otherwise be
     // re-created by the show.
     while (viewerWindowsOpen() && capture.read(frame) && !frame.empty()) {
@@ -42,8 +44,9 @@ void showFrames(cv::VideoCapture& capture, cv::Size screen) {
         followScale(frame.size(), images.output.size(), screen);
         showFrameAndOutput(frame, images.output);
         releaseFrameImages(images);
-        const int key = cv::waitKey(keyWaitMilliseconds);
-        if ((key & 0xFF) == escapeKey || !viewerWindowsOpen())
+        // waitKeyEx: cv::waitKey keeps only the low 8 bits, which would make ț (0x100021B) Escape.
+        const int key = cv::waitKeyEx(keyWaitMilliseconds);
+        if (isEscapeKeyCode(key) || escapeWatch.pressed() || !viewerWindowsOpen())
             break;
     }
 }

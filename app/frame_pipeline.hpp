@@ -3,23 +3,20 @@
 // scale / merge that fills them band by band. OpenCV holds the images and moves channels about;
 // the resampling itself is always the scaling library's, through its installed band interface
 // (scaling/plan.hpp): one plan for the frame's sizes, kept for the next frame of the same sizes,
-// every band of every channel plane made from it. A frame at its own size with no gaps between its
-// rows is copied by one scalePlane call instead (scaling/scaling.hpp).
+// every band of every channel plane made from it. At the frame's own size the frame is instead
+// scaled as one image of three interleaved channels, rows as they lie, by one scaleImage call
+// (scaling/image.hpp). The steps live in files of their own: target_size, eight_bit_colour,
+// band_rows, frame_plan, plane_block, frame_split and band_scaling.
 #pragma once
 
-#include <algorithm>
-#include <cstdint>
 #include <memory>
 
 #include <opencv2/core.hpp>
 
+// computeTargetSize and forEachBand, which the pipeline's users take from this header.
+#include "band_rows.hpp"
 #include "scaling/plan.hpp"
-
-// The frame size times scalePercent / 100, truncated, with the width brought to a multiple of 4
-// by its remainder (1 and 2 round down, 3 rounds up); the height is not aligned. A side below 0
-// comes out as 0, one past the largest int as the largest int (the width as the largest multiple
-// of 4).
-cv::Size computeTargetSize(int width, int height, int scalePercent);
+#include "target_size.hpp"
 
 // The images of one frame; the viewer's loop releases all of them (releaseFrameImages) before it
 // takes the next frame, their memory kept for the next frame's by frameMemory().
@@ -37,7 +34,7 @@ struct FrameImages {
     // loop's frames keep theirs for as long as the slider stays), which then neither makes them
     // nor takes their memory. Not an image, so releaseFrameImages leaves it; a frame of other
     // sizes replaces it, one that makes no image drops it.
-    struct FramePlan;  // frame_pipeline.cpp
+    struct FramePlan;  // frame_plan.hpp
     struct KeptPlan {
         std::shared_ptr<const FramePlan> plan;
         cv::Size source, target;
@@ -50,7 +47,8 @@ struct FrameImages {
 // and channels past the third are dropped.
 // The bytes are those of scaling::scalePlane on each whole channel plane; the work goes band by
 // band so that the planes in flight stay in the cache. At the frame's own size those bytes are
-// the frame's, and a frame with no gaps between its rows is copied whole instead.
+// the frame's: the frame is then scaled as one image by scaling::scaleImage, whatever the gaps
+// between its rows, and no planes are made.
 // When the target size has a side of 0, or the frame is empty, the scaler is not called and every
 // image of the record is released, output too, and the kept plan dropped. The frame may be (or
 // share memory with) an image of images, the output of the previous call say: it is then read from
@@ -65,13 +63,3 @@ void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images);
 // it for the next frame's images and, once none of its images is alive, frees the blocks that have
 // lain untaken since the previous such moment (frame_memory.hpp).
 void releaseFrameImages(FrameImages& images);
-
-// Calls visit(firstRow, rowCount) for the bands of bandRows rows (the last one shorter) that cut
-// height rows, in order. Counted in 64 bits, so the last band may end at the largest int.
-template <typename Visit>
-void forEachBand(int height, int bandRows, Visit visit) {
-    for (std::int64_t first = 0; first < height; first += bandRows) {
-        visit(static_cast<int>(first),
-              static_cast<int>(std::min<std::int64_t>(bandRows, height - first)));
-    }
-}

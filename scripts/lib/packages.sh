@@ -14,14 +14,15 @@ PYTHON_DEV_PACKAGES="python3-dev pybind11-dev python3-numpy"
 XVFB_PACKAGES="xvfb xdotool"
 
 # BUILD_PACKAGES is what building the viewer needs, and all that scripts/run installs: OpenCV for
-# capture and windows, Xlib for the display check.
-BUILD_PACKAGES="cmake ninja-build g++ libopencv-dev libx11-dev"
+# capture and windows, Xlib for the display check, Qt's headers for the keys OpenCV's Qt windows
+# keep to themselves.
+BUILD_PACKAGES="cmake ninja-build g++ libopencv-dev libx11-dev qtbase5-dev"
 
 # The tests, installed with BUILD_PACKAGES:
 # - GoogleTest; pkg-config for the test that builds a consumer through the installed scaling.pc;
-# - screen grabs and window queries for the end-to-end tests; openbox, the window manager the
-#   placement tests frame the windows with; GStreamer's base plugins, so the test that a file
-#   name is never run as a pipeline has a pipeline that could run;
+# - screen grabs, window queries and keyboard layouts (setxkbmap) for the end-to-end tests;
+#   openbox, the window manager the placement tests frame the windows with; GStreamer's base
+#   plugins, so the test that a file name is never run as a pipeline has a pipeline that could run;
 # - the hardening tests: the FFmpeg command line writes containers, codecs and sample formats the
 #   test-pattern writer cannot (mkv, mp4/h264, webm/vp9, grey, 10-bit, alpha, tiny sizes); setpriv
 #   (util-linux) drops root for the unreadable-file case;
@@ -31,8 +32,8 @@ BUILD_PACKAGES="cmake ninja-build g++ libopencv-dev libx11-dev"
 #   (the good plugins), which hand it frames with padded rows;
 # - the lint of the manual page and the desktop entry the viewer's package installs (a ctest);
 # - the Python module and pytest, which runs its tests.
-TEST_PACKAGES="libgtest-dev pkg-config python3 $XVFB_PACKAGES imagemagick x11-utils openbox
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good ffmpeg util-linux valgrind
+TEST_PACKAGES="libgtest-dev pkg-config python3 $XVFB_PACKAGES imagemagick x11-utils x11-xkb-utils
+  openbox gstreamer1.0-plugins-base gstreamer1.0-plugins-good ffmpeg util-linux valgrind
   $GSTREAMER_DEV_PACKAGES gstreamer1.0-tools mandoc man-db desktop-file-utils
   $PYTHON_DEV_PACKAGES python3-pytest"
 
