@@ -488,13 +488,20 @@ TEST(Threads, SeveralThreadsMakeTheBytesOfOne) {
     }
 }
 
-// The element's worker threads alive in this process, by the name its band pool gives them.
+// The element's worker threads alive in this process, by the name its band pool gives them (a
+// thread that has just ended may linger a moment as a zombie: not counted).
 int bandThreads() {
     int count = 0;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream comm(task.path() / "comm");
         std::string name;
-        if (std::getline(comm, name) && name == "bresenham-band")
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        if (!std::getline(comm, name) || name != "bresenham-band" || !std::getline(stat, line))
+            continue;
+        const std::size_t end = line.rfind(')');  // the name in parentheses, then the state
+        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z' &&
+            line[end + 2] != 'X')
             ++count;
     }
     return count;
