@@ -82,10 +82,9 @@ struct GstBresenhamScalePrivate {
     guint threads = kDefaultThreads;  // the property, under the object lock
     std::unique_ptr<gstreamer_scale::BandPool> pool;
     std::unique_ptr<Scaler> scaler;  // null in passthrough
-    bool cropWarned = false;
-    GstCaps* refused[2] = {nullptr,
-                           nullptr};  // the caps last refused for their size, in and out         //
-                                      // a crop outside its frame, since the caps were set
+    bool cropWarned = false;         // a crop outside its frame was said, since the caps were set
+    // The caps last refused for their size, in and out, so that the refusal is said once.
+    GstCaps* refused[2] = {nullptr, nullptr};
 };
 
 #define GST_TYPE_BRESENHAM_SCALE (gst_bresenham_scale_get_type())
@@ -265,8 +264,10 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
         if (region.width != priv->scaler->sourceWidth ||
             region.height != priv->scaler->sourceHeight) {
             GstVideoInfo regionInfo;
-            gst_video_info_set_format(&regionInfo, GST_VIDEO_INFO_FORMAT(&filter->in_info),
-                                      guint(region.width), guint(region.height));
+            gst_video_info_set_interlaced_format(&regionInfo,
+                                                 GST_VIDEO_INFO_FORMAT(&filter->in_info),
+                                                 GST_VIDEO_INFO_INTERLACE_MODE(&filter->in_info),
+                                                 guint(region.width), guint(region.height));
             priv->scaler =
                 gstreamer_scale::makeScaler(&regionInfo, &filter->out_info, priv->pool->threads());
         }
@@ -296,11 +297,25 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
         frame.target[p] = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(out, p));
         frame.targetStride[p] = GST_VIDEO_FRAME_PLANE_STRIDE(out, p);
     }
+    gstreamer_scale::frameRows(in, frame.sourceRows);
+    gstreamer_scale::frameRows(out, frame.targetRows);
     if (!gstreamer_scale::stridesFit(scaler, frame)) {
         GST_ELEMENT_ERROR(
             filter, STREAM, FORMAT, ("A frame's rows are shorter than its pixels"),
             ("%s, first plane's strides %d in and %d out", GST_VIDEO_INFO_NAME(&in->info),
              GST_VIDEO_FRAME_PLANE_STRIDE(in, 0), GST_VIDEO_FRAME_PLANE_STRIDE(out, 0)));
+        return GST_FLOW_ERROR;
+    }
+    if (!gstreamer_scale::sourceRowsFit(scaler, frame)) {
+        warnCrop(filter, in->buffer, "does not fit the frame's fields: the frame is dropped");
+        return GST_BASE_TRANSFORM_FLOW_DROPPED;
+    }
+    if (!gstreamer_scale::targetRowsFit(scaler, frame)) {
+        GST_ELEMENT_ERROR(filter, STREAM, FORMAT,
+                          ("An output buffer holds fewer rows than its frame's fields"),
+                          ("%s %dx%d, %" G_GSIZE_FORMAT " bytes", GST_VIDEO_INFO_NAME(&out->info),
+                           GST_VIDEO_INFO_WIDTH(&out->info), GST_VIDEO_INFO_HEIGHT(&out->info),
+                           gst_buffer_get_size(out->buffer)));
         return GST_FLOW_ERROR;
     }
     gstreamer_scale::scaleFrame(scaler, frame, *priv->pool);

@@ -53,13 +53,22 @@ ImageScaling& addImage(Scaler& scaler, guint plane, std::int32_t channels, unsig
     return *scaler.images.back();
 }
 
+// The plane row of the image's first row in the source frame: that of the picture's first row
+// (its own first row, for a field) where the image's rows are subsampled. Interleaved fields'
+// subsampled rows alternate between the fields as the framework lays them out: a plane row of
+// 2^heightShift fields' rows down holds the samples of every 2 * 2^heightShift rows of a field.
+std::ptrdiff_t sourceFirstRow(const ImageScaling& image, const FramePlanes& frame) {
+    if (image.rowStep == 1)
+        return frame.sourceY >> image.heightShift;
+    const std::int32_t row = frame.sourceY + image.firstRow;
+    return ((row >> (image.heightShift + 1)) << 1) + (row & 1);
+}
+
 // The image's first sample of the picture in the source frame: a subsampled image's picture
 // starts at the sample that covers the picture's first pixel.
 const std::uint8_t* sourceOrigin(const ImageScaling& image, const FramePlanes& frame) {
-    const guint p = image.plane;
-    return frame.source[p] +
-           (std::ptrdiff_t{frame.sourceY >> image.heightShift} + image.firstRow) *
-               frame.sourceStride[p] +
+    return frame.source[image.plane] +
+           sourceFirstRow(image, frame) * frame.sourceStride[image.plane] +
            std::ptrdiff_t{frame.sourceX >> image.widthShift} * image.channels;
 }
 
@@ -144,22 +153,28 @@ std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInf
     // Interleaved fields are images of every other row, each scaled on its own.
     const std::int32_t fields =
         GST_VIDEO_INFO_INTERLACE_MODE(inInfo) == GST_VIDEO_INTERLACE_MODE_INTERLEAVED ? 2 : 1;
-    // The rows of a field of a plane of rows rows (every row for progressive video).
-    auto fieldRows = [fields](std::int32_t rows, std::int32_t field) {
-        return (rows - field + fields - 1) / fields;
+    // The rows of field `field` of a plane whose samples are 2^heightShift rows of a frame of
+    // `height` rows apart: every field is an image of its own, subsampled as the frame is (as
+    // the framework lays out interlaced 4:2:0, whose chroma of a frame of 10 rows is 3 rows a
+    // field, one more than the plane's 5 rows split).
+    auto fieldRows = [fields](std::int32_t height, unsigned heightShift, std::int32_t field) {
+        const std::int32_t rows = (height - field + fields - 1) / fields;
+        return (rows + (1 << heightShift) - 1) >> heightShift;
     };
-    // The image of field `field` of a plane's samples, sw x sh to tw x th; none where the field
-    // has no target rows.
+    // The image of field `field` of a plane's samples, sw x (frame rows sh) to tw x (th); none
+    // where the field has no target rows.
     auto addField = [&](std::int32_t field, guint plane, std::int32_t channels, unsigned widthShift,
                         unsigned heightShift, std::int32_t sw, std::int32_t sh, std::int32_t tw,
                         std::int32_t th) {
-        if (fieldRows(th, field) == 0)
+        const std::int32_t sourceRows = fieldRows(sh, heightShift, field);
+        const std::int32_t targetRows = fieldRows(th, heightShift, field);
+        if (targetRows == 0)
             return;
-        if (fieldRows(sh, field) == 0)
-            throw FieldWithoutRows("a field of a plane of " + std::to_string(sh) +
+        if (sourceRows == 0)
+            throw FieldWithoutRows("a field of a frame of " + std::to_string(sh) +
                                    " rows has none");
         ImageScaling& image = addImage(*scaler, plane, channels, widthShift, heightShift, sw,
-                                       fieldRows(sh, field), tw, fieldRows(th, field));
+                                       sourceRows, tw, targetRows);
         image.firstRow = field;
         image.rowStep = fields;
     };
@@ -189,11 +204,11 @@ std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInf
             while (GST_VIDEO_FORMAT_INFO_PLANE(format, c) != p)
                 ++c;
             for (std::int32_t field = 0; field < fields; ++field)
-                addField(
-                    field, p, GST_VIDEO_FORMAT_INFO_PSTRIDE(format, c),
-                    GST_VIDEO_FORMAT_INFO_W_SUB(format, c), GST_VIDEO_FORMAT_INFO_H_SUB(format, c),
-                    GST_VIDEO_INFO_COMP_WIDTH(inInfo, c), GST_VIDEO_INFO_COMP_HEIGHT(inInfo, c),
-                    GST_VIDEO_INFO_COMP_WIDTH(outInfo, c), GST_VIDEO_INFO_COMP_HEIGHT(outInfo, c));
+                addField(field, p, GST_VIDEO_FORMAT_INFO_PSTRIDE(format, c),
+                         GST_VIDEO_FORMAT_INFO_W_SUB(format, c),
+                         GST_VIDEO_FORMAT_INFO_H_SUB(format, c),
+                         GST_VIDEO_INFO_COMP_WIDTH(inInfo, c), GST_VIDEO_INFO_HEIGHT(inInfo),
+                         GST_VIDEO_INFO_COMP_WIDTH(outInfo, c), GST_VIDEO_INFO_HEIGHT(outInfo));
         }
     }
     scaler->outputBytes = GST_VIDEO_INFO_SIZE(outInfo);
@@ -232,6 +247,50 @@ bool stridesFit(const Scaler& scaler, const FramePlanes& frame) {
         const std::int64_t targetRow = std::int64_t{image->targetWidth} * image->channels;
         if (magnitude(frame.sourceStride[image->plane]) < sourceRow ||
             magnitude(frame.targetStride[image->plane]) < targetRow)
+            return false;
+    }
+    return true;
+}
+
+void frameRows(const GstVideoFrame* frame, std::int64_t rows[GST_VIDEO_MAX_PLANES]) {
+    const guint planes = GST_VIDEO_FRAME_N_PLANES(frame);
+    const std::int64_t size = std::int64_t(gst_buffer_get_size(frame->buffer));
+    for (guint p = 0; p < planes; ++p) {
+        rows[p] = 0;
+        for (guint c = 0; c < GST_VIDEO_FRAME_N_COMPONENTS(frame); ++c)
+            if (GST_VIDEO_FRAME_COMP_PLANE(frame, c) == p)
+                rows[p] = GST_VIDEO_FRAME_COMP_HEIGHT(frame, c);
+        // Rows past those, up to the next plane or the buffer's end, where the planes lie one
+        // after the other in the buffer's bytes (offsets of the video meta, or the caps').
+        const std::int64_t stride = GST_VIDEO_FRAME_PLANE_STRIDE(frame, p);
+        const std::int64_t start = std::int64_t(GST_VIDEO_FRAME_PLANE_OFFSET(frame, p));
+        if (stride <= 0 || gst_buffer_n_memory(frame->buffer) != 1)
+            continue;
+        std::int64_t end = size;
+        for (guint q = 0; q < planes; ++q) {
+            const std::int64_t other = std::int64_t(GST_VIDEO_FRAME_PLANE_OFFSET(frame, q));
+            if (other > start)
+                end = std::min(end, other);
+        }
+        rows[p] = std::max(rows[p], (end - start) / stride);
+    }
+}
+
+bool sourceRowsFit(const Scaler& scaler, const FramePlanes& frame) {
+    for (const auto& image : scaler.images) {
+        const std::int64_t last = std::int64_t{sourceFirstRow(*image, frame)} +
+                                  std::int64_t{image->sourceHeight - 1} * image->rowStep;
+        if (last >= frame.sourceRows[image->plane])
+            return false;
+    }
+    return true;
+}
+
+bool targetRowsFit(const Scaler& scaler, const FramePlanes& frame) {
+    for (const auto& image : scaler.images) {
+        const std::int64_t last =
+            image->firstRow + std::int64_t{image->targetHeight - 1} * image->rowStep;
+        if (last >= frame.targetRows[image->plane])
             return false;
     }
     return true;

@@ -78,6 +78,9 @@ struct Scaler {
 struct FramePlanes {
     const std::uint8_t* source[GST_VIDEO_MAX_PLANES];
     std::ptrdiff_t sourceStride[GST_VIDEO_MAX_PLANES];
+    // The rows each plane's memory holds (frameRows), in the source and the target.
+    std::int64_t sourceRows[GST_VIDEO_MAX_PLANES];
+    std::int64_t targetRows[GST_VIDEO_MAX_PLANES];
     std::int32_t sourceX;
     std::int32_t sourceY;
     std::uint8_t* target[GST_VIDEO_MAX_PLANES];
@@ -103,6 +106,19 @@ void cutBands(Scaler& scaler, unsigned threads);
 // meta can give strides the caps do not, and the library would write nothing for rows shorter
 // than their pixels.
 bool stridesFit(const Scaler& scaler, const FramePlanes& frame);
+
+// The rows of each plane of frame its buffer holds: the frame's rows, and where the buffer has
+// more before the next plane or its end, those too (the framework gives interlaced 4:2:0 chroma
+// an even number of rows, one more than the frame's for 10 rows).
+void frameRows(const GstVideoFrame* frame, std::int64_t rows[GST_VIDEO_MAX_PLANES]);
+
+// Whether every image's rows lie in the source frame's rows from the picture's origin on: the
+// picture lies in the frame, but a field of subsampled rows of a crop at an odd row may not.
+bool sourceRowsFit(const Scaler& scaler, const FramePlanes& frame);
+
+// Whether every image's rows lie in the target frame's: a pool of downstream's own may give
+// interlaced 4:2:0 chroma fewer rows than the framework's layout.
+bool targetRowsFit(const Scaler& scaler, const FramePlanes& frame);
 
 // Every band of the frame, spread over the pool's threads.
 void scaleFrame(Scaler& scaler, const FramePlanes& frame, BandPool& pool);

@@ -124,6 +124,14 @@ std::int32_t planeLength(std::int32_t length, int shift) {
     return (length + (1 << shift) - 1) >> shift;
 }
 
+// The rows of a channel subsampled by 2^down of a frame of height rows: of interleaved fields,
+// each field's rows subsampled on their own (GStreamer's layout of interlaced 4:2:0 and 4:1:0).
+std::int32_t planeRows(std::int32_t height, int down, bool interleaved) {
+    if (!interleaved)
+        return planeLength(height, down);
+    return planeLength((height + 1) / 2, down) + planeLength(height / 2, down);
+}
+
 // One frame as it passed a pad: its picture's size, each channel of the picture as a gap-free
 // plane, and its rows' strides. The picture is the region its crop meta names, where it has one
 // (clipped to the frame: a crop's channels start at the sample covering its first pixel and are
@@ -181,17 +189,25 @@ Frame copyFrame(GstPad* pad, GstBuffer* buffer) {
         frame.strides.push_back(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, p));
     for (const Channel& c : formatNamed(frame.format).channels) {
         const std::int32_t w = planeLength(frame.width, c.across);
-        const std::int32_t h = planeLength(frame.height, c.down);
+        const std::int32_t h = planeRows(frame.height, c.down, frame.interleaved);
         const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, c.plane);
         const std::int64_t first = (x >> c.across) * c.step;  // the sample covering pixel x
         const auto* data =
-            static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, c.plane)) +
-            (y >> c.down) * stride + first;
+            static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, c.plane)) + first;
+        // The frame's row of the picture's row r. Subsampled rows of interleaved fields
+        // alternate between the fields, a row of each field for every 2 << c.down rows (as
+        // GStreamer's interlaced 4:2:0 and 4:1:0 lay them out).
+        auto frameRow = [&](std::int64_t r) {
+            if (!frame.interleaved)
+                return (y >> c.down) + r;
+            const std::int64_t fieldRow = y + (r & 1);  // the picture's first row in r's field
+            return ((fieldRow >> (c.down + 1)) << 1) + (fieldRow & 1) + (r & ~std::int64_t{1});
+        };
         std::vector<std::uint8_t> plane;
         plane.reserve(std::size_t(w) * std::size_t(h));
         for (std::int32_t r = 0; r < h; ++r)
             for (std::int32_t x = 0; x < w; ++x)
-                plane.push_back(data[r * stride + c.offset + x * c.step]);
+                plane.push_back(data[frameRow(r) * stride + c.offset + x * c.step]);
         frame.channels.push_back(std::move(plane));
     }
     gst_video_frame_unmap(&mapped);
@@ -358,9 +374,9 @@ void expectScaledChannels(const Catch& caught, const std::string& what) {
         ASSERT_EQ(out.channels.size(), format.channels.size());
         for (std::size_t c = 0; c < format.channels.size(); ++c) {
             const std::int32_t sw = planeLength(in.width, format.channels[c].across);
-            const std::int32_t sh = planeLength(in.height, format.channels[c].down);
+            const std::int32_t sh = planeRows(in.height, format.channels[c].down, in.interleaved);
             const std::int32_t tw = planeLength(out.width, format.channels[c].across);
-            const std::int32_t th = planeLength(out.height, format.channels[c].down);
+            const std::int32_t th = planeRows(out.height, format.channels[c].down, out.interleaved);
             const std::vector<std::uint8_t> expected =
                 in.interleaved ? scaledFields(in.channels[c], sw, sh, tw, th)
                                : scaledPlane(in.channels[c], sw, sh, tw, th);
@@ -653,7 +669,8 @@ TEST(Strides, FramesFromVideocropAndVideobox) {
 // A frame of format whose rows are pad bytes longer than GStreamer makes them, as a decoder's or
 // a camera's buffers carry them in their video meta: pixels in a pattern of their own, the bytes
 // past them set to 0xa5.
-GstBuffer* stridedFrame(const char* format, int width, int height, int pad, std::uint32_t seed) {
+GstBuffer* stridedFrame(const char* format, int width, int height, int pad, std::uint32_t seed,
+                        bool interleaved = false) {
     GstVideoInfo info;
     gst_video_info_set_format(&info, gst_video_format_from_string(format), width, height);
     gsize offsets[GST_VIDEO_MAX_PLANES] = {};
@@ -661,7 +678,8 @@ GstBuffer* stridedFrame(const char* format, int width, int height, int pad, std:
     gint rows[GST_VIDEO_MAX_PLANES] = {};
     gsize size = 0;
     for (guint c = GST_VIDEO_INFO_N_COMPONENTS(&info); c-- > 0;)
-        rows[GST_VIDEO_INFO_COMP_PLANE(&info, c)] = GST_VIDEO_INFO_COMP_HEIGHT(&info, c);
+        rows[GST_VIDEO_INFO_COMP_PLANE(&info, c)] =
+            planeRows(height, GST_VIDEO_FORMAT_INFO_H_SUB(info.finfo, c), interleaved);
     for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(&info); ++p) {
         offsets[p] = size;
         strides[p] = GST_VIDEO_INFO_PLANE_STRIDE(&info, p) + pad;
@@ -753,69 +771,10 @@ TEST(Crop, VideocropHandsOverItsFramesUncopied) {
     }
 }
 
-// Interleaved fields from appsrc in every family of formats, up and down, with odd heights
-// (fields of different heights) and chroma of one row per field: each field of each channel is
-// scaled on its own (twice the stride), and the output is interleaved too. Rows of one frame
-// mixed across fields would be blended with rows of another instant.
-TEST(Interlaced, EachFieldIsScaledOnItsOwn) {
-    const SizeCase sizes[] = {{37, 23, 55, 35}, {64, 48, 31, 17}, {20, 10, 64, 5}, {9, 4, 3, 2}};
-    for (const char* format :
-         {"GRAY8", "I420", "YUV9", "Y42B", "NV12", "NV21", "RGB", "BGRx", "YUY2", "UYVY"}) {
-        for (const SizeCase& size : sizes) {
-            const std::string description =
-                std::string("appsrc name=source format=time caps=\"video/x-raw,format=") + format +
-                ",width=" + std::to_string(size.fromWidth) +
-                ",height=" + std::to_string(size.fromHeight) +
-                ",interlace-mode=interleaved,field-order=top-field-first,framerate=10/1\" ! "
-                "bresenhamscale name=scale n-threads=3 ! video/x-raw,width=" +
-                std::to_string(size.toWidth) + ",height=" + std::to_string(size.toHeight) +
-                " ! fakesink";
-            Catch caught;
-            playCaught(description, caught, nullptr, [&](GstElement* pipeline) {
-                GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
-                for (std::uint32_t i = 0; i < 2; ++i) {
-                    GstBuffer* buffer = stridedFrame(format, size.fromWidth, size.fromHeight, 3, i);
-                    GST_BUFFER_PTS(buffer) = i * GST_SECOND / 10;
-                    gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
-                }
-                gst_app_src_end_of_stream(GST_APP_SRC(source));
-                gst_object_unref(source);
-            });
-            ASSERT_EQ(caught.out.size(), 2u) << description;
-            EXPECT_TRUE(caught.out[0].interleaved) << caught.out[0].caps;
-            EXPECT_NE(caught.out[0].caps.find("field-order=(string)top-field-first"),
-                      std::string::npos)
-                << caught.out[0].caps;
-            expectScaledChannels(caught, description);
-        }
-    }
-}
-
-// A field with no rows in the source but some in the target cannot be scaled on its own: the
-// element says so.
-TEST(Interlaced, AFieldWithoutRowsIsRefused) {
-    GstElement* pipeline = parse(
-        "appsrc name=source format=time caps=\"video/x-raw,format=I420,width=64,height=1,"
-        "interlace-mode=interleaved,framerate=10/1\" ! bresenhamscale ! "
-        "video/x-raw,width=64,height=3 ! fakesink");
-    ASSERT_NE(pipeline, nullptr);
-    GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
-    gst_app_src_push_buffer(GST_APP_SRC(source), stridedFrame("I420", 64, 1, 0, 0));
-    gst_app_src_end_of_stream(GST_APP_SRC(source));
-    gst_object_unref(source);
-    Outcome outcome;
-    play(pipeline, outcome);
-    gst_object_unref(pipeline);
-    ASSERT_NE(outcome.error, nullptr);
-    EXPECT_NE(std::string(outcome.error->message).find("Cannot scale interlaced 64x1 to 64x3"),
-              std::string::npos)
-        << outcome.error->message;
-}
-
 // A frame of format with a crop meta of x, y, width x height (which may reach outside it).
 GstBuffer* croppedFrame(const char* format, int width, int height, std::uint32_t seed,
-                        const std::array<guint, 4>& crop) {
-    GstBuffer* buffer = stridedFrame(format, width, height, 5, seed);
+                        const std::array<guint, 4>& crop, bool interleaved = false) {
+    GstBuffer* buffer = stridedFrame(format, width, height, 5, seed, interleaved);
     GstVideoCropMeta* meta = gst_buffer_add_video_crop_meta(buffer);
     meta->x = crop[0];
     meta->y = crop[1];
@@ -878,6 +837,106 @@ TEST(Crop, BuffersWithCropMetasInEveryFormatFamily) {
                 expectScaledChannels(caught, what);
         }
     }
+}
+
+// Interleaved fields from appsrc in every family of formats, up and down, with odd heights
+// (fields of different heights) and chroma of one row per field, whole or with a crop meta (at an
+// even and an odd row): each field of each channel is scaled on its own (twice the stride), and
+// the output is interleaved too. Rows of one frame mixed across fields would be blended with rows
+// of another instant.
+TEST(Interlaced, EachFieldIsScaledOnItsOwn) {
+    const SizeCase sizes[] = {
+        {37, 23, 55, 35}, {64, 48, 31, 17}, {20, 10, 64, 5}, {9, 4, 3, 2}, {37, 22, 41, 14}};
+    for (const char* format :
+         {"GRAY8", "I420", "YUV9", "Y42B", "NV12", "NV21", "RGB", "BGRx", "YUY2", "UYVY"}) {
+        for (const SizeCase& size : sizes) {
+            const guint w = guint(size.fromWidth), h = guint(size.fromHeight);
+            const std::array<guint, 4> crops[] = {
+                {0, 0, w, h}, {1, 4, w - 1, h - 4}, {3, 1, w - 3, h - 3}};
+            for (const auto& crop : crops) {
+                if (crop[3] < 2)
+                    continue;
+                const std::string description =
+                    std::string("appsrc name=source format=time caps=\"video/x-raw,format=") +
+                    format + ",width=" + std::to_string(w) + ",height=" + std::to_string(h) +
+                    ",interlace-mode=interleaved,field-order=top-field-first,framerate=10/1\" ! "
+                    "bresenhamscale name=scale n-threads=3 ! video/x-raw,width=" +
+                    std::to_string(size.toWidth) + ",height=" + std::to_string(size.toHeight) +
+                    " ! fakesink";
+                const std::string what = description + ", crop at " + std::to_string(crop[0]) +
+                                         "," + std::to_string(crop[1]);
+                Catch caught;
+                std::vector<std::string> warnings;
+                playCaught(
+                    description, caught, nullptr,
+                    [&](GstElement* pipeline) {
+                        GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+                        for (std::uint32_t i = 0; i < 2; ++i) {
+                            GstBuffer* buffer = croppedFrame(format, int(w), int(h), i, crop, true);
+                            GST_BUFFER_PTS(buffer) = i * GST_SECOND / 10;
+                            gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+                        }
+                        gst_app_src_end_of_stream(GST_APP_SRC(source));
+                        gst_object_unref(source);
+                    },
+                    &warnings);
+                ASSERT_EQ(caught.out.size(), 2u) << what;
+                EXPECT_TRUE(warnings.empty()) << what << ": " << warnings.front();
+                EXPECT_TRUE(caught.out[0].interleaved) << caught.out[0].caps;
+                EXPECT_NE(caught.out[0].caps.find("field-order=(string)top-field-first"),
+                          std::string::npos)
+                    << caught.out[0].caps;
+                expectScaledChannels(caught, what);
+            }
+        }
+    }
+}
+
+// A buffer of interlaced 4:2:0 with the 5 chroma rows of a 10-row frame's plane, not the 6 that
+// GStreamer's layout gives its fields (3 each), and a crop at an odd row whose bottom field's
+// chroma would need the 6th: the frame is dropped with a warning, and nothing past the buffer's
+// rows is read.
+TEST(Interlaced, ACropWhoseFieldsPassTheFrameIsDropped) {
+    Catch caught;
+    std::vector<std::string> warnings;
+    playCaught(
+        "appsrc name=source format=time caps=\"video/x-raw,format=I420,width=20,height=10,"
+        "interlace-mode=interleaved,framerate=10/1\" ! bresenhamscale name=scale ! "
+        "video/x-raw,width=64,height=5 ! fakesink",
+        caught, nullptr,
+        [](GstElement* pipeline) {
+            GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+            gst_app_src_push_buffer(GST_APP_SRC(source),
+                                    croppedFrame("I420", 20, 10, 0, {3, 1, 17, 9}));
+            gst_app_src_end_of_stream(GST_APP_SRC(source));
+            gst_object_unref(source);
+        },
+        &warnings);
+    EXPECT_EQ(caught.out.size(), 0u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("does not fit the frame's fields"), std::string::npos)
+        << warnings[0];
+}
+
+// A field with no rows in the source but some in the target cannot be scaled on its own: the
+// element says so.
+TEST(Interlaced, AFieldWithoutRowsIsRefused) {
+    GstElement* pipeline = parse(
+        "appsrc name=source format=time caps=\"video/x-raw,format=I420,width=64,height=1,"
+        "interlace-mode=interleaved,framerate=10/1\" ! bresenhamscale ! "
+        "video/x-raw,width=64,height=3 ! fakesink");
+    ASSERT_NE(pipeline, nullptr);
+    GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+    gst_app_src_push_buffer(GST_APP_SRC(source), stridedFrame("I420", 64, 1, 0, 0));
+    gst_app_src_end_of_stream(GST_APP_SRC(source));
+    gst_object_unref(source);
+    Outcome outcome;
+    play(pipeline, outcome);
+    gst_object_unref(pipeline);
+    ASSERT_NE(outcome.error, nullptr);
+    EXPECT_NE(std::string(outcome.error->message).find("Cannot scale interlaced 64x1 to 64x3"),
+              std::string::npos)
+        << outcome.error->message;
 }
 
 // What a fixed output caps string holds: its size and pixel aspect ratio.
