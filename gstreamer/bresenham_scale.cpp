@@ -82,7 +82,7 @@ struct GstBresenhamScalePrivate {
     guint threads = kDefaultThreads;  // the property, under the object lock
     std::unique_ptr<gstreamer_scale::BandPool> pool;
     std::unique_ptr<Scaler> scaler;  // null in passthrough
-    bool cropWarned = false;         // a crop outside its frame was said, since the caps were set
+    bool warned = false;             // warnOnce has said something since the caps were set
     // The caps last refused for their size, in and out, so that the refusal is said once.
     GstCaps* refused[2] = {nullptr, nullptr};
 };
@@ -209,7 +209,7 @@ gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* inInfo, GstCaps
     GstBresenhamScale* self = GST_BRESENHAM_SCALE(filter);
     GstBresenhamScalePrivate* priv = privateOf(self);
     priv->scaler.reset();
-    priv->cropWarned = false;
+    priv->warned = false;
     const bool sameSize = GST_VIDEO_INFO_WIDTH(inInfo) == GST_VIDEO_INFO_WIDTH(outInfo) &&
                           GST_VIDEO_INFO_HEIGHT(inInfo) == GST_VIDEO_INFO_HEIGHT(outInfo);
     gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(filter), sameSize);
@@ -230,19 +230,20 @@ gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* inInfo, GstCaps
     return TRUE;
 }
 
-// A crop meta's region that lies partly or wholly outside its frame, said once per caps.
-void warnCrop(GstVideoFilter* filter, GstBuffer* buffer, const char* what) {
+// A frame whose crop meta's region lies partly or wholly outside it, or whose buffer holds fewer
+// rows than its fields need: said once per caps.
+void warnOnce(GstVideoFilter* filter, GstBuffer* buffer, const char* what) {
     GstBresenhamScalePrivate* priv = privateOf(filter);
-    if (priv->cropWarned)
+    if (priv->warned)
         return;
-    priv->cropWarned = true;
+    priv->warned = true;
     const GstVideoCropMeta* crop = gst_buffer_get_video_crop_meta(buffer);
-    if (!crop)
-        return;
     GST_ELEMENT_WARNING(
-        filter, STREAM, FORMAT, ("A frame's crop region %s", what),
-        ("crop %ux%u at %u,%u in a frame of %dx%d", crop->width, crop->height, crop->x, crop->y,
-         GST_VIDEO_INFO_WIDTH(&filter->in_info), GST_VIDEO_INFO_HEIGHT(&filter->in_info)));
+        filter, STREAM, FORMAT, ("%s", what),
+        ("crop %ux%u at %u,%u in a frame of %dx%d, a buffer of %" G_GSIZE_FORMAT " bytes",
+         crop ? crop->width : 0, crop ? crop->height : 0, crop ? crop->x : 0, crop ? crop->y : 0,
+         GST_VIDEO_INFO_WIDTH(&filter->in_info), GST_VIDEO_INFO_HEIGHT(&filter->in_info),
+         gst_buffer_get_size(buffer)));
 }
 
 GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out) {
@@ -252,11 +253,12 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
     const gstreamer_scale::PictureRegion region =
         gstreamer_scale::pictureRegion(in->buffer, &filter->in_info, &in->info);
     if (region.width == 0) {
-        warnCrop(filter, in->buffer, "lies outside it: the frame is dropped");
+        warnOnce(filter, in->buffer, "A frame's crop region lies outside it: the frame is dropped");
         return GST_BASE_TRANSFORM_FLOW_DROPPED;
     }
     if (region.clipped)
-        warnCrop(filter, in->buffer, "reaches outside it: the part inside is scaled");
+        warnOnce(filter, in->buffer,
+                 "A frame's crop region reaches outside it: the part inside is scaled");
     const guint threads = threadsOf(filter);
     try {
         // A crop of another size than the plans were made for (the caps' size, or the crop
@@ -307,7 +309,8 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
         return GST_FLOW_ERROR;
     }
     if (!gstreamer_scale::sourceRowsFit(scaler, frame)) {
-        warnCrop(filter, in->buffer, "does not fit the frame's fields: the frame is dropped");
+        warnOnce(filter, in->buffer,
+                 "A frame's buffer holds fewer rows than its fields need: the frame is dropped");
         return GST_BASE_TRANSFORM_FLOW_DROPPED;
     }
     if (!gstreamer_scale::targetRowsFit(scaler, frame)) {

@@ -914,7 +914,7 @@ TEST(Interlaced, ACropWhoseFieldsPassTheFrameIsDropped) {
         &warnings);
     EXPECT_EQ(caught.out.size(), 0u);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("does not fit the frame's fields"), std::string::npos)
+    EXPECT_NE(warnings[0].find("holds fewer rows than its fields need"), std::string::npos)
         << warnings[0];
 }
 
