@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "band_pool.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -18,8 +20,12 @@ constexpr std::chrono::microseconds kSpin{100};
 
 BandPool::BandPool(unsigned threads) {
     try {
-        for (unsigned i = 1; i < threads; ++i)
+        for (unsigned i = 1; i < threads; ++i) {
             workers_.emplace_back([this] { work(); });
+            // Named here rather than by the worker, so that every worker has its name once the
+            // pool is made: the element's threads show as its own in top, a debugger and /proc.
+            pthread_setname_np(workers_.back().native_handle(), kThreadName);
+        }
     } catch (...) {
         stop();  // the workers already started, which would otherwise end the process
         throw;

@@ -12,6 +12,9 @@
 
 namespace gstreamer_scale {
 
+// The name every worker thread has (at most 15 bytes, as Linux keeps them).
+inline constexpr char kThreadName[] = "bresenham-band";
+
 class BandPool {
   public:
     // threads - 1 workers; the thread that calls run is the last one.

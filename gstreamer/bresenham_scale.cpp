@@ -12,15 +12,21 @@
  * semi-planar (NV12, NV21, NV16, NV61, NV24), packed RGB and YUV (RGB, BGR, RGBx, BGRx, xRGB,
  * xBGR, RGBA, BGRA, ARGB, ABGR, AYUV, VUYA, v308) and packed 4:2:2 (YUY2, YVYU, UYVY, VYUY).
  * Formats with deeper samples (10 to 16 bits), tiled and compressed ones need videoconvert.
+ * Interlaced video with both fields in each frame (interleaved) is scaled field by field; a crop
+ * meta's region is scaled from the frame itself.
+ *
+ * The picture keeps its shape: where downstream fixes only the width or only the height, the other
+ * side follows at the input's pixel aspect ratio; where it fixes both, the pixel aspect ratio
+ * keeps the display aspect ratio unless downstream fixes that too.
  *
  * ## Example pipelines
  * |[
- * gst-launch-1.0 v4l2src ! bresenhamscale ! video/x-raw,width=1280,height=720 ! autovideosink
- * ]| A camera's YUY2 or NV12 frames, no converter.
+ * gst-launch-1.0 v4l2src ! bresenhamscale ! video/x-raw,width=1280 ! videoconvert ! autovideosink
+ * ]| A camera's YUY2 or NV12 frames, 1280 wide and as high as their shape makes them.
  * |[
- * gst-launch-1.0 filesrc location=movie.mp4 ! decodebin ! bresenhamscale n-threads=4 ! \
- *   video/x-raw,width=3840,height=2160 ! autovideosink
- * ]| A decoder's NV12 or I420 frames to 4K on four threads.
+ * gst-launch-1.0 filesrc location=movie.mp4 ! decodebin ! bresenhamscale n-threads=0 ! \
+ *   video/x-raw,width=3840,height=2160 ! videoconvert ! autovideosink
+ * ]| A decoder's NV12 or I420 frames to 4K on one thread per processor.
  */
 #include "bresenham_scale.hpp"
 
@@ -28,115 +34,38 @@
 #include <gst/video/video.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
-#include <vector>
-
-#include <scaling/image.hpp>
-#include <scaling/plan.hpp>
 
 #include "band_pool.hpp"
+#include "caps_negotiation.hpp"
+#include "frame_plan.hpp"
+#include "picture_region.hpp"
 
-GST_DEBUG_CATEGORY_STATIC(bresenham_scale_debug);
+GST_DEBUG_CATEGORY(bresenham_scale_debug);
 #define GST_CAT_DEFAULT bresenham_scale_debug
 
 namespace {
 
-constexpr float kMidpointFraction = 0.5f;
+using gstreamer_scale::FramePlanes;
+using gstreamer_scale::Scaler;
+
 constexpr guint kDefaultThreads = 1;
 constexpr guint kMaxThreads = 256;
-// Target bytes of a frame per thread that scales it: enough work to outweigh waking a thread,
-// which takes tens of microseconds, so that a small frame is scaled by the streaming thread alone.
-constexpr std::int64_t kBytesPerThread = 1024 * 1024;
-// Packed 4:2:2 luma is made into scratch rows of about this many bytes, then put beside the
-// chroma while both are still in the first-level cache.
-constexpr std::int64_t kLumaChunkBytes = 32 * 1024;
-
-#define BRESENHAM_SCALE_FORMATS                                                                  \
-    "GRAY8, I420, YV12, Y41B, Y42B, Y444, YUV9, YVU9, A420, GBR, GBRA, RGBP, BGRP, NV12, NV21, " \
-    "NV16, NV61, NV24, RGB, BGR, RGBx, BGRx, xRGB, xBGR, RGBA, BGRA, ARGB, ABGR, AYUV, VUYA, "   \
-    "v308, YUY2, YVYU, UYVY, VYUY"
-const char kCaps[] = GST_VIDEO_CAPS_MAKE("{ " BRESENHAM_SCALE_FORMATS
-                                         " }") ", interlace-mode = (string) progressive";
 
 // The documentation block's example pipelines, which gst-inspect-1.0 shows with the metadata
 // (the lines after the first indented to its column).
 const char kExamples[] =
-    "gst-launch-1.0 v4l2src ! bresenhamscale ! video/x-raw,width=1280,height=720 ! "
+    "gst-launch-1.0 v4l2src ! bresenhamscale ! video/x-raw,width=1280 ! videoconvert ! "
     "autovideosink\n"
-    "                           (a camera's YUY2 or NV12 frames, no converter)\n"
+    "                           (a camera's YUY2 or NV12 frames, 1280 wide and as high as their "
+    "shape makes them)\n"
     "                           gst-launch-1.0 filesrc location=movie.mp4 ! decodebin ! "
-    "bresenhamscale n-threads=4 ! video/x-raw,width=3840,height=2160 ! autovideosink\n"
-    "                           (a decoder's NV12 or I420 frames to 4K on four threads)";
-
-// One image a frame is scaled as: a plane of 1 to 4 interleaved channels, or one of the two
-// views of a packed 4:2:2 plane (below).
-struct ImageScaling {
-    scaling::ScalePlan* plan = nullptr;
-    guint plane = 0;
-    std::int32_t channels = 1;
-    std::int32_t sourceWidth = 0;
-    std::int32_t sourceHeight = 0;
-    std::int32_t targetWidth = 0;
-    std::int32_t targetHeight = 0;
-
-    ImageScaling() = default;
-    ImageScaling(const ImageScaling&) = delete;
-    ImageScaling& operator=(const ImageScaling&) = delete;
-    ~ImageScaling() { scaling::releaseScalePlan(plan); }
-};
-
-// A run of target rows of one image, handed to one thread.
-struct Band {
-    unsigned image;
-    std::int32_t first;
-    std::int32_t count;
-};
-
-// A packed 4:2:2 row, Y0 U Y1 V (or its byte orders), is two images at once: as 4-channel
-// pixels (the macropixels) its U and V channels are the chroma planes, and as 2-channel pixels
-// one of its channels is the luma plane. Each view gets its own channels right and the others
-// wrong, so the chroma view is scaled into the frame and the luma view into scratch rows, whose
-// luma bytes then replace the chroma view's.
-struct Packed422 {
-    unsigned chroma = 0;  // the images
-    unsigned luma = 0;
-    unsigned lumaByte = 0;  // of each 2-byte pixel
-    std::int32_t chunkRows = 0;
-    std::vector<std::uint8_t> scratch;  // chunkRows rows of luma view pixels per band
-};
-
-// What scaling one pair of caps takes, made when the caps are set.
-struct Scaler {
-    std::vector<std::unique_ptr<ImageScaling>> images;
-    std::vector<Band> bands;
-    unsigned helpers = 0;  // threads besides the streaming thread worth waking for a frame
-    std::unique_ptr<Packed422> packed422;
-};
-
-// A frame's planes as transformFrame hands them to the bands.
-struct FramePlanes {
-    const std::uint8_t* source[GST_VIDEO_MAX_PLANES];
-    std::ptrdiff_t sourceStride[GST_VIDEO_MAX_PLANES];
-    std::uint8_t* target[GST_VIDEO_MAX_PLANES];
-    std::ptrdiff_t targetStride[GST_VIDEO_MAX_PLANES];
-};
-
-// Rows 0 .. rows - 1 of image cut into at most parts bands of nearly equal height.
-void cutIntoBands(std::vector<Band>& bands, unsigned image, std::int32_t rows, unsigned parts) {
-    const auto n = static_cast<std::int64_t>(std::min<std::int64_t>(parts, rows));
-    for (std::int64_t i = 0; i < n; ++i) {
-        const auto first = static_cast<std::int32_t>(rows * i / n);
-        const auto next = static_cast<std::int32_t>(rows * (i + 1) / n);
-        bands.push_back({image, first, next - first});
-    }
-}
-
-std::int64_t magnitude(std::ptrdiff_t stride) {
-    return stride < 0 ? -std::int64_t{stride} : std::int64_t{stride};
-}
+    "bresenhamscale n-threads=0 ! video/x-raw,width=3840,height=2160 ! videoconvert ! "
+    "autovideosink\n"
+    "                           (a decoder's NV12 or I420 frames to 4K on one thread per "
+    "processor)";
 
 }  // namespace
 
@@ -153,6 +82,9 @@ struct GstBresenhamScalePrivate {
     guint threads = kDefaultThreads;  // the property, under the object lock
     std::unique_ptr<gstreamer_scale::BandPool> pool;
     std::unique_ptr<Scaler> scaler;  // null in passthrough
+    bool warned = false;             // warnOnce has said something since the caps were set
+    // The caps last refused for their size, in and out, so that the refusal is said once.
+    GstCaps* refused[2] = {nullptr, nullptr};
 };
 
 #define GST_TYPE_BRESENHAM_SCALE (gst_bresenham_scale_get_type())
@@ -195,15 +127,24 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     }
 }
 
-guint threadsOf(GstBresenhamScale* self) {
+// The threads the property asks for: 0 is one per processor this process may run on.
+guint threadsOf(gpointer self) {
     GST_OBJECT_LOCK(self);
     const guint threads = privateOf(self)->threads;
     GST_OBJECT_UNLOCK(self);
-    return threads;
+    return threads > 0 ? threads : std::clamp<guint>(g_get_num_processors(), 1, kMaxThreads);
+}
+
+void postNoThreads(gpointer self, guint threads, const std::exception& e) {
+    GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("Could not start %u threads", threads),
+                      ("%s", e.what()));
 }
 
 void finalize(GObject* object) {
-    privateOf(object)->~GstBresenhamScalePrivate();
+    GstBresenhamScalePrivate* priv = privateOf(object);
+    gst_caps_replace(&priv->refused[0], nullptr);
+    gst_caps_replace(&priv->refused[1], nullptr);
+    priv->~GstBresenhamScalePrivate();
     G_OBJECT_CLASS(gst_bresenham_scale_parent_class)->finalize(object);
 }
 
@@ -214,8 +155,7 @@ gboolean start(GstBaseTransform* trans) {
     try {
         privateOf(self)->pool = std::make_unique<gstreamer_scale::BandPool>(threads);
     } catch (const std::exception& e) {  // a thread that cannot start, or no memory
-        GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("Could not start %u threads", threads),
-                          ("%s", e.what()));
+        postNoThreads(self, threads, e);
         return FALSE;
     }
     return TRUE;
@@ -228,259 +168,6 @@ gboolean stop(GstBaseTransform* trans) {
     return TRUE;
 }
 
-// Untagged input is shown with the colorimetry and chroma siting the framework assumes for its
-// size (a matrix for high definition, another below): stated in the output caps, because the
-// output's other size would make downstream assume others for the same samples.
-void stateAssumedColours(GstStructure* out, const GstStructure* in, GstCapsFeatures* features) {
-    const bool tagged = gst_structure_has_field(in, "colorimetry");
-    const bool sited = gst_structure_has_field(in, "chroma-site");
-    if (tagged && sited)
-        return;
-    GstCaps* caps = gst_caps_new_full(gst_structure_copy(in), nullptr);
-    gst_caps_set_features(caps, 0, gst_caps_features_copy(features));
-    GstVideoInfo info;
-    if (gst_caps_is_fixed(caps) && gst_video_info_from_caps(&info, caps)) {
-        gchar* colorimetry = tagged ? nullptr : gst_video_colorimetry_to_string(&info.colorimetry);
-        if (colorimetry)
-            gst_structure_set(out, "colorimetry", G_TYPE_STRING, colorimetry, nullptr);
-        g_free(colorimetry);
-        gchar* site = sited || info.chroma_site == GST_VIDEO_CHROMA_SITE_UNKNOWN
-                          ? nullptr
-                          : gst_video_chroma_site_to_string(info.chroma_site);
-        if (site)
-            gst_structure_set(out, "chroma-site", G_TYPE_STRING, site, nullptr);
-        g_free(site);
-    }
-    gst_caps_unref(caps);
-}
-
-// Any size on the other side; everything else (format, framerate, colorimetry) stays.
-GstCaps* transformCaps(GstBaseTransform*, GstPadDirection direction, GstCaps* caps,
-                       GstCaps* filter) {
-    GstCaps* result = gst_caps_new_empty();
-    for (guint i = 0; i < gst_caps_get_size(caps); ++i) {
-        const GstStructure* in = gst_caps_get_structure(caps, i);
-        GstCapsFeatures* features = gst_caps_get_features(caps, i);
-        if (i > 0 && gst_caps_is_subset_structure_full(result, in, features))
-            continue;
-        GstStructure* structure = gst_structure_copy(in);
-        if (direction == GST_PAD_SINK)
-            stateAssumedColours(structure, in, features);
-        gst_structure_set(structure, "width", GST_TYPE_INT_RANGE, 1, G_MAXINT, "height",
-                          GST_TYPE_INT_RANGE, 1, G_MAXINT, nullptr);
-        if (gst_structure_has_field(structure, "pixel-aspect-ratio"))
-            gst_structure_set(structure, "pixel-aspect-ratio", GST_TYPE_FRACTION_RANGE, 1, G_MAXINT,
-                              G_MAXINT, 1, nullptr);
-        gst_caps_append_structure_full(result, structure, gst_caps_features_copy(features));
-    }
-    if (filter) {
-        GstCaps* intersection = gst_caps_intersect_full(filter, result, GST_CAPS_INTERSECT_FIRST);
-        gst_caps_unref(result);
-        result = intersection;
-    }
-    return result;
-}
-
-// a * b / c rounded to the nearest integer (a, b, c positive), or 0 where that is not a
-// positive int: the framework's 128-bit arithmetic, so no ratio overflows it.
-gint scaledRounded(gint a, gint64 b, gint64 c) {
-    if (a <= 0 || b <= 0 || c <= 0)
-        return 0;
-    const guint64 q = gst_util_uint64_scale_round(guint64(a), guint64(b), guint64(c));
-    return q > guint64(G_MAXINT) ? 0 : static_cast<gint>(q);
-}
-
-// Fixates field of s to the int nearest to want; true when it is exactly want.
-bool fixateExactly(GstStructure* s, const char* field, gint want) {
-    if (want <= 0)
-        return false;
-    gst_structure_fixate_field_nearest_int(s, field, want);
-    gint got = 0;
-    return gst_structure_get_int(s, field, &got) && got == want;
-}
-
-// As a scaler is expected to: the size downstream fixed wins; a side left open keeps the display
-// aspect ratio; with both open, the input's size (so nothing is scaled) when downstream allows it.
-// A pixel aspect ratio left open is chosen to keep the display aspect ratio, else the input's.
-GstCaps* fixateCaps(GstBaseTransform* trans, GstPadDirection, GstCaps* caps, GstCaps* othercaps) {
-    othercaps = gst_caps_make_writable(gst_caps_truncate(othercaps));
-    const GstStructure* in = gst_caps_get_structure(caps, 0);
-    GstStructure* out = gst_caps_get_structure(othercaps, 0);
-
-    gint fromW = 0, fromH = 0, fromParN = 1, fromParD = 1;
-    gst_structure_get_int(in, "width", &fromW);
-    gst_structure_get_int(in, "height", &fromH);
-    gst_structure_get_fraction(in, "pixel-aspect-ratio", &fromParN, &fromParD);
-    gint darN = 0, darD = 0;
-    const bool haveDar = fromW > 0 && fromH > 0 && fromParN > 0 && fromParD > 0 &&
-                         gst_util_fraction_multiply(fromW, fromH, fromParN, fromParD, &darN, &darD);
-
-    const GValue* parValue = gst_structure_get_value(out, "pixel-aspect-ratio");
-    // No field downstream means square pixels, and the caps keep having none.
-    const bool parOpen = parValue && !gst_value_is_fixed(parValue);
-    gint parN = 1, parD = 1;
-    if (parValue && !parOpen) {
-        parN = gst_value_get_fraction_numerator(parValue);
-        parD = gst_value_get_fraction_denominator(parValue);
-    }
-    const GValue* wValue = gst_structure_get_value(out, "width");
-    const GValue* hValue = gst_structure_get_value(out, "height");
-    const bool wFixed = wValue && gst_value_is_fixed(wValue);
-    const bool hFixed = hValue && gst_value_is_fixed(hValue);
-
-    // The pixel aspect ratio that shows w x h at the input's display aspect ratio.
-    auto fixateParFor = [&](gint w, gint h) {
-        gint n = 1, d = 1;
-        if (parOpen && haveDar && gst_util_fraction_multiply(darN, darD, h, w, &n, &d))
-            gst_structure_fixate_field_nearest_fraction(out, "pixel-aspect-ratio", n, d);
-    };
-    // The width (height) that shows height h (width w) at the display aspect ratio with par n/d.
-    auto widthFor = [&](gint h, gint n, gint d) {
-        return haveDar ? scaledRounded(h, gint64{darN} * d, gint64{darD} * n) : 0;
-    };
-    auto heightFor = [&](gint w, gint n, gint d) {
-        return haveDar ? scaledRounded(w, gint64{darD} * n, gint64{darN} * d) : 0;
-    };
-
-    if (wFixed && hFixed) {
-        gint w = 0, h = 0;
-        gst_structure_get_int(out, "width", &w);
-        gst_structure_get_int(out, "height", &h);
-        fixateParFor(w, h);
-    } else if (wFixed || hFixed) {
-        const char* open = wFixed ? "height" : "width";
-        gint fixed = 0;
-        gst_structure_get_int(out, wFixed ? "width" : "height", &fixed);
-        const gint n = parOpen ? fromParN : parN, d = parOpen ? fromParD : parD;
-        const gint want = wFixed ? heightFor(fixed, n, d) : widthFor(fixed, n, d);
-        if (fixateExactly(out, open, want > 0 ? want : (wFixed ? fromH : fromW))) {
-            if (parOpen)
-                gst_structure_fixate_field_nearest_fraction(out, "pixel-aspect-ratio", n, d);
-        } else {
-            gint w = 0, h = 0;
-            gst_structure_get_int(out, "width", &w);
-            gst_structure_get_int(out, "height", &h);
-            fixateParFor(w, h);
-        }
-    } else {
-        if (parOpen) {
-            gst_structure_fixate_field_nearest_fraction(out, "pixel-aspect-ratio", fromParN,
-                                                        fromParD);
-            gst_structure_get_fraction(out, "pixel-aspect-ratio", &parN, &parD);
-        }
-        // Keep the input's height, else its width, else come as near as downstream allows.
-        GstStructure* attempt = gst_structure_copy(out);
-        if (fixateExactly(attempt, "height", fromH) &&
-            fixateExactly(attempt, "width", widthFor(fromH, parN, parD))) {
-            gst_structure_set(out, "width", G_TYPE_INT, widthFor(fromH, parN, parD), "height",
-                              G_TYPE_INT, fromH, nullptr);
-        } else {
-            gst_structure_free(attempt);
-            attempt = gst_structure_copy(out);
-            if (fixateExactly(attempt, "width", fromW) &&
-                fixateExactly(attempt, "height", heightFor(fromW, parN, parD))) {
-                gst_structure_set(out, "width", G_TYPE_INT, fromW, "height", G_TYPE_INT,
-                                  heightFor(fromW, parN, parD), nullptr);
-            } else {
-                gst_structure_fixate_field_nearest_int(out, "width", fromW);
-                gst_structure_fixate_field_nearest_int(out, "height", fromH);
-            }
-        }
-        gst_structure_free(attempt);
-    }
-    GST_DEBUG_OBJECT(trans, "fixated to %" GST_PTR_FORMAT, static_cast<void*>(othercaps));
-    return gst_caps_fixate(othercaps);
-}
-
-// Caps the templates do not take (another format, deeper samples, interlacing): the element
-// says so itself, naming the formats it takes. The pad refuses such caps before any event
-// function runs, so this is a probe on the sink pad; upstream still ends with not-negotiated.
-GstPadProbeReturn refuseUnknownCaps(GstPad* pad, GstPadProbeInfo* info, gpointer element) {
-    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
-        return GST_PAD_PROBE_OK;
-    GstCaps* caps = nullptr;
-    gst_event_parse_caps(event, &caps);
-    GstCaps* templateCaps = gst_pad_get_pad_template_caps(pad);
-    if (!gst_caps_can_intersect(caps, templateCaps)) {
-        const GstStructure* s = gst_caps_get_size(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
-        const gchar* format = s ? gst_structure_get_string(s, "format") : nullptr;
-        gchar* text = gst_caps_to_string(caps);
-        GST_ELEMENT_ERROR(element, STREAM, FORMAT,
-                          ("%s cannot scale %s%s%s: it takes progressive 8-bit raw video in "
-                           "the formats " BRESENHAM_SCALE_FORMATS
-                           " (10- to 16-bit, tiled and compressed formats need videoconvert "
-                           "in front)",
-                           GST_ELEMENT_NAME(element), s ? gst_structure_get_name(s) : "no caps",
-                           format ? " format " : "", format ? format : ""),
-                          ("refused caps %s", text));
-        g_free(text);
-    }
-    gst_caps_unref(templateCaps);
-    return GST_PAD_PROBE_OK;
-}
-
-ImageScaling& addImage(Scaler& scaler, guint plane, std::int32_t channels, std::int32_t sw,
-                       std::int32_t sh, std::int32_t tw, std::int32_t th) {
-    auto image = std::make_unique<ImageScaling>();
-    image->plane = plane;
-    image->channels = channels;
-    image->sourceWidth = sw;
-    image->sourceHeight = sh;
-    image->targetWidth = tw;
-    image->targetHeight = th;
-    image->plan = scaling::makeImagePlan(sw, sh, tw, th, channels, kMidpointFraction);
-    if (!image->plan)
-        throw std::bad_alloc();
-    scaler.images.push_back(std::move(image));
-    return *scaler.images.back();
-}
-
-// The plans and bands for one pair of caps; std::bad_alloc where memory cannot be had.
-std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInfo* outInfo,
-                                   unsigned threads) {
-    auto scaler = std::make_unique<Scaler>();
-    const GstVideoFormatInfo* format = inInfo->finfo;
-    if (GST_VIDEO_FORMAT_INFO_PSTRIDE(format, 0) == 2 && GST_VIDEO_INFO_N_PLANES(inInfo) == 1) {
-        // Packed 4:2:2: luma (component 0) every 2 bytes, each chroma every 4.
-        auto packed = std::make_unique<Packed422>();
-        packed->lumaByte = GST_VIDEO_FORMAT_INFO_POFFSET(format, 0);
-        const ImageScaling& chroma = addImage(
-            *scaler, 0, 4, GST_VIDEO_INFO_COMP_WIDTH(inInfo, 1), GST_VIDEO_INFO_HEIGHT(inInfo),
-            GST_VIDEO_INFO_COMP_WIDTH(outInfo, 1), GST_VIDEO_INFO_HEIGHT(outInfo));
-        const ImageScaling& luma =
-            addImage(*scaler, 0, 2, GST_VIDEO_INFO_WIDTH(inInfo), GST_VIDEO_INFO_HEIGHT(inInfo),
-                     GST_VIDEO_INFO_WIDTH(outInfo), GST_VIDEO_INFO_HEIGHT(outInfo));
-        packed->chroma = 0;
-        packed->luma = 1;
-        const std::int64_t rowBytes = std::int64_t{luma.targetWidth} * 2;
-        packed->chunkRows = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(kLumaChunkBytes / rowBytes, 1, luma.targetHeight));
-        cutIntoBands(scaler->bands, packed->chroma, chroma.targetHeight, threads);
-        packed->scratch.resize(scaler->bands.size() * std::size_t(packed->chunkRows) *
-                               std::size_t(rowBytes));
-        scaler->packed422 = std::move(packed);
-    } else {
-        for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(inInfo); ++p) {
-            // The first component stored in the plane gives its size; its pixel stride is the
-            // plane's channel count, padding bytes (RGBx) counted as a channel.
-            guint c = 0;
-            while (GST_VIDEO_FORMAT_INFO_PLANE(format, c) != p)
-                ++c;
-            const ImageScaling& image = addImage(
-                *scaler, p, GST_VIDEO_FORMAT_INFO_PSTRIDE(format, c),
-                GST_VIDEO_INFO_COMP_WIDTH(inInfo, c), GST_VIDEO_INFO_COMP_HEIGHT(inInfo, c),
-                GST_VIDEO_INFO_COMP_WIDTH(outInfo, c), GST_VIDEO_INFO_COMP_HEIGHT(outInfo, c));
-            cutIntoBands(scaler->bands, static_cast<unsigned>(scaler->images.size() - 1),
-                         image.targetHeight, threads);
-        }
-    }
-    const std::int64_t bytes = GST_VIDEO_INFO_SIZE(outInfo);
-    scaler->helpers = static_cast<unsigned>(
-        std::clamp<std::int64_t>((bytes + kBytesPerThread - 1) / kBytesPerThread, 1, threads) - 1);
-    return scaler;
-}
-
 void postNoMemory(GstBresenhamScale* self, const GstVideoInfo* inInfo,
                   const GstVideoInfo* outInfo) {
     GST_ELEMENT_ERROR(self, RESOURCE, FAILED,
@@ -490,20 +177,52 @@ void postNoMemory(GstBresenhamScale* self, const GstVideoInfo* inInfo,
                       (nullptr));
 }
 
+// Caps the framework cannot make frames of are refused with the element's own error, said once
+// although the framework asks again when the next buffer comes.
+gboolean setCaps(GstBaseTransform* trans, GstCaps* incaps, GstCaps* outcaps) {
+    GstBresenhamScalePrivate* priv = privateOf(trans);
+    const bool again = priv->refused[0] && gst_caps_is_equal(priv->refused[0], incaps) &&
+                       gst_caps_is_equal(priv->refused[1], outcaps);
+    if (!gstreamer_scale::framesFit(GST_ELEMENT(trans), incaps, outcaps, !again)) {
+        gst_caps_replace(&priv->refused[0], incaps);
+        gst_caps_replace(&priv->refused[1], outcaps);
+        return FALSE;
+    }
+    gst_caps_replace(&priv->refused[0], nullptr);
+    gst_caps_replace(&priv->refused[1], nullptr);
+    return GST_BASE_TRANSFORM_CLASS(gst_bresenham_scale_parent_class)
+        ->set_caps(trans, incaps, outcaps);
+}
+
+void postFieldWithoutRows(gpointer self, const GstVideoInfo* inInfo, const GstVideoInfo* outInfo,
+                          const std::exception& e) {
+    GST_ELEMENT_ERROR(self, STREAM, FORMAT,
+                      ("Cannot scale interlaced %dx%d to %dx%d: every field of every plane needs "
+                       "a row",
+                       GST_VIDEO_INFO_WIDTH(inInfo), GST_VIDEO_INFO_HEIGHT(inInfo),
+                       GST_VIDEO_INFO_WIDTH(outInfo), GST_VIDEO_INFO_HEIGHT(outInfo)),
+                      ("%s", e.what()));
+}
+
 gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* inInfo, GstCaps*,
                  GstVideoInfo* outInfo) {
     GstBresenhamScale* self = GST_BRESENHAM_SCALE(filter);
     GstBresenhamScalePrivate* priv = privateOf(self);
     priv->scaler.reset();
+    priv->warned = false;
     const bool sameSize = GST_VIDEO_INFO_WIDTH(inInfo) == GST_VIDEO_INFO_WIDTH(outInfo) &&
                           GST_VIDEO_INFO_HEIGHT(inInfo) == GST_VIDEO_INFO_HEIGHT(outInfo);
     gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(filter), sameSize);
     if (sameSize)
         return TRUE;
     try {
-        priv->scaler = makeScaler(inInfo, outInfo, priv->pool ? priv->pool->threads() : 1);
+        priv->scaler =
+            gstreamer_scale::makeScaler(inInfo, outInfo, priv->pool ? priv->pool->threads() : 1);
     } catch (const std::bad_alloc&) {
         postNoMemory(self, inInfo, outInfo);
+        return FALSE;
+    } catch (const gstreamer_scale::FieldWithoutRows& e) {
+        postFieldWithoutRows(self, inInfo, outInfo, e);
         return FALSE;
     }
     GST_DEBUG_OBJECT(self, "%zu images in %zu bands", priv->scaler->images.size(),
@@ -511,105 +230,120 @@ gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* inInfo, GstCaps
     return TRUE;
 }
 
-// Band's rows of an image, read from and written to the frame in place.
-void scaleBand(const ImageScaling& image, const FramePlanes& frame, std::int32_t first,
-               std::int32_t count) {
-    const guint p = image.plane;
-    const scaling::SourceImage source{frame.source[p], image.sourceWidth, image.sourceHeight,
-                                      image.channels, frame.sourceStride[p]};
-    const scaling::TargetImage target{frame.target[p] + first * frame.targetStride[p],
-                                      image.targetWidth, count, image.channels,
-                                      frame.targetStride[p]};
-    scaling::scaleImageRows(image.plan, target, source, 0, first);
-}
-
-// The luma bytes of width 2-byte pixels from luma into row, eight bytes at a time through a mask
-// (a loop the compiler makes vector code of, where a byte-by-byte one with a step of 2 stays
-// scalar and costs more than both scaling passes).
-void putLuma(std::uint8_t* row, const std::uint8_t* luma, std::int32_t width, unsigned lumaByte) {
-    std::uint8_t pattern[8];
-    for (unsigned i = 0; i < 8; ++i)
-        pattern[i] = i % 2 == lumaByte ? 0xff : 0;
-    std::uint64_t mask;
-    std::memcpy(&mask, pattern, sizeof mask);
-    const std::size_t bytes = std::size_t(width) * 2;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        std::uint64_t target, source;
-        std::memcpy(&target, row + i, 8);
-        std::memcpy(&source, luma + i, 8);
-        target = (target & ~mask) | (source & mask);
-        std::memcpy(row + i, &target, 8);
-    }
-    for (i += lumaByte; i < bytes; i += 2)
-        row[i] = luma[i];
-}
-
-void scalePacked422Band(Scaler& scaler, unsigned bandIndex, const FramePlanes& frame) {
-    Packed422& packed = *scaler.packed422;
-    const ImageScaling& chroma = *scaler.images[packed.chroma];
-    const ImageScaling& luma = *scaler.images[packed.luma];
-    const Band& band = scaler.bands[bandIndex];
-    const std::ptrdiff_t rowBytes = std::ptrdiff_t{luma.targetWidth} * 2;
-    // The band's own rows, which no other thread touches.
-    std::uint8_t* scratch =
-        packed.scratch.data() + std::ptrdiff_t{bandIndex} * packed.chunkRows * rowBytes;
-    const scaling::SourceImage lumaSource{frame.source[0], luma.sourceWidth, luma.sourceHeight, 2,
-                                          frame.sourceStride[0]};
-    for (std::int32_t first = band.first; first < band.first + band.count;
-         first += packed.chunkRows) {
-        const std::int32_t count = std::min(packed.chunkRows, band.first + band.count - first);
-        scaleBand(chroma, frame, first, count);
-        scaling::scaleImageRows(luma.plan, {scratch, luma.targetWidth, count, 2, rowBytes},
-                                lumaSource, 0, first);
-        for (std::int32_t r = 0; r < count; ++r)
-            putLuma(frame.target[0] + (first + r) * frame.targetStride[0], scratch + r * rowBytes,
-                    luma.targetWidth, packed.lumaByte);
-    }
-}
-
-// Whether every image fits the frame's rows: a buffer's own video meta can give strides the
-// caps do not, and the library would write nothing for rows shorter than their pixels.
-bool stridesFit(const Scaler& scaler, const FramePlanes& frame) {
-    for (const auto& image : scaler.images) {
-        const std::int64_t sourceRow = std::int64_t{image->sourceWidth} * image->channels;
-        const std::int64_t targetRow = std::int64_t{image->targetWidth} * image->channels;
-        if (magnitude(frame.sourceStride[image->plane]) < sourceRow ||
-            magnitude(frame.targetStride[image->plane]) < targetRow)
-            return false;
-    }
-    return true;
+// A frame whose crop meta's region lies partly or wholly outside it, or whose buffer holds fewer
+// rows than its fields need: said once per caps.
+void warnOnce(GstVideoFilter* filter, GstBuffer* buffer, const char* what) {
+    GstBresenhamScalePrivate* priv = privateOf(filter);
+    if (priv->warned)
+        return;
+    priv->warned = true;
+    const GstVideoCropMeta* crop = gst_buffer_get_video_crop_meta(buffer);
+    GST_ELEMENT_WARNING(
+        filter, STREAM, FORMAT, ("%s", what),
+        ("crop %ux%u at %u,%u in a frame of %dx%d, a buffer of %" G_GSIZE_FORMAT " bytes",
+         crop ? crop->width : 0, crop ? crop->height : 0, crop ? crop->x : 0, crop ? crop->y : 0,
+         GST_VIDEO_INFO_WIDTH(&filter->in_info), GST_VIDEO_INFO_HEIGHT(&filter->in_info),
+         gst_buffer_get_size(buffer)));
 }
 
 GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out) {
     GstBresenhamScalePrivate* priv = privateOf(filter);
     if (!priv->scaler || !priv->pool)
         return GST_FLOW_NOT_NEGOTIATED;
+    const gstreamer_scale::PictureRegion region =
+        gstreamer_scale::pictureRegion(in->buffer, &filter->in_info, &in->info);
+    if (region.width == 0) {
+        warnOnce(filter, in->buffer, "A frame's crop region lies outside it: the frame is dropped");
+        return GST_BASE_TRANSFORM_FLOW_DROPPED;
+    }
+    if (region.clipped)
+        warnOnce(filter, in->buffer,
+                 "A frame's crop region reaches outside it: the part inside is scaled");
+    const guint threads = threadsOf(filter);
+    try {
+        // A crop of another size than the plans were made for (the caps' size, or the crop
+        // before): plans for it, kept while the crop keeps its size.
+        if (region.width != priv->scaler->sourceWidth ||
+            region.height != priv->scaler->sourceHeight) {
+            GstVideoInfo regionInfo;
+            gst_video_info_set_interlaced_format(&regionInfo,
+                                                 GST_VIDEO_INFO_FORMAT(&filter->in_info),
+                                                 GST_VIDEO_INFO_INTERLACE_MODE(&filter->in_info),
+                                                 guint(region.width), guint(region.height));
+            priv->scaler =
+                gstreamer_scale::makeScaler(&regionInfo, &filter->out_info, priv->pool->threads());
+        }
+        // n-threads changed while playing: the new threads and bands from this frame on.
+        if (threads != priv->pool->threads()) {
+            auto pool = std::make_unique<gstreamer_scale::BandPool>(threads);
+            gstreamer_scale::cutBands(*priv->scaler, threads);
+            priv->pool = std::move(pool);
+        }
+    } catch (const std::bad_alloc&) {
+        postNoMemory(GST_BRESENHAM_SCALE(filter), &filter->in_info, &filter->out_info);
+        return GST_FLOW_ERROR;
+    } catch (const gstreamer_scale::FieldWithoutRows& e) {
+        postFieldWithoutRows(filter, &filter->in_info, &filter->out_info, e);
+        return GST_FLOW_ERROR;
+    } catch (const std::exception& e) {
+        postNoThreads(filter, threads, e);
+        return GST_FLOW_ERROR;
+    }
     Scaler& scaler = *priv->scaler;
     FramePlanes frame{};
+    frame.sourceX = region.x;
+    frame.sourceY = region.y;
     for (guint p = 0; p < GST_VIDEO_FRAME_N_PLANES(in); ++p) {
         frame.source[p] = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(in, p));
         frame.sourceStride[p] = GST_VIDEO_FRAME_PLANE_STRIDE(in, p);
         frame.target[p] = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(out, p));
         frame.targetStride[p] = GST_VIDEO_FRAME_PLANE_STRIDE(out, p);
     }
-    if (!stridesFit(scaler, frame)) {
+    gstreamer_scale::frameRows(in, frame.sourceRows);
+    gstreamer_scale::frameRows(out, frame.targetRows);
+    if (!gstreamer_scale::stridesFit(scaler, frame)) {
         GST_ELEMENT_ERROR(
             filter, STREAM, FORMAT, ("A frame's rows are shorter than its pixels"),
             ("%s, first plane's strides %d in and %d out", GST_VIDEO_INFO_NAME(&in->info),
              GST_VIDEO_FRAME_PLANE_STRIDE(in, 0), GST_VIDEO_FRAME_PLANE_STRIDE(out, 0)));
         return GST_FLOW_ERROR;
     }
-    auto scale = [&scaler, &frame](unsigned i) {
-        if (scaler.packed422) {
-            scalePacked422Band(scaler, i, frame);
-            return;
-        }
-        const Band& band = scaler.bands[i];
-        scaleBand(*scaler.images[band.image], frame, band.first, band.count);
-    };
-    priv->pool->run(static_cast<unsigned>(scaler.bands.size()), scale, scaler.helpers);
+    if (!gstreamer_scale::sourceRowsFit(scaler, frame)) {
+        warnOnce(filter, in->buffer,
+                 "A frame's buffer holds fewer rows than its fields need: the frame is dropped");
+        return GST_BASE_TRANSFORM_FLOW_DROPPED;
+    }
+    if (!gstreamer_scale::targetRowsFit(scaler, frame)) {
+        GST_ELEMENT_ERROR(filter, STREAM, FORMAT,
+                          ("An output buffer holds fewer rows than its frame's fields"),
+                          ("%s %dx%d, %" G_GSIZE_FORMAT " bytes", GST_VIDEO_INFO_NAME(&out->info),
+                           GST_VIDEO_INFO_WIDTH(&out->info), GST_VIDEO_INFO_HEIGHT(&out->info),
+                           gst_buffer_get_size(out->buffer)));
+        return GST_FLOW_ERROR;
+    }
+    gstreamer_scale::scaleFrame(scaler, frame, *priv->pool);
     return GST_FLOW_OK;
+}
+
+// Upstream may hand over frames with a crop meta in place of cropped copies (videocrop,
+// decoders): the element scales the region from the frame itself.
+gboolean proposeAllocation(GstBaseTransform* trans, GstQuery* decideQuery, GstQuery* query) {
+    if (!GST_BASE_TRANSFORM_CLASS(gst_bresenham_scale_parent_class)
+             ->propose_allocation(trans, decideQuery, query))
+        return FALSE;
+    if (decideQuery &&
+        !gst_query_find_allocation_meta(query, GST_VIDEO_CROP_META_API_TYPE, nullptr))
+        gst_query_add_allocation_meta(query, GST_VIDEO_CROP_META_API_TYPE, nullptr);
+    return TRUE;
+}
+
+// The output is the region scaled, a whole frame: the input's crop meta is not carried over.
+gboolean transformMeta(GstBaseTransform* trans, GstBuffer* outbuf, GstMeta* meta,
+                       GstBuffer* inbuf) {
+    if (meta->info->api == GST_VIDEO_CROP_META_API_TYPE)
+        return FALSE;
+    return GST_BASE_TRANSFORM_CLASS(gst_bresenham_scale_parent_class)
+        ->transform_meta(trans, outbuf, meta, inbuf);
 }
 
 // Pointer positions from downstream are in output pixels: upstream wants them in its own.
@@ -647,19 +381,22 @@ static void gst_bresenham_scale_class_init(GstBresenhamScaleClass* klass) {
         objectClass, PROP_N_THREADS,
         g_param_spec_uint(
             "n-threads", "Threads",
-            "Threads that scale bands of each frame at once (taken when the element starts)", 1,
-            kMaxThreads, kDefaultThreads,
+            "Threads that scale bands of each frame at once (0: one per processor); a change "
+            "while playing applies from the next frame",
+            0, kMaxThreads, kDefaultThreads,
             static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
-                                     GST_PARAM_MUTABLE_READY)));
+                                     GST_PARAM_MUTABLE_PLAYING)));
 
     gst_element_class_set_static_metadata(
         elementClass, "Bresenham scaler", "Filter/Converter/Video/Scaler",
         "Scales 8-bit raw video (planar, semi-planar such as NV12, packed RGB and YUV, packed "
-        "4:2:2 such as YUY2) with an integer Bresenham-style scaler, every channel on its own; "
-        "10- to 16-bit, tiled and compressed formats need a videoconvert upstream",
+        "4:2:2 such as YUY2) with an integer Bresenham-style scaler, every channel on its own, "
+        "keeping the picture's shape: where downstream fixes only the width or the height, the "
+        "other side follows at the input's pixel aspect ratio. 10- to 16-bit, tiled and "
+        "compressed formats need a videoconvert upstream",
         "bresenham-viewer developers");
     gst_element_class_add_static_metadata(elementClass, "examples", kExamples);
-    GstCaps* caps = gst_caps_from_string(kCaps);
+    GstCaps* caps = gst_caps_from_string(gstreamer_scale::kCaps);
     gst_element_class_add_pad_template(
         elementClass, gst_pad_template_new("sink", GST_PAD_SINK, GST_PAD_ALWAYS, caps));
     gst_element_class_add_pad_template(
@@ -668,8 +405,11 @@ static void gst_bresenham_scale_class_init(GstBresenhamScaleClass* klass) {
 
     transformClass->start = start;
     transformClass->stop = stop;
-    transformClass->transform_caps = transformCaps;
-    transformClass->fixate_caps = fixateCaps;
+    transformClass->transform_caps = gstreamer_scale::transformCaps;
+    transformClass->fixate_caps = gstreamer_scale::fixateCaps;
+    transformClass->set_caps = setCaps;
+    transformClass->propose_allocation = proposeAllocation;
+    transformClass->transform_meta = transformMeta;
     transformClass->src_event = srcEvent;
     filterClass->set_info = setInfo;
     filterClass->transform_frame = transformFrame;
@@ -678,7 +418,7 @@ static void gst_bresenham_scale_class_init(GstBresenhamScaleClass* klass) {
 static void gst_bresenham_scale_init(GstBresenhamScale* self) {
     new (privateOf(self)) GstBresenhamScalePrivate;
     gst_pad_add_probe(GST_BASE_TRANSFORM_SINK_PAD(self), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
-                      refuseUnknownCaps, self, nullptr);
+                      gstreamer_scale::refuseUnknownCaps, self, nullptr);
 }
 
 gboolean bresenhamScaleRegister(GstPlugin* plugin) {

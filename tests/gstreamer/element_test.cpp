@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -120,11 +124,25 @@ std::int32_t planeLength(std::int32_t length, int shift) {
     return (length + (1 << shift) - 1) >> shift;
 }
 
-// One frame as it passed a pad: its size, each channel as a gap-free plane, and its rows' strides.
+// The rows of a channel subsampled by 2^down of a frame of height rows: of interleaved fields,
+// each field's rows subsampled on their own (GStreamer's layout of interlaced 4:2:0 and 4:1:0).
+std::int32_t planeRows(std::int32_t height, int down, bool interleaved) {
+    if (!interleaved)
+        return planeLength(height, down);
+    return planeLength((height + 1) / 2, down) + planeLength(height / 2, down);
+}
+
+// One frame as it passed a pad: its picture's size, each channel of the picture as a gap-free
+// plane, and its rows' strides. The picture is the region its crop meta names, where it has one
+// (clipped to the frame: a crop's channels start at the sample covering its first pixel and are
+// as wide as a frame of its size has them), else the frame.
 struct Frame {
     std::string format;
     std::int32_t width = 0;
     std::int32_t height = 0;
+    bool cropped = false;              // had a crop meta
+    bool interleaved = false;          // of interleaved fields
+    const GstMemory* block = nullptr;  // its buffer's first memory
     std::string caps;
     const void* memory = nullptr;  // where its first plane was
     std::vector<std::vector<std::uint8_t>> channels;
@@ -147,6 +165,8 @@ Frame copyFrame(GstPad* pad, GstBuffer* buffer) {
         return frame;
     }
     frame.format = GST_VIDEO_INFO_NAME(&info);
+    frame.interleaved =
+        GST_VIDEO_INFO_INTERLACE_MODE(&info) == GST_VIDEO_INTERLACE_MODE_INTERLEAVED;
     frame.width = GST_VIDEO_INFO_WIDTH(&info);
     frame.height = GST_VIDEO_INFO_HEIGHT(&info);
     GstVideoFrame mapped;
@@ -154,20 +174,40 @@ Frame copyFrame(GstPad* pad, GstBuffer* buffer) {
         ADD_FAILURE() << "a buffer that cannot be mapped";
         return frame;
     }
+    std::int64_t x = 0, y = 0;
+    if (const GstVideoCropMeta* crop = gst_buffer_get_video_crop_meta(buffer)) {
+        frame.cropped = true;
+        x = crop->x;
+        y = crop->y;
+        const std::int64_t w = GST_VIDEO_FRAME_WIDTH(&mapped), h = GST_VIDEO_FRAME_HEIGHT(&mapped);
+        frame.width = std::int32_t(std::max<std::int64_t>(0, std::min(x + crop->width, w) - x));
+        frame.height = std::int32_t(std::max<std::int64_t>(0, std::min(y + crop->height, h) - y));
+    }
     frame.memory = GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0);
+    frame.block = gst_buffer_peek_memory(buffer, 0);
     for (guint p = 0; p < GST_VIDEO_FRAME_N_PLANES(&mapped); ++p)
         frame.strides.push_back(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, p));
     for (const Channel& c : formatNamed(frame.format).channels) {
         const std::int32_t w = planeLength(frame.width, c.across);
-        const std::int32_t h = planeLength(frame.height, c.down);
-        const auto* data =
-            static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, c.plane));
+        const std::int32_t h = planeRows(frame.height, c.down, frame.interleaved);
         const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, c.plane);
+        const std::int64_t first = (x >> c.across) * c.step;  // the sample covering pixel x
+        const auto* data =
+            static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, c.plane)) + first;
+        // The frame's row of the picture's row r. Subsampled rows of interleaved fields
+        // alternate between the fields, a row of each field for every 2 << c.down rows (as
+        // GStreamer's interlaced 4:2:0 and 4:1:0 lay them out).
+        auto frameRow = [&](std::int64_t r) {
+            if (!frame.interleaved)
+                return (y >> c.down) + r;
+            const std::int64_t fieldRow = y + (r & 1);  // the picture's first row in r's field
+            return ((fieldRow >> (c.down + 1)) << 1) + (fieldRow & 1) + (r & ~std::int64_t{1});
+        };
         std::vector<std::uint8_t> plane;
         plane.reserve(std::size_t(w) * std::size_t(h));
         for (std::int32_t r = 0; r < h; ++r)
             for (std::int32_t x = 0; x < w; ++x)
-                plane.push_back(data[r * stride + c.offset + x * c.step]);
+                plane.push_back(data[frameRow(r) * stride + c.offset + x * c.step]);
         frame.channels.push_back(std::move(plane));
     }
     gst_video_frame_unmap(&mapped);
@@ -193,18 +233,30 @@ struct Outcome {
     bool eos = false;
     GError* error = nullptr;  // the first error on the bus
     std::string debug;        // its details
+    std::vector<std::string> warnings;
     ~Outcome() {
         if (error)
             g_error_free(error);
     }
 };
 
-// Plays pipeline to its end or to its first error, for a minute at most.
+// Plays pipeline to its end or to its first error, for a minute at most, keeping the warnings.
 void play(GstElement* pipeline, Outcome& outcome) {
     GstBus* bus = gst_element_get_bus(pipeline);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, 60 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage* message = nullptr;
+    for (;;) {
+        message = gst_bus_timed_pop_filtered(
+            bus, 60 * GST_SECOND,
+            static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_WARNING));
+        if (!message || GST_MESSAGE_TYPE(message) != GST_MESSAGE_WARNING)
+            break;
+        GError* warning = nullptr;
+        gst_message_parse_warning(message, &warning, nullptr);
+        outcome.warnings.push_back(warning->message);
+        g_error_free(warning);
+        gst_message_unref(message);
+    }
     if (message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         gchar* debug = nullptr;
         gst_message_parse_error(message, &outcome.error, &debug);
@@ -235,7 +287,8 @@ GstElement* parse(const std::string& description) {
 // and beforePlay with the pipeline before it plays.
 void playCaught(const std::string& description, Catch& caught,
                 void (*onOutput)(GstElement*, Catch&, std::size_t) = nullptr,
-                const std::function<void(GstElement*)>& beforePlay = nullptr) {
+                const std::function<void(GstElement*)>& beforePlay = nullptr,
+                std::vector<std::string>* warnings = nullptr) {
     GstElement* pipeline = parse(description);
     ASSERT_NE(pipeline, nullptr);
     if (beforePlay)
@@ -271,13 +324,45 @@ void playCaught(const std::string& description, Catch& caught,
     play(pipeline, outcome);
     EXPECT_TRUE(outcome.eos) << description << ": "
                              << (outcome.error ? outcome.error->message : "no end");
+    if (warnings)
+        *warnings = outcome.warnings;
     gst_object_unref(sink);
     gst_object_unref(src);
     gst_object_unref(scale);
     gst_object_unref(pipeline);
 }
 
-// Every output frame against scalePlane of the input frame it came from, channel by channel.
+std::vector<std::uint8_t> scaledPlane(const std::vector<std::uint8_t>& plane, std::int32_t sw,
+                                      std::int32_t sh, std::int32_t tw, std::int32_t th) {
+    std::vector<std::uint8_t> scaled(std::size_t(tw) * std::size_t(th));
+    scaling::scalePlane(scaled.data(), plane.data(), sw, sh, tw, th, 0.5f);
+    return scaled;
+}
+
+// A plane of interleaved fields scaled field by field: its even rows scaled to the target's even
+// rows, its odd rows to its odd rows.
+std::vector<std::uint8_t> scaledFields(const std::vector<std::uint8_t>& plane, std::int32_t sw,
+                                       std::int32_t sh, std::int32_t tw, std::int32_t th) {
+    std::vector<std::uint8_t> scaled(std::size_t(tw) * std::size_t(th));
+    for (std::int32_t field = 0; field < 2; ++field) {
+        const std::int32_t fieldSource = (sh - field + 1) / 2, fieldTarget = (th - field + 1) / 2;
+        if (fieldTarget == 0)
+            continue;
+        std::vector<std::uint8_t> rows;
+        for (std::int32_t r = field; r < sh; r += 2)
+            rows.insert(rows.end(), plane.begin() + std::ptrdiff_t(r) * sw,
+                        plane.begin() + std::ptrdiff_t(r + 1) * sw);
+        const std::vector<std::uint8_t> fieldScaled =
+            scaledPlane(rows, sw, fieldSource, tw, fieldTarget);
+        for (std::int32_t r = 0; r < fieldTarget; ++r)
+            std::copy_n(fieldScaled.begin() + std::ptrdiff_t(r) * tw, tw,
+                        scaled.begin() + std::ptrdiff_t(2 * r + field) * tw);
+    }
+    return scaled;
+}
+
+// Every output frame against scalePlane of the input frame it came from, channel by channel
+// (field by field for interleaved video).
 void expectScaledChannels(const Catch& caught, const std::string& what) {
     ASSERT_EQ(caught.in.size(), caught.out.size()) << what;
     for (std::size_t i = 0; i < caught.in.size(); ++i) {
@@ -289,11 +374,12 @@ void expectScaledChannels(const Catch& caught, const std::string& what) {
         ASSERT_EQ(out.channels.size(), format.channels.size());
         for (std::size_t c = 0; c < format.channels.size(); ++c) {
             const std::int32_t sw = planeLength(in.width, format.channels[c].across);
-            const std::int32_t sh = planeLength(in.height, format.channels[c].down);
+            const std::int32_t sh = planeRows(in.height, format.channels[c].down, in.interleaved);
             const std::int32_t tw = planeLength(out.width, format.channels[c].across);
-            const std::int32_t th = planeLength(out.height, format.channels[c].down);
-            std::vector<std::uint8_t> expected(std::size_t(tw) * std::size_t(th));
-            scaling::scalePlane(expected.data(), in.channels[c].data(), sw, sh, tw, th, 0.5f);
+            const std::int32_t th = planeRows(out.height, format.channels[c].down, out.interleaved);
+            const std::vector<std::uint8_t> expected =
+                in.interleaved ? scaledFields(in.channels[c], sw, sh, tw, th)
+                               : scaledPlane(in.channels[c], sw, sh, tw, th);
             ASSERT_EQ(out.channels[c].size(), expected.size())
                 << what << ": frame " << i << ", channel " << c;
             const auto [got, want] =
@@ -418,6 +504,74 @@ TEST(Threads, SeveralThreadsMakeTheBytesOfOne) {
     }
 }
 
+// The element's worker threads alive in this process, by the name its band pool gives them (a
+// thread that has just ended may linger a moment as a zombie: not counted).
+int bandThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        if (!std::getline(comm, name) || name != "bresenham-band" || !std::getline(stat, line))
+            continue;
+        const std::size_t end = line.rfind(')');  // the name in parentheses, then the state
+        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z' &&
+            line[end + 2] != 'X')
+            ++count;
+    }
+    return count;
+}
+
+// What the hooks of the thread tests saw, frame by frame (the hooks run in the streaming thread).
+std::vector<int> seenThreads;
+
+// n-threads=0 is one thread per processor the process may run on (the caller and workers), and
+// reads back as 0.
+TEST(Threads, ZeroIsOnePerProcessor) {
+    seenThreads.clear();
+    Catch caught;
+    playCaught(
+        "videotestsrc pattern=snow num-buffers=2 ! video/x-raw,format=NV12,width=64,height=48 ! "
+        "bresenhamscale name=scale n-threads=0 ! video/x-raw,width=97,height=31 ! fakesink",
+        caught, [](GstElement* pipeline, Catch&, std::size_t) {
+            GstElement* scale = gst_bin_get_by_name(GST_BIN(pipeline), "scale");
+            guint threads = 99;
+            g_object_get(scale, "n-threads", &threads, nullptr);
+            gst_object_unref(scale);
+            seenThreads.push_back(int(threads));
+            seenThreads.push_back(bandThreads());
+        });
+    ASSERT_EQ(caught.out.size(), 2u);
+    expectScaledChannels(caught, "n-threads=0");
+    const int processors = std::clamp(int(g_get_num_processors()), 1, 256);
+    EXPECT_EQ(seenThreads, (std::vector<int>{0, processors - 1, 0, processors - 1}));
+}
+
+// n-threads set while playing takes effect from the next frame: the workers change in number
+// and every frame is still exact. Packed 4:2:2 at a size that wakes every thread, so bands cut
+// for the new threads but scratch rows left for the old ones would write outside them (the
+// sanitizer build fails).
+TEST(Threads, AChangeWhilePlayingAppliesFromTheNextFrame) {
+    seenThreads.clear();
+    Catch caught;
+    playCaught(
+        "videotestsrc pattern=snow num-buffers=6 ! video/x-raw,format=YUY2,width=1281,height=723 "
+        "! bresenhamscale name=scale n-threads=1 ! video/x-raw,width=1921,height=1083 ! fakesink",
+        caught, [](GstElement* pipeline, Catch&, std::size_t frames) {
+            seenThreads.push_back(bandThreads());
+            const guint next = frames == 2 ? 4 : frames == 4 ? 2 : 0;
+            if (next == 0)
+                return;
+            GstElement* scale = gst_bin_get_by_name(GST_BIN(pipeline), "scale");
+            g_object_set(scale, "n-threads", next, nullptr);
+            gst_object_unref(scale);
+        });
+    ASSERT_EQ(caught.out.size(), 6u);
+    expectScaledChannels(caught, "n-threads changed while playing");
+    EXPECT_EQ(seenThreads, (std::vector<int>{0, 0, 3, 3, 1, 1}));
+}
+
 // The output size changes after the 4th frame, the input size after the 8th: the element takes
 // new caps mid-stream and every frame is still exact at its own sizes.
 TEST(Renegotiation, SizesChangeMidStream) {
@@ -515,7 +669,8 @@ TEST(Strides, FramesFromVideocropAndVideobox) {
 // A frame of format whose rows are pad bytes longer than GStreamer makes them, as a decoder's or
 // a camera's buffers carry them in their video meta: pixels in a pattern of their own, the bytes
 // past them set to 0xa5.
-GstBuffer* stridedFrame(const char* format, int width, int height, int pad, std::uint32_t seed) {
+GstBuffer* stridedFrame(const char* format, int width, int height, int pad, std::uint32_t seed,
+                        bool interleaved = false) {
     GstVideoInfo info;
     gst_video_info_set_format(&info, gst_video_format_from_string(format), width, height);
     gsize offsets[GST_VIDEO_MAX_PLANES] = {};
@@ -523,7 +678,8 @@ GstBuffer* stridedFrame(const char* format, int width, int height, int pad, std:
     gint rows[GST_VIDEO_MAX_PLANES] = {};
     gsize size = 0;
     for (guint c = GST_VIDEO_INFO_N_COMPONENTS(&info); c-- > 0;)
-        rows[GST_VIDEO_INFO_COMP_PLANE(&info, c)] = GST_VIDEO_INFO_COMP_HEIGHT(&info, c);
+        rows[GST_VIDEO_INFO_COMP_PLANE(&info, c)] =
+            planeRows(height, GST_VIDEO_FORMAT_INFO_H_SUB(info.finfo, c), interleaved);
     for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(&info); ++p) {
         offsets[p] = size;
         strides[p] = GST_VIDEO_INFO_PLANE_STRIDE(&info, p) + pad;
@@ -576,44 +732,350 @@ TEST(Strides, BuffersWithStridesOfTheirOwn) {
     }
 }
 
-struct CapsCase {
-    const char* upstream;    // caps into the element
-    const char* downstream;  // caps asked for after it
-    std::int32_t width, height;
-    const char* par;  // the pixel aspect ratio expected
+// videocrop hands its input frames over with a crop meta, as the element offers to take them,
+// in place of cropped copies: the element's input is videocrop's own buffer memory, the region
+// is scaled exactly (odd offsets too), and the output carries no crop meta.
+TEST(Crop, VideocropHandsOverItsFramesUncopied) {
+    for (const char* format :
+         {"I420", "Y41B", "Y42B", "NV12", "NV21", "RGB", "BGRx", "YUY2", "UYVY"}) {
+        for (const char* crop : {"left=3 right=8 top=2 bottom=1", "left=10 top=5"}) {
+            const std::string description =
+                std::string("videotestsrc pattern=snow num-buffers=2 ! video/x-raw,format=") +
+                format + ",width=64,height=48 ! videocrop name=crop " + crop +
+                " ! bresenhamscale name=scale ! video/x-raw,width=41,height=29 ! fakesink";
+            std::vector<const GstMemory*> memories;  // of the frames into videocrop
+            Catch caught;
+            playCaught(description, caught, nullptr, [&memories](GstElement* pipeline) {
+                GstElement* element = gst_bin_get_by_name(GST_BIN(pipeline), "crop");
+                GstPad* pad = gst_element_get_static_pad(element, "sink");
+                gst_pad_add_probe(
+                    pad, GST_PAD_PROBE_TYPE_BUFFER,
+                    [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                        static_cast<std::vector<const GstMemory*>*>(data)->push_back(
+                            gst_buffer_peek_memory(GST_PAD_PROBE_INFO_BUFFER(info), 0));
+                        return GST_PAD_PROBE_OK;
+                    },
+                    &memories, nullptr);
+                gst_object_unref(pad);
+                gst_object_unref(element);
+            });
+            ASSERT_EQ(caught.out.size(), 2u) << description;
+            ASSERT_EQ(memories.size(), 2u) << description;
+            for (std::size_t i = 0; i < 2; ++i) {
+                EXPECT_TRUE(caught.in[i].cropped) << description;
+                EXPECT_EQ(caught.in[i].block, memories[i]) << description << ": copied";
+                EXPECT_FALSE(caught.out[i].cropped) << description;
+            }
+            expectScaledChannels(caught, description);
+        }
+    }
+}
+
+// A frame of format with a crop meta of x, y, width x height (which may reach outside it).
+GstBuffer* croppedFrame(const char* format, int width, int height, std::uint32_t seed,
+                        const std::array<guint, 4>& crop, bool interleaved = false) {
+    GstBuffer* buffer = stridedFrame(format, width, height, 5, seed, interleaved);
+    GstVideoCropMeta* meta = gst_buffer_add_video_crop_meta(buffer);
+    meta->x = crop[0];
+    meta->y = crop[1];
+    meta->width = crop[2];
+    meta->height = crop[3];
+    return buffer;
+}
+
+// Buffers with crop metas of their own in every family of formats: odd offsets (a macropixel's
+// second pixel in packed 4:2:2), caps of the crop's size (as decoders and videocrop send them) or
+// of the whole frame, and crops that reach past the frame's right and bottom or lie outside it.
+// Each region is scaled exactly; a crop reaching outside is clipped to the frame with a warning
+// (the sanitizer build fails on reads past the buffer's memory), one outside it is dropped with
+// one.
+TEST(Crop, BuffersWithCropMetasInEveryFormatFamily) {
+    const struct {
+        const char* caps;  // the size in the caps
+        std::array<guint, 4> crop;
+        std::size_t frames;  // of the three pushed, scaled
+        bool warned;
+    } cases[] = {
+        {"width=20,height=13", {3, 1, 20, 13}, 3, false},
+        {"width=36,height=22", {1, 1, 36, 22}, 3, false},
+        {"width=37,height=23", {5, 2, 9, 7}, 3, false},
+        {"width=37,height=23", {30, 20, 100, 100}, 3, true},
+        {"width=37,height=23", {36, 22, 4000000000u, 4000000000u}, 3, true},
+        {"width=37,height=23", {40, 0, 5, 5}, 0, true},
+    };
+    for (const char* format :
+         {"GRAY8", "I420", "YUV9", "Y41B", "A420", "NV12", "NV61", "RGB", "BGRx", "YUY2", "UYVY"}) {
+        for (const auto& c : cases) {
+            const std::string description =
+                std::string("appsrc name=source format=time caps=\"video/x-raw,format=") + format +
+                "," + c.caps +
+                ",framerate=10/1\" ! bresenhamscale name=scale n-threads=2 ! "
+                "video/x-raw,width=55,height=35 ! fakesink";
+            const std::string what = description + ", crop " + std::to_string(c.crop[2]) + "x" +
+                                     std::to_string(c.crop[3]) + " at " +
+                                     std::to_string(c.crop[0]) + "," + std::to_string(c.crop[1]);
+            Catch caught;
+            std::vector<std::string> warnings;
+            playCaught(
+                description, caught, nullptr,
+                [&](GstElement* pipeline) {
+                    GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+                    for (std::uint32_t i = 0; i < 3; ++i) {
+                        GstBuffer* buffer = croppedFrame(format, 37, 23, i, c.crop);
+                        GST_BUFFER_PTS(buffer) = i * GST_SECOND / 10;
+                        gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+                    }
+                    gst_app_src_end_of_stream(GST_APP_SRC(source));
+                    gst_object_unref(source);
+                },
+                &warnings);
+            ASSERT_EQ(caught.out.size(), c.frames) << what;
+            EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u) << what;
+            for (const Frame& out : caught.out)
+                EXPECT_FALSE(out.cropped) << what;
+            if (c.frames > 0)
+                expectScaledChannels(caught, what);
+        }
+    }
+}
+
+// Interleaved fields from appsrc in every family of formats, up and down, with odd heights
+// (fields of different heights) and chroma of one row per field, whole or with a crop meta (at an
+// even and an odd row): each field of each channel is scaled on its own (twice the stride), and
+// the output is interleaved too. Rows of one frame mixed across fields would be blended with rows
+// of another instant.
+TEST(Interlaced, EachFieldIsScaledOnItsOwn) {
+    const SizeCase sizes[] = {
+        {37, 23, 55, 35}, {64, 48, 31, 17}, {20, 10, 64, 5}, {9, 4, 3, 2}, {37, 22, 41, 14}};
+    for (const char* format :
+         {"GRAY8", "I420", "YUV9", "Y42B", "NV12", "NV21", "RGB", "BGRx", "YUY2", "UYVY"}) {
+        for (const SizeCase& size : sizes) {
+            const guint w = guint(size.fromWidth), h = guint(size.fromHeight);
+            const std::array<guint, 4> crops[] = {
+                {0, 0, w, h}, {1, 4, w - 1, h - 4}, {3, 1, w - 3, h - 3}};
+            for (const auto& crop : crops) {
+                if (crop[3] < 2)
+                    continue;
+                const std::string description =
+                    std::string("appsrc name=source format=time caps=\"video/x-raw,format=") +
+                    format + ",width=" + std::to_string(w) + ",height=" + std::to_string(h) +
+                    ",interlace-mode=interleaved,field-order=top-field-first,framerate=10/1\" ! "
+                    "bresenhamscale name=scale n-threads=3 ! video/x-raw,width=" +
+                    std::to_string(size.toWidth) + ",height=" + std::to_string(size.toHeight) +
+                    " ! fakesink";
+                const std::string what = description + ", crop at " + std::to_string(crop[0]) +
+                                         "," + std::to_string(crop[1]);
+                Catch caught;
+                std::vector<std::string> warnings;
+                playCaught(
+                    description, caught, nullptr,
+                    [&](GstElement* pipeline) {
+                        GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+                        for (std::uint32_t i = 0; i < 2; ++i) {
+                            GstBuffer* buffer = croppedFrame(format, int(w), int(h), i, crop, true);
+                            GST_BUFFER_PTS(buffer) = i * GST_SECOND / 10;
+                            gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+                        }
+                        gst_app_src_end_of_stream(GST_APP_SRC(source));
+                        gst_object_unref(source);
+                    },
+                    &warnings);
+                ASSERT_EQ(caught.out.size(), 2u) << what;
+                EXPECT_TRUE(warnings.empty()) << what << ": " << warnings.front();
+                EXPECT_TRUE(caught.out[0].interleaved) << caught.out[0].caps;
+                EXPECT_NE(caught.out[0].caps.find("field-order=(string)top-field-first"),
+                          std::string::npos)
+                    << caught.out[0].caps;
+                expectScaledChannels(caught, what);
+            }
+        }
+    }
+}
+
+// A buffer of interlaced 4:2:0 with the 5 chroma rows of a 10-row frame's plane, not the 6 that
+// GStreamer's layout gives its fields (3 each), and a crop at an odd row whose bottom field's
+// chroma would need the 6th: the frame is dropped with a warning, and nothing past the buffer's
+// rows is read.
+TEST(Interlaced, ACropWhoseFieldsPassTheFrameIsDropped) {
+    Catch caught;
+    std::vector<std::string> warnings;
+    playCaught(
+        "appsrc name=source format=time caps=\"video/x-raw,format=I420,width=20,height=10,"
+        "interlace-mode=interleaved,framerate=10/1\" ! bresenhamscale name=scale ! "
+        "video/x-raw,width=64,height=5 ! fakesink",
+        caught, nullptr,
+        [](GstElement* pipeline) {
+            GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+            gst_app_src_push_buffer(GST_APP_SRC(source),
+                                    croppedFrame("I420", 20, 10, 0, {3, 1, 17, 9}));
+            gst_app_src_end_of_stream(GST_APP_SRC(source));
+            gst_object_unref(source);
+        },
+        &warnings);
+    EXPECT_EQ(caught.out.size(), 0u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("holds fewer rows than its fields need"), std::string::npos)
+        << warnings[0];
+}
+
+// A field with no rows in the source but some in the target cannot be scaled on its own: the
+// element says so.
+TEST(Interlaced, AFieldWithoutRowsIsRefused) {
+    GstElement* pipeline = parse(
+        "appsrc name=source format=time caps=\"video/x-raw,format=I420,width=64,height=1,"
+        "interlace-mode=interleaved,framerate=10/1\" ! bresenhamscale ! "
+        "video/x-raw,width=64,height=3 ! fakesink");
+    ASSERT_NE(pipeline, nullptr);
+    GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+    gst_app_src_push_buffer(GST_APP_SRC(source), stridedFrame("I420", 64, 1, 0, 0));
+    gst_app_src_end_of_stream(GST_APP_SRC(source));
+    gst_object_unref(source);
+    Outcome outcome;
+    play(pipeline, outcome);
+    gst_object_unref(pipeline);
+    ASSERT_NE(outcome.error, nullptr);
+    EXPECT_NE(std::string(outcome.error->message).find("Cannot scale interlaced 64x1 to 64x3"),
+              std::string::npos)
+        << outcome.error->message;
+}
+
+// What a fixed output caps string holds: its size and pixel aspect ratio.
+struct Shape {
+    gint width = 0, height = 0, parN = 1, parD = 1;
 };
 
-// The size downstream leaves open keeps the display aspect ratio; framerate and colorimetry pass.
-TEST(Caps, FixatedAsAScalerShould) {
-    const CapsCase cases[] = {
-        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=160", 160, 120, "1/1"},
-        {"width=320,height=240,pixel-aspect-ratio=1/1", "height=60", 80, 60, "1/1"},
-        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=640,height=240", 640, 240, "1/2"},
-        {"width=320,height=240,pixel-aspect-ratio=4/3", "height=480", 640, 480, "4/3"},
-        {"width=320,height=240,pixel-aspect-ratio=1/1", "pixel-aspect-ratio=2/1", 160, 240, "2/1"},
-        {"width=320,height=240,pixel-aspect-ratio=1/1", "pixel-aspect-ratio=1/1", 320, 240, "1/1"},
-    };
-    for (const CapsCase& c : cases) {
-        const std::string description =
-            std::string(
-                "videotestsrc num-buffers=1 ! "
-                "video/x-raw,format=I420,framerate=15/1,colorimetry=bt709,") +
-            c.upstream + " ! bresenhamscale name=scale ! video/x-raw," + c.downstream +
-            " ! fakesink";
-        Catch caught;
-        ASSERT_NO_FATAL_FAILURE(expectScaled(description, caught, 1, c.width, c.height));
+Shape shapeOf(const std::string& caps) {
+    Shape shape;
+    GstCaps* parsed = gst_caps_from_string(caps.c_str());
+    if (parsed && gst_caps_get_size(parsed) > 0) {
+        const GstStructure* s = gst_caps_get_structure(parsed, 0);
+        gst_structure_get_int(s, "width", &shape.width);
+        gst_structure_get_int(s, "height", &shape.height);
+        gst_structure_get_fraction(s, "pixel-aspect-ratio", &shape.parN, &shape.parD);
+    }
+    if (parsed)
+        gst_caps_unref(parsed);
+    return shape;
+}
 
-        GstCaps* caps = gst_caps_from_string(caught.out[0].caps.c_str());
-        ASSERT_NE(caps, nullptr) << description;
-        const GstStructure* s = gst_caps_get_structure(caps, 0);
-        gint n = 0, d = 0;
-        EXPECT_TRUE(gst_structure_get_fraction(s, "framerate", &n, &d) && n == 15 && d == 1)
-            << caught.out[0].caps;
-        EXPECT_STREQ(gst_structure_get_string(s, "colorimetry"), "bt709") << caught.out[0].caps;
-        ASSERT_TRUE(gst_structure_get_fraction(s, "pixel-aspect-ratio", &n, &d))
-            << caught.out[0].caps;
-        EXPECT_EQ(std::to_string(n) + "/" + std::to_string(d), c.par) << caught.out[0].caps;
-        gst_caps_unref(caps);
+std::string describe(const Shape& s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height) + " " + std::to_string(s.parN) +
+           "/" + std::to_string(s.parD);
+}
+
+// Whether out shows in's picture undistorted: one of its sides is the one in's display aspect
+// ratio gives for the other at out's pixel aspect ratio, to the nearest pixel.
+bool keepsShape(const Shape& in, const Shape& out) {
+    const long double dar = (long double)in.width * in.parN / ((long double)in.height * in.parD);
+    const long double par = (long double)out.parN / out.parD;
+    const long double width = out.height * dar / par;
+    const long double height = out.width * par / dar;
+    const long double slack = 0.5L + 1e-9L;
+    return std::fabs(out.width - width) <= slack || std::fabs(out.height - height) <= slack;
+}
+
+// Through the element and, where both keep the picture's shape, through videoscale: the same
+// caps on both sides of each. Ours is what downstream leaves open filled in so that the display
+// aspect ratio stays the input's; only a downstream that fixes width, height and pixel aspect
+// ratio, or whose sizes cannot hold it, gets a picture of another shape. videoscale's answers
+// (GStreamer 1.22), where they differ, change the pixel aspect ratio where this element keeps
+// the input's, and choose the smallest size a range allows where this element takes the
+// largest.
+TEST(Caps, NegotiationKeepsThePicturesShape) {
+    const struct {
+        const char* upstream;    // I420 into the element
+        const char* downstream;  // caps asked for after it
+        const char* ours;        // width x height pixel aspect ratio
+        bool shapeKept;
+        const char* videoscale;  // its answer, where it keeps the shape too
+    } cases[] = {
+        // Nothing fixed, or the pixel aspect ratio only.
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "format=I420", "320x240 1/1", true,
+         "320x240 1/1"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "pixel-aspect-ratio=2/1", "160x240 2/1",
+         true, nullptr},
+        {"width=320,height=240,pixel-aspect-ratio=4/3", "pixel-aspect-ratio=1/1", "427x240 1/1",
+         true, "427x240 1/1"},
+        // One side fixed.
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=160", "160x120 1/1", true,
+         "160x240 2/1"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "height=60", "80x60 1/1", true,
+         "320x60 1/4"},
+        {"width=320,height=240,pixel-aspect-ratio=4/3", "height=480", "640x480 4/3", true,
+         "320x480 8/3"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=160,height=[1,100]", "160x100 5/6",
+         true, "160x100 5/6"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1",
+         "width=160,height=[1,100],pixel-aspect-ratio=1/1", "160x100 1/1", false, nullptr},
+        // Both sides fixed: 4:3 into a 16:9 box shown as 4:3 by its pixels, unless downstream
+        // fixes those too.
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=640,height=240", "640x240 1/2", true,
+         "640x240 1/2"},
+        {"width=1440,height=1080,pixel-aspect-ratio=1/1", "width=1280,height=720", "1280x720 3/4",
+         true, "1280x720 3/4"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1",
+         "width=640,height=240,pixel-aspect-ratio=1/1", "640x240 1/1", false, nullptr},
+        // Ranges: the input's size where allowed, else the largest that keeps the shape.
+        {"width=1440,height=1080,pixel-aspect-ratio=1/1", "width=[1,1280],height=[1,720]",
+         "960x720 1/1", true, "1280x720 3/4"},
+        {"width=1440,height=1080,pixel-aspect-ratio=1/1",
+         "width=[1,1280],height=[1,720],pixel-aspect-ratio=1/1", "960x720 1/1", true,
+         "960x720 1/1"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=[100,300],pixel-aspect-ratio=1/1",
+         "300x225 1/1", true, "300x225 1/1"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "height=[1,100]", "133x100 1/1", true,
+         "320x100 5/12"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=[640,1920],height=[480,1080]",
+         "1440x1080 1/1", true, "640x480 1/1"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width={200,400},height={100,150,300}",
+         "400x300 1/1", true, "400x300 1/1"},
+        // Ranges no size of the input's shape fits: the size nearest the input's with pixels
+        // that keep it, else, the pixels fixed too, the allowed size nearest the shape.
+        {"width=320,height=240,pixel-aspect-ratio=1/1", "width=[400,600],height=[100,150]",
+         "400x150 1/2", true, "400x150 1/2"},
+        {"width=320,height=240,pixel-aspect-ratio=1/1",
+         "width=[400,600],height=[100,150],pixel-aspect-ratio=1/1", "400x150 1/1", false, nullptr},
+        // A pixel aspect ratio so far from square that the side it gives passes 2^31: the
+        // nearest side allowed, not the input's.
+        {"width=2,height=2,pixel-aspect-ratio=1/2147483647",
+         "width=64,height=[1,1000],pixel-aspect-ratio=1/1", "64x1000 1/1", false, nullptr},
+        {"width=2,height=2,pixel-aspect-ratio=1/2147483647", "width=64,height=[1,1000]",
+         "64x64 1/2147483647", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string outputs[2];  // the caps each element's output had
+        const char* elements[2] = {"bresenhamscale", "videoscale"};
+        for (int e = 0; e < (c.videoscale ? 2 : 1); ++e) {
+            const std::string description =
+                std::string(
+                    "videotestsrc num-buffers=1 ! "
+                    "video/x-raw,format=I420,framerate=15/1,colorimetry=bt709,") +
+                c.upstream + " ! " + elements[e] + " name=scale ! video/x-raw," + c.downstream +
+                " ! fakesink";
+            Catch caught;
+            playCaught(description, caught);
+            ASSERT_EQ(caught.out.size(), 1u) << description;
+            outputs[e] = caught.out[0].caps;
+            const Shape in = shapeOf(caught.in[0].caps);
+            const Shape out = shapeOf(outputs[e]);
+            if (e == 1) {
+                // The row compares like with like: videoscale keeps the shape here too.
+                EXPECT_TRUE(keepsShape(in, out)) << description << ": videoscale gives "
+                                                 << describe(out) << ", the table " << c.videoscale;
+                continue;
+            }
+            ASSERT_NO_FATAL_FAILURE(expectScaledChannels(caught, description));
+            EXPECT_EQ(describe(out), c.ours) << description;
+            EXPECT_EQ(keepsShape(in, out), c.shapeKept) << description;
+            GstCaps* caps = gst_caps_from_string(outputs[0].c_str());
+            ASSERT_NE(caps, nullptr) << description;
+            const GstStructure* s = gst_caps_get_structure(caps, 0);
+            gint n = 0, d = 0;
+            EXPECT_TRUE(gst_structure_get_fraction(s, "framerate", &n, &d) && n == 15 && d == 1)
+                << outputs[0];
+            EXPECT_STREQ(gst_structure_get_string(s, "colorimetry"), "bt709") << outputs[0];
+            gst_caps_unref(caps);
+        }
     }
 }
 
@@ -655,9 +1117,9 @@ TEST(Caps, TheOutputStatesTheInputsColours) {
 }
 
 // Pixel aspect ratios at the ends of their range: the size that keeps the display aspect ratio
-// is worked out in 128 bits, so nothing overflows (the sanitizer build checks) and a size that
-// fits is exact. Through the element's fixation directly: some of these sizes are too big for
-// frames.
+// is worked out in 128 bits, so nothing overflows (the sanitizer build checks), a size that fits
+// is exact, and one that does not is the nearest allowed. Through the element's fixation
+// directly: these sizes are too big for frames.
 TEST(Caps, ExtremeRatiosFixateWithoutOverflow) {
     const struct {
         const char* input;
@@ -665,20 +1127,22 @@ TEST(Caps, ExtremeRatiosFixateWithoutOverflow) {
         gint width, height;
         const char* par;
     } cases[] = {
-        // The other side would be about 2^63: the input's is kept.
+        // The other side would be about 2^63: the largest allowed.
         {"width=16,height=16,pixel-aspect-ratio=1/2097152",
-         "width=2097152,height=[1,2147483647],pixel-aspect-ratio=2097153/1", 2097152, 16,
+         "width=2097152,height=[1,2147483647],pixel-aspect-ratio=2097153/1", 2097152, 2147483647,
          "2097153/1"},
         {"width=16,height=16,pixel-aspect-ratio=2097152/1",
-         "width=[1,2147483647],height=2097152,pixel-aspect-ratio=1/2097153", 16, 2097152,
+         "width=[1,2147483647],height=2097152,pixel-aspect-ratio=1/2097153", 2147483647, 2097152,
          "1/2097153"},
         // Products of about 2^78 whose quotient is the input's size.
         {"width=65536,height=65536,pixel-aspect-ratio=2147483647/2147483646",
          "width=[1,2147483647],height=65536,pixel-aspect-ratio=[1/2147483647,2147483647/1]", 65536,
          65536, "2147483647/2147483646"},
+        // Pixels 2^62 times narrower: at the input's height the width would pass 2^31, and at its
+        // width the height rounds to 0, so the widest size, one row high.
         {"width=65536,height=65536,pixel-aspect-ratio=2147483647/2147483646",
-         "width=[1,2147483647],height=[1,2147483647],pixel-aspect-ratio=1/2147483647", 65536, 65536,
-         "1/2147483647"},
+         "width=[1,2147483647],height=[1,2147483647],pixel-aspect-ratio=1/2147483647", 2147483647,
+         1, "1/2147483647"},
     };
     GstElement* element = gst_element_factory_make("bresenhamscale", nullptr);
     ASSERT_NE(element, nullptr);
@@ -716,7 +1180,7 @@ TEST(Refusal, UnsupportedFormatsFailWithAGStreamerError) {
         {"video/x-raw,format=RGB16", "video/x-raw"},
         {"video/x-raw,format=v210", "video/x-raw"},
         {"video/x-raw,format=GRAY16_LE", "video/x-raw"},
-        {"video/x-raw,format=I420,interlace-mode=interleaved", "video/x-raw"},
+        {"video/x-raw,format=I420,interlace-mode=mixed", "video/x-raw"},
         {"video/x-raw,format=I420", "video/x-raw,format=Y444"},
         {"video/x-raw,format=I420,framerate=30/1", "video/x-raw,framerate=25/1"},
     };
@@ -744,14 +1208,25 @@ TEST(Refusal, UnsupportedFormatsFailWithAGStreamerError) {
 }
 
 // Caps of a format it does not take arriving as the stream's caps (appsrc sends them without
-// asking first): the error on the bus is the element's own, and names the format and the
-// formats it takes.
+// asking first): the error on the bus is the element's own, and names the format (and the
+// interlace mode, for fields it does not take) and the formats it takes.
 TEST(Refusal, TheElementNamesTheFormatsItTakes) {
-    for (const char* format : {"GRAY16_LE", "v210", "NV12_10LE32"}) {
-        GstElement* pipeline = parse(
-            std::string("appsrc name=source format=time caps=\"video/x-raw,format=") + format +
-            ",width=64,height=48,framerate=10/1\" ! bresenhamscale name=scale ! "
-            "video/x-raw,width=32,height=24 ! fakesink");
+    const struct {
+        const char* caps;
+        const char* named;
+    } cases[] = {
+        {"video/x-raw,format=GRAY16_LE", "format GRAY16_LE"},
+        {"video/x-raw,format=v210", "format v210"},
+        {"video/x-raw,format=NV12_10LE32", "format NV12_10LE32"},
+        {"video/x-raw,format=I420,interlace-mode=mixed", "format I420 interlace-mode mixed"},
+        {"video/x-raw(format:Interlaced),format=I420,interlace-mode=alternate",
+         "format I420 interlace-mode alternate"},
+    };
+    for (const auto& c : cases) {
+        GstElement* pipeline =
+            parse(std::string("appsrc name=source format=time caps=\"") + c.caps +
+                  ",width=64,height=48,framerate=10/1\" ! bresenhamscale name=scale ! "
+                  "video/x-raw,width=32,height=24 ! fakesink");
         ASSERT_NE(pipeline, nullptr);
         GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
         gst_app_src_push_buffer(GST_APP_SRC(source),
@@ -761,12 +1236,50 @@ TEST(Refusal, TheElementNamesTheFormatsItTakes) {
         Outcome outcome;
         play(pipeline, outcome);
         gst_object_unref(pipeline);
-        ASSERT_NE(outcome.error, nullptr) << format;
+        ASSERT_NE(outcome.error, nullptr) << c.caps;
         const std::string message = outcome.error->message;
         for (const std::string& word :
-             {std::string("scale cannot scale"), std::string(format), std::string("NV12,"),
-              std::string("BGRx"), std::string("YUY2"), std::string("videoconvert")})
+             {std::string("scale cannot scale"), std::string(c.named), std::string("NV12,"),
+              std::string("BGRx"), std::string("YUY2"), std::string("videoconvert"),
+              std::string("progressive or interleaved")})
             EXPECT_NE(message.find(word), std::string::npos) << word << " is not in: " << message;
+    }
+}
+
+// Frames too big for GStreamer to lay out (about 4 GiB and more), asked for downstream or
+// arriving from upstream: refused in negotiation with the element's own error, naming the size,
+// where GStreamer would end the stream with not-negotiated alone.
+TEST(Refusal, TheElementNamesSizesGStreamerCannotHold) {
+    const struct {
+        const char* description;
+        const char* words;
+    } cases[] = {
+        {"videotestsrc num-buffers=1 ! video/x-raw,format=I420,width=1,height=1 ! bresenhamscale "
+         "name=scale ! video/x-raw,width=65536,height=65536 ! fakesink",
+         "scale cannot scale I420 frames of 65536x65536"},
+        {"videotestsrc num-buffers=1 ! video/x-raw,format=BGRx,width=64,height=48 ! bresenhamscale "
+         "name=scale ! video/x-raw,width=50000,height=[1,2147483647] ! fakesink",
+         "scale cannot scale BGRx frames of 50000x37500"},
+        {"appsrc name=source format=time caps=\"video/x-raw,format=GRAY8,width=65536,"
+         "height=65536,framerate=10/1\" ! bresenhamscale name=scale ! "
+         "video/x-raw,width=32,height=24 ! fakesink",
+         "scale cannot scale GRAY8 frames of 65536x65536"},
+    };
+    for (const auto& c : cases) {
+        GstElement* pipeline = parse(c.description);
+        ASSERT_NE(pipeline, nullptr);
+        if (GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source")) {
+            gst_app_src_push_buffer(GST_APP_SRC(source),
+                                    gst_buffer_new_allocate(nullptr, 16, nullptr));
+            gst_app_src_end_of_stream(GST_APP_SRC(source));
+            gst_object_unref(source);
+        }
+        Outcome outcome;
+        play(pipeline, outcome);
+        gst_object_unref(pipeline);
+        ASSERT_NE(outcome.error, nullptr) << c.description;
+        EXPECT_NE(std::string(outcome.error->message).find(c.words), std::string::npos)
+            << c.description << ": " << outcome.error->message;
     }
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The plugin module as GStreamer's own tools load it from the build tree (GST_PLUGIN_PATH):
-# gst-inspect-1.0 finds the element, with the licence MIT/X11, shows its example pipelines, and its
-# pad templates list every format; gst-launch-1.0 runs a pipeline through it, and fails with a
-# negotiation error for a format it does not take.
+# gst-inspect-1.0 finds the element, with the licence MIT/X11, shows its example pipelines and how
+# it keeps the picture's shape, and its pad templates list every format; gst-launch-1.0 runs the
+# examples and a pipeline through it, and fails with a negotiation error for a format it does not
+# take.
 set -euo pipefail
 module=$1
 formats="GRAY8 I420 YV12 Y41B Y42B Y444 YUV9 YVU9 A420 GBR GBRA RGBP BGRP NV12 NV21 NV16 NV61 NV24
@@ -19,18 +20,35 @@ grep -q 'n-threads' <<<"$inspect" || fail "no property n-threads"
 grep -Eq '^ +License +MIT/X11$' <<<"$inspect" || fail "the plugin's licence is not MIT/X11"
 grep -q '^  Examples  *gst-launch-1.0 .* ! bresenhamscale ' <<<"$inspect" ||
   fail "no example pipelines in the element's details"
+grep -q "where downstream fixes only the width or the height, the other side follows" <<<"$inspect" ||
+  fail "the description does not say what a side left open becomes"
 for pad in SINK SRC; do
   template=$(sed -n "/$pad template/,/template\|^Element/p" <<<"$inspect")
   for format in $formats; do
     grep -q "(string)$format[ ,}]" <<<"$template" || fail "the $pad template does not list $format"
   done
 done
-# Exactly these formats: no deeper one slips in.
-listed=$(grep -o '(string)[A-Za-z0-9_]*' <<<"$inspect" | sort -u | wc -l)
+# Exactly these formats: no deeper one slips in; and fields interleaved in frames, no others.
+listed=$(grep ' format: ' <<<"$inspect" | grep -o '(string)[A-Za-z0-9_]*' | sort -u | wc -l)
 [ "$listed" -eq "$(wc -w <<<"$formats")" ] || fail "the templates list $listed formats"
+[ "$(grep -c 'interlace-mode: { (string)progressive, (string)interleaved }$' <<<"$inspect")" -eq 2 ] ||
+  fail "the templates do not take progressive and interleaved video alone"
 
 gst-launch-1.0 -q videotestsrc num-buffers=5 ! bresenhamscale n-threads=2 ! \
   video/x-raw,width=1280,height=720 ! fakesink || fail "a pipeline through bresenhamscale failed"
+# The example pipelines as gst-inspect-1.0 shows them, with what they read from (a camera, a
+# file) given as videotestsrc frames of the format such a source gives, and the window as the
+# BGRx frames an X server's ximagesink takes: they run as written between those ends.
+examples=$(grep -o 'gst-launch-1.0 .*! autovideosink$' <<<"$inspect") || fail "no example ends in a sink"
+[ "$(wc -l <<<"$examples")" -eq 2 ] || fail "not two example pipelines: $examples"
+while read -r example; do
+  line=${example/v4l2src/videotestsrc num-buffers=2 ! video/x-raw,format=YUY2,width=640,height=480}
+  line=${line/filesrc location=movie.mp4 ! decodebin/videotestsrc num-buffers=2 ! video/x-raw,format=NV12,width=1280,height=720}
+  line=${line/autovideosink/capsfilter caps=video/x-raw,format=BGRx ! fakesink}
+  [ "$line" != "$example" ] || fail "an example with a source or sink of its own: $example"
+  # shellcheck disable=SC2086 # the pipeline's words, as a shell splits them
+  ${line/gst-launch-1.0/gst-launch-1.0 -q} || fail "the example does not run: $example"
+done <<<"$examples"
 # Refused when the pipeline is linked (element_test.cpp has caps refused in negotiation).
 if out=$(gst-launch-1.0 videotestsrc num-buffers=5 ! video/x-raw,format=GRAY16_LE ! bresenhamscale ! \
   fakesink 2>&1); then

@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: MIT
+#include "frame_plan.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <scaling/image.hpp>
+
+namespace gstreamer_scale {
+
+namespace {
+
+constexpr float kMidpointFraction = 0.5f;
+// Target bytes of a frame per thread that scales it: enough work to outweigh waking a thread,
+// which takes tens of microseconds, so that a small frame is scaled by the streaming thread alone.
+constexpr std::int64_t kBytesPerThread = 1024 * 1024;
+// Packed 4:2:2 luma is made into scratch rows of about this many bytes, then put beside the
+// chroma while both are still in the first-level cache.
+constexpr std::int64_t kLumaChunkBytes = 32 * 1024;
+
+// Rows 0 .. rows - 1 of image cut into at most parts bands of nearly equal height.
+void cutIntoBands(std::vector<Band>& bands, unsigned image, std::int32_t rows, unsigned parts) {
+    const auto n = static_cast<std::int64_t>(std::min<std::int64_t>(parts, rows));
+    for (std::int64_t i = 0; i < n; ++i) {
+        const auto first = static_cast<std::int32_t>(rows * i / n);
+        const auto next = static_cast<std::int32_t>(rows * (i + 1) / n);
+        bands.push_back({image, first, next - first});
+    }
+}
+
+std::int64_t magnitude(std::ptrdiff_t stride) {
+    return stride < 0 ? -std::int64_t{stride} : std::int64_t{stride};
+}
+
+ImageScaling& addImage(Scaler& scaler, guint plane, std::int32_t channels, unsigned widthShift,
+                       unsigned heightShift, std::int32_t sw, std::int32_t sh, std::int32_t tw,
+                       std::int32_t th) {
+    auto image = std::make_unique<ImageScaling>();
+    image->plane = plane;
+    image->channels = channels;
+    image->widthShift = widthShift;
+    image->heightShift = heightShift;
+    image->sourceWidth = sw;
+    image->sourceHeight = sh;
+    image->targetWidth = tw;
+    image->targetHeight = th;
+    image->plan = scaling::makeImagePlan(sw, sh, tw, th, channels, kMidpointFraction);
+    if (!image->plan)
+        throw std::bad_alloc();
+    scaler.images.push_back(std::move(image));
+    return *scaler.images.back();
+}
+
+// The plane row of the image's first row in the source frame: that of the picture's first row
+// (its own first row, for a field) where the image's rows are subsampled. Interleaved fields'
+// subsampled rows alternate between the fields as the framework lays them out: a plane row of
+// 2^heightShift fields' rows down holds the samples of every 2 * 2^heightShift rows of a field.
+std::ptrdiff_t sourceFirstRow(const ImageScaling& image, const FramePlanes& frame) {
+    if (image.rowStep == 1)
+        return frame.sourceY >> image.heightShift;
+    const std::int32_t row = frame.sourceY + image.firstRow;
+    return ((row >> (image.heightShift + 1)) << 1) + (row & 1);
+}
+
+// The image's first sample of the picture in the source frame: a subsampled image's picture
+// starts at the sample that covers the picture's first pixel.
+const std::uint8_t* sourceOrigin(const ImageScaling& image, const FramePlanes& frame) {
+    return frame.source[image.plane] +
+           sourceFirstRow(image, frame) * frame.sourceStride[image.plane] +
+           std::ptrdiff_t{frame.sourceX >> image.widthShift} * image.channels;
+}
+
+// Bytes from one of the image's rows to its next in the source and in the target.
+std::ptrdiff_t sourceRowBytes(const ImageScaling& image, const FramePlanes& frame) {
+    return frame.sourceStride[image.plane] * image.rowStep;
+}
+std::ptrdiff_t targetRowBytes(const ImageScaling& image, const FramePlanes& frame) {
+    return frame.targetStride[image.plane] * image.rowStep;
+}
+
+// The image's target row `row`.
+std::uint8_t* targetRow(const ImageScaling& image, const FramePlanes& frame, std::int32_t row) {
+    return frame.target[image.plane] + image.firstRow * frame.targetStride[image.plane] +
+           row * targetRowBytes(image, frame);
+}
+
+// Band's rows of an image, read from and written to the frame in place.
+void scaleBand(const ImageScaling& image, const FramePlanes& frame, std::int32_t first,
+               std::int32_t count) {
+    const scaling::SourceImage source{sourceOrigin(image, frame), image.sourceWidth,
+                                      image.sourceHeight, image.channels,
+                                      sourceRowBytes(image, frame)};
+    const scaling::TargetImage target{targetRow(image, frame, first), image.targetWidth, count,
+                                      image.channels, targetRowBytes(image, frame)};
+    scaling::scaleImageRows(image.plan, target, source, 0, first);
+}
+
+// The luma bytes of width 2-byte pixels from luma into row, eight bytes at a time through a mask
+// (a loop the compiler makes vector code of, where a byte-by-byte one with a step of 2 stays
+// scalar and costs more than both scaling passes).
+void putLuma(std::uint8_t* row, const std::uint8_t* luma, std::int32_t width, unsigned lumaByte) {
+    std::uint8_t pattern[8];
+    for (unsigned i = 0; i < 8; ++i)
+        pattern[i] = i % 2 == lumaByte ? 0xff : 0;
+    std::uint64_t mask;
+    std::memcpy(&mask, pattern, sizeof mask);
+    const std::size_t bytes = std::size_t(width) * 2;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t target, source;
+        std::memcpy(&target, row + i, 8);
+        std::memcpy(&source, luma + i, 8);
+        target = (target & ~mask) | (source & mask);
+        std::memcpy(row + i, &target, 8);
+    }
+    for (i += lumaByte; i < bytes; i += 2)
+        row[i] = luma[i];
+}
+
+void scalePacked422Band(Scaler& scaler, unsigned bandIndex, const FramePlanes& frame) {
+    Packed422& packed = *scaler.packed422;
+    const Band& band = scaler.bands[bandIndex];
+    const ImageScaling& chroma = *scaler.images[band.image];
+    const ImageScaling& luma = *scaler.images[band.image + 1];
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t{luma.targetWidth} * 2;
+    // The band's own rows, which no other thread touches.
+    std::uint8_t* scratch =
+        packed.scratch.data() + std::ptrdiff_t{bandIndex} * packed.chunkRows * rowBytes;
+    const scaling::SourceImage lumaSource{sourceOrigin(luma, frame), luma.sourceWidth,
+                                          luma.sourceHeight, 2, sourceRowBytes(luma, frame)};
+    for (std::int32_t first = band.first; first < band.first + band.count;
+         first += packed.chunkRows) {
+        const std::int32_t count = std::min(packed.chunkRows, band.first + band.count - first);
+        scaleBand(chroma, frame, first, count);
+        scaling::scaleImageRows(luma.plan, {scratch, luma.targetWidth, count, 2, rowBytes},
+                                lumaSource, 0, first);
+        for (std::int32_t r = 0; r < count; ++r)
+            putLuma(targetRow(luma, frame, first + r), scratch + r * rowBytes, luma.targetWidth,
+                    packed.lumaByte);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInfo* outInfo,
+                                   unsigned threads) {
+    auto scaler = std::make_unique<Scaler>();
+    scaler->sourceWidth = GST_VIDEO_INFO_WIDTH(inInfo);
+    scaler->sourceHeight = GST_VIDEO_INFO_HEIGHT(inInfo);
+    const GstVideoFormatInfo* format = inInfo->finfo;
+    // Interleaved fields are images of every other row, each scaled on its own.
+    const std::int32_t fields =
+        GST_VIDEO_INFO_INTERLACE_MODE(inInfo) == GST_VIDEO_INTERLACE_MODE_INTERLEAVED ? 2 : 1;
+    // The rows of field `field` of a plane whose samples are 2^heightShift rows of a frame of
+    // `height` rows apart: every field is an image of its own, subsampled as the frame is (as
+    // the framework lays out interlaced 4:2:0, whose chroma of a frame of 10 rows is 3 rows a
+    // field, one more than the plane's 5 rows split).
+    auto fieldRows = [fields](std::int32_t height, unsigned heightShift, std::int32_t field) {
+        const std::int32_t rows = (height - field + fields - 1) / fields;
+        return (rows + (1 << heightShift) - 1) >> heightShift;
+    };
+    // The image of field `field` of a plane's samples, sw x (frame rows sh) to tw x (th); none
+    // where the field has no target rows.
+    auto addField = [&](std::int32_t field, guint plane, std::int32_t channels, unsigned widthShift,
+                        unsigned heightShift, std::int32_t sw, std::int32_t sh, std::int32_t tw,
+                        std::int32_t th) {
+        const std::int32_t sourceRows = fieldRows(sh, heightShift, field);
+        const std::int32_t targetRows = fieldRows(th, heightShift, field);
+        if (targetRows == 0)
+            return;
+        if (sourceRows == 0)
+            throw FieldWithoutRows("a field of a frame of " + std::to_string(sh) +
+                                   " rows has none");
+        ImageScaling& image = addImage(*scaler, plane, channels, widthShift, heightShift, sw,
+                                       sourceRows, tw, targetRows);
+        image.firstRow = field;
+        image.rowStep = fields;
+    };
+    if (GST_VIDEO_FORMAT_INFO_PSTRIDE(format, 0) == 2 && GST_VIDEO_INFO_N_PLANES(inInfo) == 1) {
+        // Packed 4:2:2: luma (component 0) every 2 bytes, each chroma every 4. The two views
+        // have the same rows, so each field's chroma view is followed by its luma view.
+        auto packed = std::make_unique<Packed422>();
+        packed->lumaByte = GST_VIDEO_FORMAT_INFO_POFFSET(format, 0);
+        const std::int32_t sh = GST_VIDEO_INFO_HEIGHT(inInfo);
+        const std::int32_t th = GST_VIDEO_INFO_HEIGHT(outInfo);
+        for (std::int32_t field = 0; field < fields; ++field) {
+            addField(field, 0, 4, 1, 0, GST_VIDEO_INFO_COMP_WIDTH(inInfo, 1), sh,
+                     GST_VIDEO_INFO_COMP_WIDTH(outInfo, 1), th);
+            addField(field, 0, 2, 0, 0, GST_VIDEO_INFO_WIDTH(inInfo), sh,
+                     GST_VIDEO_INFO_WIDTH(outInfo), th);
+        }
+        const ImageScaling& luma = *scaler->images[1];  // the first field's, the larger
+        const std::int64_t rowBytes = std::int64_t{luma.targetWidth} * 2;
+        packed->chunkRows = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(kLumaChunkBytes / rowBytes, 1, luma.targetHeight));
+        scaler->packed422 = std::move(packed);
+    } else {
+        for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(inInfo); ++p) {
+            // The first component stored in the plane gives its size; its pixel stride is the
+            // plane's channel count, padding bytes (RGBx) counted as a channel.
+            guint c = 0;
+            while (GST_VIDEO_FORMAT_INFO_PLANE(format, c) != p)
+                ++c;
+            for (std::int32_t field = 0; field < fields; ++field)
+                addField(field, p, GST_VIDEO_FORMAT_INFO_PSTRIDE(format, c),
+                         GST_VIDEO_FORMAT_INFO_W_SUB(format, c),
+                         GST_VIDEO_FORMAT_INFO_H_SUB(format, c),
+                         GST_VIDEO_INFO_COMP_WIDTH(inInfo, c), GST_VIDEO_INFO_HEIGHT(inInfo),
+                         GST_VIDEO_INFO_COMP_WIDTH(outInfo, c), GST_VIDEO_INFO_HEIGHT(outInfo));
+        }
+    }
+    scaler->outputBytes = GST_VIDEO_INFO_SIZE(outInfo);
+    cutBands(*scaler, threads);
+    return scaler;
+}
+
+void cutBands(Scaler& scaler, unsigned threads) {
+    // Made aside and then swapped in, so that a failure leaves the scaler as it was.
+    std::vector<Band> bands;
+    std::vector<std::uint8_t> scratch;
+    // Packed 4:2:2 bands are cut from the chroma view of each pair, planes' from every image.
+    const std::size_t step = scaler.packed422 ? 2 : 1;
+    for (std::size_t i = 0; i < scaler.images.size(); i += step)
+        cutIntoBands(bands, static_cast<unsigned>(i), scaler.images[i]->targetHeight, threads);
+    if (scaler.packed422) {
+        const std::int64_t rowBytes = std::int64_t{scaler.images[1]->targetWidth} * 2;
+        scratch.resize(bands.size() * std::size_t(scaler.packed422->chunkRows) *
+                       std::size_t(rowBytes));
+    }
+    scaler.bands.swap(bands);
+    if (scaler.packed422)
+        scaler.packed422->scratch.swap(scratch);
+    scaler.threads = threads;
+    scaler.helpers = static_cast<unsigned>(
+        std::clamp<std::int64_t>((scaler.outputBytes + kBytesPerThread - 1) / kBytesPerThread, 1,
+                                 threads) -
+        1);
+}
+
+bool stridesFit(const Scaler& scaler, const FramePlanes& frame) {
+    for (const auto& image : scaler.images) {
+        const std::int64_t sourceRow =
+            (std::int64_t{frame.sourceX >> image->widthShift} + image->sourceWidth) *
+            image->channels;
+        const std::int64_t targetRow = std::int64_t{image->targetWidth} * image->channels;
+        if (magnitude(frame.sourceStride[image->plane]) < sourceRow ||
+            magnitude(frame.targetStride[image->plane]) < targetRow)
+            return false;
+    }
+    return true;
+}
+
+void frameRows(const GstVideoFrame* frame, std::int64_t rows[GST_VIDEO_MAX_PLANES]) {
+    const guint planes = GST_VIDEO_FRAME_N_PLANES(frame);
+    const std::int64_t size = std::int64_t(gst_buffer_get_size(frame->buffer));
+    for (guint p = 0; p < planes; ++p) {
+        rows[p] = 0;
+        for (guint c = 0; c < GST_VIDEO_FRAME_N_COMPONENTS(frame); ++c)
+            if (GST_VIDEO_FRAME_COMP_PLANE(frame, c) == p)
+                rows[p] = GST_VIDEO_FRAME_COMP_HEIGHT(frame, c);
+        // Rows past those, up to the next plane or the buffer's end, where the planes lie one
+        // after the other in the buffer's bytes (offsets of the video meta, or the caps').
+        const std::int64_t stride = GST_VIDEO_FRAME_PLANE_STRIDE(frame, p);
+        const std::int64_t start = std::int64_t(GST_VIDEO_FRAME_PLANE_OFFSET(frame, p));
+        if (stride <= 0 || gst_buffer_n_memory(frame->buffer) != 1)
+            continue;
+        std::int64_t end = size;
+        for (guint q = 0; q < planes; ++q) {
+            const std::int64_t other = std::int64_t(GST_VIDEO_FRAME_PLANE_OFFSET(frame, q));
+            if (other > start)
+                end = std::min(end, other);
+        }
+        rows[p] = std::max(rows[p], (end - start) / stride);
+    }
+}
+
+bool sourceRowsFit(const Scaler& scaler, const FramePlanes& frame) {
+    for (const auto& image : scaler.images) {
+        const std::int64_t last = std::int64_t{sourceFirstRow(*image, frame)} +
+                                  std::int64_t{image->sourceHeight - 1} * image->rowStep;
+        if (last >= frame.sourceRows[image->plane])
+            return false;
+    }
+    return true;
+}
+
+bool targetRowsFit(const Scaler& scaler, const FramePlanes& frame) {
+    for (const auto& image : scaler.images) {
+        const std::int64_t last =
+            image->firstRow + std::int64_t{image->targetHeight - 1} * image->rowStep;
+        if (last >= frame.targetRows[image->plane])
+            return false;
+    }
+    return true;
+}
+
+void scaleFrame(Scaler& scaler, const FramePlanes& frame, BandPool& pool) {
+    auto scale = [&scaler, &frame](unsigned i) {
+        if (scaler.packed422) {
+            scalePacked422Band(scaler, i, frame);
+            return;
+        }
+        const Band& band = scaler.bands[i];
+        scaleBand(*scaler.images[band.image], frame, band.first, band.count);
+    };
+    pool.run(static_cast<unsigned>(scaler.bands.size()), scale, scaler.helpers);
+}
+
+}  // namespace gstreamer_scale
