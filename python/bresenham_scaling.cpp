@@ -5,18 +5,20 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "array_image.hpp"
 #include "scaling/image.hpp"
 #include "scaling/plan.hpp"
+#include "scaling/thread_pool.hpp"
 
 namespace py = pybind11;
 using bresenham_python::ArrayImage;
@@ -44,44 +46,77 @@ PlanHandle makePlan(Size source, Size target, std::int32_t channels) {
     return plan;
 }
 
-// Target rows in `bands` bands of near-equal height, one on the calling thread and each other on a
-// thread of its own. A thread that cannot be started leaves its band to the calling thread: the
-// bytes are the same either way.
+// The threads every call with threads > 1 shares: made at the first such call, with the GIL held,
+// and kept to the end (its workers never touch Python). A child of fork() holds none of the
+// parent's workers, so it makes a pool of its own.
+scaling::ThreadPool& sharedPool() {
+    static scaling::ThreadPool* pool = nullptr;
+    static pid_t owner = 0;
+    if (pool == nullptr || owner != getpid()) {
+        pool = new scaling::ThreadPool(0);
+        owner = getpid();
+    }
+    return *pool;
+}
+
+// A thread takes part only for this many target bytes or more: below that, waking it costs more
+// than the bytes take to scale (the wake-up call alone about 10 us on a virtual machine, the woken
+// thread running some 40 us later when it was asleep), so more threads never make a small target
+// slower. Measured with bench/python_threads_bench.py.
+const std::int64_t kThreadBytes = 256 * 1024;
+// Bands per thread: each thread takes the next band left, so one that starts late takes less.
+const std::int64_t kBandsPerThread = 2;
+
+// How a call is cut up: bands of the target and the threads that take them.
+struct Split {
+    std::int32_t bands;
+    unsigned threads;
+};
+
+// Target rows in split.bands bands of near-equal height on the shared pool, on at most
+// split.threads threads, the calling one among them.
 void scaleBands(const scaling::ScalePlan* plan, const scaling::TargetImage& target,
-                const scaling::SourceImage& source, std::int32_t bands) {
-    const auto band = [&](std::int32_t index) {
-        const std::int64_t first = std::int64_t{target.height} * index / bands;
-        const std::int64_t next = std::int64_t{target.height} * (index + 1) / bands;
+                const scaling::SourceImage& source, Split split) {
+    auto band = [&](unsigned index) {
+        const std::int64_t first = std::int64_t{target.height} * index / split.bands;
+        const std::int64_t next = std::int64_t{target.height} * (index + 1) / split.bands;
         scaling::TargetImage rows = target;
         rows.data = target.data + first * target.stride;
         rows.height = static_cast<std::int32_t>(next - first);
         scaling::scaleImageRows(plan, rows, source, 0, static_cast<std::int32_t>(first));
     };
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(bands - 1));
-    std::vector<std::int32_t> leftOver;
-    for (std::int32_t index = 1; index < bands; ++index) {
-        try {
-            workers.emplace_back(band, index);
-        } catch (const std::system_error&) {
-            leftOver.push_back(index);
-        }
+    if (split.bands == 1) {
+        band(0);
+        return;
     }
-    band(0);
-    for (const std::int32_t index : leftOver) {
-        band(index);
-    }
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
+    sharedPool().run(static_cast<unsigned>(split.bands), band, split.threads);
 }
 
-std::int32_t bandsFor(py::handle threads, std::int32_t targetHeight) {
+std::int64_t threadsArgument(py::handle threads) {
     const std::int64_t count = bresenham_python::integerArgument(threads, "threads");
     if (count < 1) {
         throw py::value_error("threads: expected at least 1, got " + std::to_string(count));
     }
-    return count < targetHeight ? static_cast<std::int32_t>(count) : targetHeight;
+    return count;
+}
+
+// The threads for `threads` asked: no more than the pool's, nor than the target's bytes pay for
+// (kThreadBytes each). Called with the GIL held, as it may make the pool.
+unsigned threadsFor(std::int64_t threads, std::int64_t bytes) {
+    if (threads == 1 || bytes < 2 * kThreadBytes) {
+        return 1;
+    }
+    return static_cast<unsigned>(
+        std::min({threads, std::int64_t{sharedPool().threads()}, bytes / kThreadBytes}));
+}
+
+Split splitFor(std::int64_t threads, Size size, std::int32_t channels) {
+    const unsigned used = threadsFor(threads, std::int64_t{size.width} * size.height * channels);
+    if (used == 1) {
+        return {1, 1};
+    }
+    return {static_cast<std::int32_t>(std::min<std::int64_t>(size.height, kBandsPerThread * used)),
+            used};
 }
 
 // The checked arguments of one call, and the array the result goes to.
@@ -89,7 +124,7 @@ struct Call {
     ArrayImage image;
     py::array result;
     scaling::TargetImage target;
-    std::int32_t bands;
+    Split split;
 };
 
 // The shape an image must have: a Scaler's source size and channel count.
@@ -100,7 +135,7 @@ struct Expected {
 
 Call prepare(py::handle imageArgument, Size size, py::handle out, py::handle threads,
              const Expected* expected = nullptr) {
-    Call call{ArrayImage::describe(imageArgument, "image"), {}, {}, 1};
+    Call call{ArrayImage::describe(imageArgument, "image"), {}, {}, {1, 1}};
     if (expected != nullptr && !call.image.has(expected->size, expected->channels)) {
         throw py::value_error("image: " + call.image.describedShape() + ", expected width " +
                               std::to_string(expected->size.width) + ", height " +
@@ -109,7 +144,7 @@ Call prepare(py::handle imageArgument, Size size, py::handle out, py::handle thr
                               " channel(s), as this Scaler was made for");
     }
     const std::vector<py::ssize_t> shape = call.image.resultShape(size);
-    call.bands = bandsFor(threads, size.height);
+    const std::int64_t threadCount = threadsArgument(threads);
     if (!out.is_none()) {
         call.result = bresenham_python::checkedOut(out, shape, call.image);
     }
@@ -119,20 +154,21 @@ Call prepare(py::handle imageArgument, Size size, py::handle out, py::handle thr
         call.result = bresenham_python::newResult(shape);
     }
     call.target = bresenham_python::targetOf(call.result, size, call.image.channels());
+    call.split = splitFor(threadCount, size, call.image.channels());
     return call;
 }
 
 py::array scale(py::handle image, py::handle size, py::handle out, py::handle threads) {
     Call call = prepare(image, bresenham_python::sizeArgument(size, "size"), out, threads);
     const scaling::SourceImage source = call.image.source();
-    if (call.bands == 1) {
+    if (call.split.bands == 1) {
         py::gil_scoped_release unlocked;
         scaling::scaleImage(call.target, source, kMidpoint);
     } else {
         const PlanHandle plan = makePlan({source.width, source.height},
                                          {call.target.width, call.target.height}, source.channels);
         py::gil_scoped_release unlocked;
-        scaleBands(plan.get(), call.target, source, call.bands);
+        scaleBands(plan.get(), call.target, source, call.split);
     }
     return call.result;
 }
@@ -152,7 +188,7 @@ class Scaler {
         {
             // Scoped: the result is returned, and its reference counted, with the GIL held.
             py::gil_scoped_release unlocked;
-            scaleBands(plan_.get(), call.target, source, call.bands);
+            scaleBands(plan_.get(), call.target, source, call.split);
         }
         return call.result;
     }
@@ -206,8 +242,11 @@ first. Other dtypes are refused, never converted. Only the selected pixels of a 
 out= is written only at its own pixels.
 
 Threads: the GIL is released while the library scales, so calls from several Python threads run
-at once; threads=n cuts the target into n bands of rows of one plan and scales them on n threads.
-The functions keep no state; a Scaler may be called from several threads at once.
+at once. threads=n scales bands of the target's rows, through one plan, on at most n threads: the
+calling one and the workers of one pool the module keeps from its first such call on (as many
+threads as the processors the process may run on, less the caller), so no thread is started per
+call. A thread takes part only for each 256 KiB of target, so a small target is scaled on the
+calling thread alone, as with threads=1. A Scaler may be called from several threads at once.
 
 Errors: every argument is checked before any work. A wrong type or dtype raises TypeError, a wrong
 shape, size, layout or overlap ValueError, each naming the argument and what was expected; no
@@ -228,8 +267,8 @@ out: None, or a writeable uint8 array of the result's shape, (height, width) for
   (height, width, channels) for a 3-D one, with pixels packed along its rows (strides[-1] == 1,
   strides[1] == channels; any row stride, e.g. a region of a larger canvas). Only its pixels are
   written. It must not share memory with image. It is returned.
-threads: the number of threads (at least 1) that scale bands of the target; more threads than
-  target rows are not used.
+threads: at most this many threads (at least 1) scale bands of the target: no more than the
+  processors, and one per 256 KiB of target (a smaller target stays on the calling thread).
 
 The result's channel c is exactly what the library's scalePlane makes of channel c of image as a
 gap-free plane (see the module's help for the stepping and the midpoint blend).

@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
-"""What a long-running Python program relies on: no reference or memory kept per call, calls
-from several Python threads at once, the GIL free while the library works, the stub in step."""
+"""What a long-running Python program relies on: no reference or memory kept per call, no thread
+started per call, calls from several Python threads at once, the GIL free while the library
+works, a forked child that scales too, the stub in step."""
 
 import ast
 import inspect
+import os
 import pathlib
 import sys
 import threading
@@ -16,7 +18,7 @@ import bresenham_scaling as bs
 from conftest import UNDER_SANITIZERS, random_image, reference
 
 CALLS = 10_000
-# Calls that start threads (about 0.1 ms each on the development machine) are counted fewer times.
+# Calls on threads (each waking the pool's) are counted fewer times.
 THREAD_CALLS = 1_000
 
 
@@ -33,6 +35,7 @@ def refused(call):
 def test_references_and_memory_stay_flat_over_many_calls(rng):
     image = random_image(rng, (12, 10, 3))[::-1, 1:]
     out = np.empty((5, 7, 3), np.uint8)
+    large_out = np.empty((500, 600, 3), np.uint8)
     scaler = bs.Scaler((9, 12), (7, 5), 3)
     size = (7, 5)
     calls = [
@@ -40,6 +43,9 @@ def test_references_and_memory_stay_flat_over_many_calls(rng):
         (CALLS, lambda: bs.scale(image, size, out=out)),
         (CALLS, lambda: bs.scale(image[:, ::-1], size, out=out)),
         (THREAD_CALLS, lambda: bs.scale(image, size, out=out, threads=2)),
+        # Targets large enough for bands on the pool's threads (small ones are left to one).
+        (THREAD_CALLS, lambda: bs.scale(image, (600, 500), out=large_out, threads=2)),
+        (THREAD_CALLS, lambda: bs.Scaler((9, 12), (600, 500), 3)(image, threads=3)),
         (CALLS, lambda: scaler(image, out=out)),
         (CALLS, lambda: scaler(image)),
         (CALLS, lambda: bs.Scaler((9, 12), size, 3)(image)),
@@ -76,9 +82,9 @@ def resident_bytes():
                     "quarantine, so the resident size shows no leak there")
 def test_plans_are_given_back():
     # Plans live outside Python's heap: tracemalloc cannot see them, the resident size can.
-    # Each of these takes several bytes per target sample, about 300 KiB.
+    # Each of these takes several bytes per target sample, some 300 KiB.
     image = np.zeros((2, 2, 4), np.uint8)
-    calls = [lambda: bs.scale(image, (16384, 2), threads=2),
+    calls = [lambda: bs.scale(image, (16384, 8), threads=2),  # 512 KiB: two threads, a plan
              lambda: bs.Scaler((2, 2), (16384, 2), 4)]
     for call in calls:
         for _ in range(100):
@@ -87,6 +93,63 @@ def test_plans_are_given_back():
         for _ in range(1000):
             call()
         assert resident_bytes() - before < 64 * 2**20
+
+
+def test_calls_on_threads_start_no_thread(rng):
+    # A thread of the test's own lists the process's threads while the calls run (each lets go
+    # of the GIL): a thread started and ended within a call shows up there as a new one.
+    image = random_image(rng, (480, 640, 3))
+    size = (1280, 960)  # 3.7 MB, which the calls cut into bands for the pool's threads
+    expected = bs.scale(image, size)
+    scaler = bs.Scaler((640, 480), size, 3)
+    out = np.empty_like(expected)
+    seen = set()
+    calling = threading.Event()
+    finished = threading.Event()
+
+    def watch():
+        calling.wait()
+        while not finished.is_set():
+            seen.update(os.listdir("/proc/self/task"))
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    try:
+        bs.scale(image, size, out=out, threads=4)  # the pool is made by the first call using it
+        before = set(os.listdir("/proc/self/task"))
+        calling.set()
+        for threads in (2, 4, 10**9):
+            for _ in range(100):
+                bs.scale(image, size, out=out, threads=threads)
+                scaler(image, out=out, threads=threads)
+    finally:
+        calling.set()
+        finished.set()
+        watcher.join()
+    # Only new threads count: one of an earlier test may still be on its way out in before.
+    assert seen - before == set()
+    np.testing.assert_array_equal(out, expected)
+
+
+def test_a_forked_child_scales_on_threads(rng):
+    # The child holds none of the pool's threads that the parent made before the fork.
+    image = random_image(rng, (480, 640, 3))
+    size = (1280, 960)
+    expected = bs.scale(image, size)
+    bs.scale(image, size, threads=4)
+    child = os.fork()
+    if child == 0:
+        code = 1
+        try:
+            scaler = bs.Scaler((640, 480), size, 3)
+            if all(np.array_equal(call(), expected) for call in (
+                    lambda: bs.scale(image, size, threads=4),
+                    lambda: scaler(image, threads=3))):
+                code = 0
+        finally:
+            os._exit(code)
+    _, status = os.waitpid(child, 0)
+    assert os.waitstatus_to_exitcode(status) == 0
 
 
 def test_calls_from_python_threads_at_once_give_each_its_own_bytes(rng):
