@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "array_image.hpp"
+#include "call_arguments.hpp"
 #include "scaling/image.hpp"
 #include "scaling/plan.hpp"
 #include "scaling/thread_pool.hpp"
@@ -123,8 +124,9 @@ Split splitFor(std::int64_t threads, Size size, std::int32_t channels) {
 struct Call {
     ArrayImage image;
     py::array result;
-    scaling::TargetImage target;
-    Split split;
+    scaling::TargetImage target;       // the result's first frame
+    std::ptrdiff_t targetFrameStride;  // from one frame of the result to the next
+    Split split;                       // the bands of an image, or the frames of a stack
 };
 
 // The shape an image must have: a Scaler's source size and channel count.
@@ -133,9 +135,19 @@ struct Expected {
     std::int32_t channels;
 };
 
+bool stackArgument(py::handle stack) {
+    if (!PyBool_Check(stack.ptr())) {
+        throw py::type_error("stack: expected True or False, got " +
+                             std::string(py::str(py::type::handle_of(stack).attr("__name__"))));
+    }
+    return stack.ptr() == Py_True;
+}
+
+// out, threads and stack may be null: not given.
 Call prepare(py::handle imageArgument, Size size, py::handle out, py::handle threads,
-             const Expected* expected = nullptr) {
-    Call call{ArrayImage::describe(imageArgument, "image"), {}, {}, {1, 1}};
+             py::handle stack, const Expected* expected = nullptr) {
+    const bool stacked = stack.ptr() != nullptr && stackArgument(stack);
+    Call call{ArrayImage::describe(imageArgument, "image", stacked), {}, {}, 0, {1, 1}};
     if (expected != nullptr && !call.image.has(expected->size, expected->channels)) {
         throw py::value_error("image: " + call.image.describedShape() + ", expected width " +
                               std::to_string(expected->size.width) + ", height " +
@@ -144,31 +156,89 @@ Call prepare(py::handle imageArgument, Size size, py::handle out, py::handle thr
                               " channel(s), as this Scaler was made for");
     }
     const std::vector<py::ssize_t> shape = call.image.resultShape(size);
-    const std::int64_t threadCount = threadsArgument(threads);
-    if (!out.is_none()) {
+    const std::int64_t threadCount = threads.ptr() != nullptr ? threadsArgument(threads) : 1;
+    const bool hasOut = out.ptr() != nullptr && !out.is_none();
+    if (hasOut) {
         call.result = bresenham_python::checkedOut(out, shape, call.image);
     }
     // Every argument is checked: the work starts here.
     call.image.takeInPlaceOrCopy();
-    if (out.is_none()) {
+    if (!hasOut) {
         call.result = bresenham_python::newResult(shape);
     }
-    call.target = bresenham_python::targetOf(call.result, size, call.image.channels());
-    call.split = splitFor(threadCount, size, call.image.channels());
+    call.target = bresenham_python::targetOf(call.result, call.image, size);
+    const py::ssize_t frames = call.image.frames();
+    if (frames == 0) {
+        call.split = {1, 1};  // an empty stack: an empty result, nothing to scale
+    } else if (call.image.stacked() && frames > 1) {
+        call.targetFrameStride = call.result.strides(0);
+        const std::int64_t bytes = call.image.frameBytes(size) * frames;
+        const unsigned used = threadsFor(std::min<std::int64_t>(threadCount, frames), bytes);
+        call.split = {1, used};
+    } else {
+        call.split = splitFor(threadCount, size, call.image.channels());
+    }
     return call;
 }
 
-py::array scale(py::handle image, py::handle size, py::handle out, py::handle threads) {
-    Call call = prepare(image, bresenham_python::sizeArgument(size, "size"), out, threads);
-    const scaling::SourceImage source = call.image.source();
-    if (call.split.bands == 1) {
-        py::gil_scoped_release unlocked;
-        scaling::scaleImage(call.target, source, kMidpoint);
+// Scales what prepare checked, with the GIL released: an image in bands, or a stack frame by
+// frame, each frame one job for the pool's threads. plan is null where the image is scaled on
+// the calling thread in one piece.
+void scaleCall(const Call& call, const scaling::ScalePlan* plan) {
+    py::gil_scoped_release unlocked;
+    if (!call.image.stacked() || call.image.frames() == 1) {
+        if (plan == nullptr) {
+            scaling::scaleImage(call.target, call.image.source(), kMidpoint);
+        } else {
+            scaleBands(plan, call.target, call.image.source(), call.split);
+        }
+        return;
+    }
+    auto frame = [&](unsigned index) {
+        scaling::TargetImage target = call.target;
+        target.data += std::ptrdiff_t(index) * call.targetFrameStride;
+        if (plan == nullptr) {
+            scaling::scaleImage(target, call.image.source(index), kMidpoint);
+        } else {
+            scaling::scaleImageRows(plan, target, call.image.source(index), 0, 0);
+        }
+    };
+    const auto frames = static_cast<unsigned>(call.image.frames());
+    if (call.split.threads == 1) {
+        for (unsigned index = 0; index < frames; ++index) {
+            frame(index);
+        }
     } else {
+        sharedPool().run(frames, frame, call.split.threads);
+    }
+}
+
+// Whether scale() makes a plan: for bands, or for the frames of a stack, which share it.
+bool wantsPlan(const Call& call) {
+    return (call.image.stacked() && call.image.frames() > 1) || call.split.bands > 1;
+}
+
+using bresenham_python::bindArguments;
+using bresenham_python::Parameter;
+
+py::array scale(const py::args& args, const py::kwargs& kwargs) {
+    py::handle values[5];
+    bindArguments("scale()", args, kwargs,
+                  {{"image", true, false},
+                   {"size", true, false},
+                   {"out", false, true},
+                   {"threads", false, true},
+                   {"stack", false, true}},
+                  values);
+    Call call = prepare(values[0], bresenham_python::sizeArgument(values[1], "size"), values[2],
+                        values[3], values[4]);
+    if (wantsPlan(call)) {
+        const scaling::SourceImage source = call.image.source();
         const PlanHandle plan = makePlan({source.width, source.height},
                                          {call.target.width, call.target.height}, source.channels);
-        py::gil_scoped_release unlocked;
-        scaleBands(plan.get(), call.target, source, call.split);
+        scaleCall(call, plan.get());
+    } else {
+        scaleCall(call, nullptr);
     }
     return call.result;
 }
@@ -181,15 +251,26 @@ class Scaler {
           channels_(bresenham_python::channelsArgument(channels)),
           plan_(makePlan(source_, target_, channels_)) {}
 
-    py::array operator()(py::handle image, py::handle out, py::handle threads) const {
+    static Scaler fromArguments(const py::args& args, const py::kwargs& kwargs) {
+        py::handle values[3];
+        bindArguments(
+            "Scaler()", args, kwargs,
+            {{"source_size", true, false}, {"target_size", true, false}, {"channels", true, false}},
+            values);
+        return Scaler(values[0], values[1], values[2]);
+    }
+
+    py::array call(const py::args& args, const py::kwargs& kwargs) const {
+        py::handle values[4];
+        bindArguments("Scaler.__call__()", args, kwargs,
+                      {{"image", true, false},
+                       {"out", false, true},
+                       {"threads", false, true},
+                       {"stack", false, true}},
+                      values);
         const Expected expected{source_, channels_};
-        Call call = prepare(image, target_, out, threads, &expected);
-        const scaling::SourceImage source = call.image.source();
-        {
-            // Scoped: the result is returned, and its reference counted, with the GIL held.
-            py::gil_scoped_release unlocked;
-            scaleBands(plan_.get(), call.target, source, call.split);
-        }
+        const Call call = prepare(values[0], target_, values[1], values[2], values[3], &expected);
+        scaleCall(call, plan_.get());
         return call.result;
     }
 
@@ -220,9 +301,10 @@ PYBIND11_MODULE(bresenham_scaling, module) {
     module.doc() = R"doc(Exact integer Bresenham-style scaling of uint8 numpy arrays.
 
 An image is a uint8 array of shape (height, width) or (height, width, channels) with 1 to 4
-interleaved channels (grey, a chroma pair, RGB, RGBA, ...). Sizes are given as (width, height),
-the order cv2.resize and PIL use. The result is a new C-contiguous array of the same number of
-dimensions and channels, or the array passed as out=.
+interleaved channels (grey, a chroma pair, RGB, RGBA, ...). A stack of frames, (frames, height,
+width, channels), or (frames, height, width) with stack=True, is scaled frame by frame in one
+call. Sizes are given as (width, height), the order cv2.resize and PIL use. The result is a new
+C-contiguous array of the same number of dimensions and channels, or the array passed as out=.
 
 Exact: channel c of the result is, byte for byte, what the library's scalePlane makes of channel c
 taken on its own as a gap-free plane, and the same on every processor. There is no rounding mode
@@ -246,29 +328,37 @@ at once. threads=n scales bands of the target's rows, through one plan, on at mo
 calling one and the workers of one pool the module keeps from its first such call on (as many
 threads as the processors the process may run on, less the caller), so no thread is started per
 call. A thread takes part only for each 256 KiB of target, so a small target is scaled on the
-calling thread alone, as with threads=1. A Scaler may be called from several threads at once.
+calling thread alone, as with threads=1. The frames of a stack are the jobs of the pool's
+threads, one frame at a time each. A Scaler may be called from several threads at once; it
+pickles as its sizes and channel count, so it can be sent to another process.
 
 Errors: every argument is checked before any work. A wrong type or dtype raises TypeError, a wrong
-shape, size, layout or overlap ValueError, each naming the argument and what was expected; no
-memory for the result or a plan raises MemoryError.
+shape, size, layout or overlap ValueError, each naming the argument and what was expected; a
+misspelt, missing, repeated or misplaced argument TypeError naming it, as Python's own message
+does; no memory for the result or a plan raises MemoryError.
 )doc";
 
-    module.def("scale", &scale, py::arg("image"), py::arg("size"), py::kw_only(),
-               py::arg("out") = py::none(), py::arg("threads") = 1,
-               R"doc(scale(image, size, *, out=None, threads=1)
+    module.def("scale", &scale,
+               R"doc(scale(image, size, *, out=None, threads=1, stack=False)
 --
 
 Scales image to size = (width, height) and returns the result.
 
-image: uint8 array, (height, width) or (height, width, channels) with channels 1 to 4; read in
-  place when its pixels are packed along its rows (any row stride), else copied once.
+image: uint8 array, (height, width) or (height, width, channels) with channels 1 to 4, or a stack
+  of such frames, (frames, height, width, channels), or (frames, height, width) with stack=True;
+  read in place when its pixels are packed along its rows (any row and frame stride), else
+  copied once.
 size: (width, height), each 1 to 2**31 - 1.
 out: None, or a writeable uint8 array of the result's shape, (height, width) for a 2-D image and
-  (height, width, channels) for a 3-D one, with pixels packed along its rows (strides[-1] == 1,
-  strides[1] == channels; any row stride, e.g. a region of a larger canvas). Only its pixels are
-  written. It must not share memory with image. It is returned.
+  (height, width, channels) for a 3-D one (with the frames first for a stack), with pixels packed
+  along its rows (strides[-1] == 1, strides[-2] == channels; any row stride, e.g. a region of a
+  larger canvas; frames that do not overlap). Only its pixels are written. It must not share
+  memory with image. It is returned.
 threads: at most this many threads (at least 1) scale bands of the target: no more than the
-  processors, and one per 256 KiB of target (a smaller target stays on the calling thread).
+  processors, and one per 256 KiB of target (a smaller target stays on the calling thread); a
+  stack's frames are spread over them, one frame at a time.
+stack: True for a 3-D image that is a stack of 2-D frames, (frames, height, width); a 4-D image
+  is always a stack.
 
 The result's channel c is exactly what the library's scalePlane makes of channel c of image as a
 gap-free plane (see the module's help for the stepping and the midpoint blend).
@@ -282,21 +372,28 @@ column map every row of such a scaling shares. Calling it scales an image with i
 bytes scale() gives. source_size and target_size are (width, height); channels is 1 to 4 (a 2-D
 image has 1). A Scaler may be called from several threads at once.
 )doc")
-        .def(py::init<py::handle, py::handle, py::handle>(), py::arg("source_size"),
-             py::arg("target_size"), py::arg("channels"),
+        .def(py::init(&Scaler::fromArguments),
              R"doc(__init__(self, source_size, target_size, channels)
 --
 
 Makes the plan; MemoryError when its memory cannot be had.
 )doc")
-        .def("__call__", &Scaler::operator(), py::arg("image"), py::kw_only(),
-             py::arg("out") = py::none(), py::arg("threads") = 1,
-             R"doc(__call__(self, image, *, out=None, threads=1)
+        .def("__call__", &Scaler::call,
+             R"doc(__call__(self, image, *, out=None, threads=1, stack=False)
 --
 
-Scales image, of this Scaler's source size and channel count, to its target size; image, out and
-threads as for scale().
+Scales image, of this Scaler's source size and channel count (or a stack of such frames), to its
+target size; image, out, threads and stack as for scale().
 )doc")
+        .def(
+            "__reduce__",
+            [](const py::object& self) {
+                const Scaler& scaler = self.cast<const Scaler&>();
+                return py::make_tuple(
+                    py::type::of(self),
+                    py::make_tuple(scaler.sourceSize(), scaler.targetSize(), scaler.channels()));
+            },
+            "A Scaler pickles as its sizes and channel count; the plan is made again.")
         .def_property_readonly("source_size", &Scaler::sourceSize,
                                "The source size, (width, height).")
         .def_property_readonly("target_size", &Scaler::targetSize,
@@ -306,4 +403,5 @@ threads as for scale().
 
     module.attr("MAX_SIZE") = std::numeric_limits<std::int32_t>::max();
     module.attr("MAX_CHANNELS") = scaling::kMaxChannels;
+    module.attr("__version__") = BRESENHAM_VERSION;
 }

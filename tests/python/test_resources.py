@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """What a long-running Python program relies on: no reference or memory kept per call, no thread
 started per call, calls from several Python threads at once, the GIL free while the library
-works, a forked child that scales too, the stub in step."""
+works, a forked child that scales too, the stub in step, the project's version."""
 
 import ast
 import inspect
@@ -103,6 +103,8 @@ def test_calls_on_threads_start_no_thread(rng):
     expected = bs.scale(image, size)
     scaler = bs.Scaler((640, 480), size, 3)
     out = np.empty_like(expected)
+    frames = np.broadcast_to(image, (6,) + image.shape)
+    frames_out = np.empty((6,) + expected.shape, np.uint8)
     seen = set()
     calling = threading.Event()
     finished = threading.Event()
@@ -122,6 +124,8 @@ def test_calls_on_threads_start_no_thread(rng):
             for _ in range(100):
                 bs.scale(image, size, out=out, threads=threads)
                 scaler(image, out=out, threads=threads)
+            for _ in range(10):
+                scaler(frames, out=frames_out, threads=threads)  # the frames on the pool
     finally:
         calling.set()
         finished.set()
@@ -129,6 +133,7 @@ def test_calls_on_threads_start_no_thread(rng):
     # Only new threads count: one of an earlier test may still be on its way out in before.
     assert seen - before == set()
     np.testing.assert_array_equal(out, expected)
+    np.testing.assert_array_equal(frames_out, np.broadcast_to(expected, frames_out.shape))
 
 
 def test_a_forked_child_scales_on_threads(rng):
@@ -210,9 +215,12 @@ def test_other_python_threads_run_while_the_library_scales(call):
     assert seen == [True]
 
 
+STUB = pathlib.Path(bs.__file__).with_name("bresenham_scaling-stubs") / "__init__.pyi"
+
+
 def stub_entries():
-    path = pathlib.Path(bs.__file__).with_name("bresenham_scaling.pyi")
-    tree = ast.parse(path.read_text())
+    """The stub's public names (its private type aliases left out), with their nodes."""
+    tree = ast.parse(STUB.read_text())
     entries = {}
     for node in tree.body:
         if isinstance(node, ast.FunctionDef):
@@ -222,7 +230,8 @@ def stub_entries():
             for member in node.body:
                 if isinstance(member, ast.FunctionDef):
                     entries[f"{node.name}.{member.name}"] = member
-        elif isinstance(node, ast.AnnAssign):
+        elif isinstance(node, ast.AnnAssign) and (node.target.id.startswith("__")
+                                                   or not node.target.id.startswith("_")):
             entries[node.target.id] = node
     return entries
 
@@ -233,12 +242,12 @@ def parameters_of(function):
             [a.arg for a in arguments.kwonlyargs])
 
 
-def test_the_stub_beside_the_module_names_what_the_module_has():
+def test_the_stub_package_beside_the_module_names_what_the_module_has():
     stub = stub_entries()
     public = {name for name in dir(bs) if not name.startswith("_")}
     public |= {f"Scaler.{name}" for name in dir(bs.Scaler) if not name.startswith("_")}
     public |= {"Scaler.__init__", "Scaler.__call__"}
-    assert set(stub) == public
+    assert set(stub) - {"__version__"} == public
     for name in ("scale", "Scaler.__init__", "Scaler.__call__"):
         owner, _, member = name.rpartition(".")
         signature = inspect.signature(getattr(bs.Scaler, member) if owner else getattr(bs, name))
@@ -247,3 +256,9 @@ def test_the_stub_beside_the_module_names_what_the_module_has():
                       if p.kind == kinds.POSITIONAL_OR_KEYWORD]
         keyword = [p.name for p in signature.parameters.values() if p.kind == kinds.KEYWORD_ONLY]
         assert parameters_of(stub[name]) == (positional, keyword), name
+
+
+def test_the_version_is_the_projects():
+    # The build hands the test the project's version (CMake's project()).
+    assert "__version__" in stub_entries()
+    assert bs.__version__ == os.environ["BRESENHAM_VERSION"]
