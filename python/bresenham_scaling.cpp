@@ -60,11 +60,10 @@ scaling::ThreadPool& sharedPool() {
     return *pool;
 }
 
-// A thread takes part only for this many target bytes or more: below that, waking it costs more
-// than the bytes take to scale (the wake-up call alone about 10 us on a virtual machine, the woken
-// thread running some 40 us later when it was asleep), so more threads never make a small target
+// A thread takes part only for this many target bytes or more (some 10 to 25 us of work): below
+// that, handing bands out costs more than they take, so more threads never make a small target
 // slower. Measured with bench/python_threads_bench.py.
-const std::int64_t kThreadBytes = 256 * 1024;
+const std::int64_t kThreadBytes = 512 * 1024;
 // Bands per thread: each thread takes the next band left, so one that starts late takes less.
 const std::int64_t kBandsPerThread = 2;
 
@@ -327,8 +326,9 @@ Threads: the GIL is released while the library scales, so calls from several Pyt
 at once. threads=n scales bands of the target's rows, through one plan, on at most n threads: the
 calling one and the workers of one pool the module keeps from its first such call on (as many
 threads as the processors the process may run on, less the caller), so no thread is started per
-call. A thread takes part only for each 256 KiB of target, so a small target is scaled on the
-calling thread alone, as with threads=1. The frames of a stack are the jobs of the pool's
+call. A thread takes part only for each 512 KiB of target, so a small target is scaled on the
+calling thread alone, as with threads=1; a sleeping worker is woken only for 0.1 ms of work or
+more. The frames of a stack are the jobs of the pool's
 threads, one frame at a time each. A Scaler may be called from several threads at once; it
 pickles as its sizes and channel count, so it can be sent to another process.
 
@@ -355,7 +355,7 @@ out: None, or a writeable uint8 array of the result's shape, (height, width) for
   larger canvas; frames that do not overlap). Only its pixels are written. It must not share
   memory with image. It is returned.
 threads: at most this many threads (at least 1) scale bands of the target: no more than the
-  processors, and one per 256 KiB of target (a smaller target stays on the calling thread); a
+  processors, and one per 512 KiB of target (a smaller target stays on the calling thread); a
   stack's frames are spread over them, one frame at a time.
 stack: True for a 3-D image that is a stack of 2-D frames, (frames, height, width); a 4-D image
   is always a stack.

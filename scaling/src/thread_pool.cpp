@@ -25,6 +25,9 @@ namespace {
 // Waking a sleeping thread takes longer than that wait is likely to (the waker's system call alone
 // about 10 us on a virtual machine, the woken thread running some 40 us later).
 constexpr std::chrono::microseconds kSpin{100};
+// The least work left that a caller wakes a sleeping worker for: about twice what the call and
+// the woken thread's late start cost.
+constexpr std::chrono::microseconds kWorthWaking{100};
 
 // One call of run, on its caller's stack. Queued while it has jobs nobody has taken and room for
 // another worker.
@@ -272,13 +275,14 @@ void ThreadPool::runJobs(unsigned count, JobFunction function, void* context, un
     lockSoon(lock);
     state.queue(batch);
     unsigned index = state.take(batch);
-    const bool wake = state.wantsWorker();
+    // A spinning worker takes a job with no wake-up call (and makes the call for the next one
+    // itself). With none, the caller makes the call only once its own jobs so far show that the
+    // jobs left take long enough to be worth it: the call costs the caller time, and the woken
+    // worker starts late.
+    bool called = state.spinning.load(std::memory_order_acquire) > 0;
     lock.unlock();
-    // Outside the lock, which a woken worker would otherwise find held.
-    if (wake) {
-        state.work.notify_one();
-    }
-    for (;;) {
+    const auto start = std::chrono::steady_clock::now();
+    for (unsigned mine = 1;; ++mine) {
         function(context, index);
         lockSoon(lock);
         state.count(batch);
@@ -286,7 +290,14 @@ void ThreadPool::runJobs(unsigned count, JobFunction function, void* context, un
             break;
         }
         index = state.take(batch);
+        const unsigned left = batch.count - batch.next + 1;  // the one just taken among them
+        const bool wanted = !called && state.wantsWorker();
         lock.unlock();
+        // Outside the lock, which the woken worker would otherwise find held.
+        if (wanted && (std::chrono::steady_clock::now() - start) * left / mine >= kWorthWaking) {
+            state.work.notify_one();
+            called = true;
+        }
     }
     lock.unlock();
     const auto finished = [&] { return batch.done.load(std::memory_order_acquire) == count; };

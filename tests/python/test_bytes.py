@@ -162,9 +162,9 @@ def test_a_scaler_gives_scales_bytes_for_every_image_it_is_given(rng, channels):
 @pytest.mark.parametrize("channels", [None, 3, 4])
 def test_bands_on_threads_give_the_same_bytes(rng, threads, channels):
     image, _ = flipped_crop(rng, 100, 150, channels)
-    # Bands only where each thread has some 256 KiB of target to scale: the last two sizes; the
-    # last has fewer rows than bands would be.
-    for size in [(301, 197), (61, 37), (150, 100), (7, 1), (1280, 721), (200_000, 3)]:
+    # Bands only where each thread has 512 KiB of target to scale: the last two sizes; the last
+    # has fewer rows than bands would be.
+    for size in [(301, 197), (61, 37), (150, 100), (7, 1), (1500, 721), (400_000, 3)]:
         single = bs.scale(image, size)
         np.testing.assert_array_equal(single, reference(image, size))
         np.testing.assert_array_equal(bs.scale(image, size, threads=threads), single)

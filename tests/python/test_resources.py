@@ -35,7 +35,7 @@ def refused(call):
 def test_references_and_memory_stay_flat_over_many_calls(rng):
     image = random_image(rng, (12, 10, 3))[::-1, 1:]
     out = np.empty((5, 7, 3), np.uint8)
-    large_out = np.empty((500, 600, 3), np.uint8)
+    large_out = np.empty((600, 700, 3), np.uint8)
     scaler = bs.Scaler((9, 12), (7, 5), 3)
     size = (7, 5)
     calls = [
@@ -44,8 +44,8 @@ def test_references_and_memory_stay_flat_over_many_calls(rng):
         (CALLS, lambda: bs.scale(image[:, ::-1], size, out=out)),
         (THREAD_CALLS, lambda: bs.scale(image, size, out=out, threads=2)),
         # Targets large enough for bands on the pool's threads (small ones are left to one).
-        (THREAD_CALLS, lambda: bs.scale(image, (600, 500), out=large_out, threads=2)),
-        (THREAD_CALLS, lambda: bs.Scaler((9, 12), (600, 500), 3)(image, threads=3)),
+        (THREAD_CALLS, lambda: bs.scale(image, (700, 600), out=large_out, threads=2)),
+        (THREAD_CALLS, lambda: bs.Scaler((9, 12), (700, 600), 3)(image, threads=3)),
         (CALLS, lambda: scaler(image, out=out)),
         (CALLS, lambda: scaler(image)),
         (CALLS, lambda: bs.Scaler((9, 12), size, 3)(image)),
@@ -84,7 +84,7 @@ def test_plans_are_given_back():
     # Plans live outside Python's heap: tracemalloc cannot see them, the resident size can.
     # Each of these takes several bytes per target sample, some 300 KiB.
     image = np.zeros((2, 2, 4), np.uint8)
-    calls = [lambda: bs.scale(image, (16384, 8), threads=2),  # 512 KiB: two threads, a plan
+    calls = [lambda: bs.scale(image, (16384, 16), threads=2),  # 1 MiB: two threads, a plan
              lambda: bs.Scaler((2, 2), (16384, 2), 4)]
     for call in calls:
         for _ in range(100):

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The library's thread pool: every job of every batch runs exactly once and run returns only when
-// all have, with batches from several callers at once and from inside a job; the pool is capped
-// at the processors, and a child of fork() still runs its jobs.
+// all have, with batches from several callers at once and from inside a job; work worth it wakes
+// a sleeping worker; the pool is capped at the processors, and a child of fork() still runs its
+// jobs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,22 +61,40 @@ TEST(ThreadPool, BatchesOfSeveralCallersAtOnce) {
     }
 }
 
-// A job that waits for another job of its batch: both must be running at once, so a batch of two
-// needs the caller and a worker; and a job that runs a batch of its own on the same pool.
-TEST(ThreadPool, JobsRunAtOnceAndMayRunBatches) {
+// Work worth waking a worker for gets one, though every worker sleeps: the caller's first job
+// takes 1 ms, so the seven left look worth it, and each later job the caller runs waits until a
+// worker has run one (10 s at most, which only a pool that never wakes one reaches).
+TEST(ThreadPool, WorkWorthItWakesASleepingWorker) {
     scaling::ThreadPool pool(2);
     if (pool.threads() < 2) {
         GTEST_SKIP() << "one processor";
     }
-    for (int round = 0; round < 200; ++round) {
-        std::atomic<int> arrived{0};
-        auto meet = [&](unsigned) {
-            arrived.fetch_add(1);
-            while (arrived.load() < 2) {
-                std::this_thread::yield();
+    for (int round = 0; round < 3; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the workers go to sleep
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> byWorkers{0};
+        std::atomic<int> first{1};
+        auto job = [&](unsigned) {
+            if (std::this_thread::get_id() != caller) {
+                byWorkers.fetch_add(1);
+            } else if (first.exchange(0) == 1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } else {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (byWorkers.load() == 0 && std::chrono::steady_clock::now() < until) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                }
             }
         };
-        pool.run(2, meet);
+        pool.run(8, job);
+        ASSERT_GT(byWorkers.load(), 0) << "round " << round;
+    }
+}
+
+// A job may run a batch of its own on the same pool.
+TEST(ThreadPool, JobsMayRunBatches) {
+    scaling::ThreadPool pool(3);
+    for (int round = 0; round < 200; ++round) {
         std::atomic<int> inner{0};
         auto nested = [&](unsigned) {
             auto count = [&](unsigned) { inner.fetch_add(1); };

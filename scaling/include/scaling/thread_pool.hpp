@@ -13,9 +13,15 @@
 // take turns. A worker that cannot be started is left out, so a pool may hold fewer threads than
 // it was given (threads() says how many); every job still runs.
 //
+// Waking: a worker with nothing to do spins for 0.1 ms before it sleeps, so the batches of a loop
+// find it awake. A caller wakes a sleeping worker only when its own jobs so far show 0.1 ms of
+// work or more left (the wake-up call and the woken thread's late start cost tens of
+// microseconds), so a batch too small to pay for it runs on the caller alone.
+//
 // Any number of threads may call run at once: their batches share the workers, and each caller
 // takes jobs of its own batch until none is left, so a batch never waits for a worker busy with
-// another one. A job may call run itself. The pool must not be destroyed while run is going on.
+// another one. A job may call run itself, but must not wait for another job of its batch: a batch
+// may run on its caller alone. The pool must not be destroyed while run is going on.
 //
 // Memory: making the pool is the only step that takes memory (std::bad_alloc when it cannot be
 // had); run takes none. A job must not throw.
