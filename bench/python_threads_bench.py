@@ -12,6 +12,9 @@ cv2.setNumThreads(1) and (--threads). Each repetition times every contender in a
 order over about 20 ms of calls (or, with --gap-ms, at most 20 calls, each after a pause, so
 that the threads have to be woken: a video's frames at their rate); the times are the medians over the repetitions, in
 microseconds per call, and the ratio is threads=n over threads=1 (below 1: faster).
+
+With --stacks, a stack of 16 frames of each source size, to the same targets: a Python loop of
+bs.scale over the frames against one call on the stack on 1 and --threads threads.
 """
 import argparse
 import random
@@ -49,6 +52,8 @@ def main():
     parser.add_argument("--repetitions", type=int, default=7)
     parser.add_argument("--sources", help="the sources to take, as WxH,WxH,... (default: all)")
     parser.add_argument("--no-cv2", action="store_true", help="leave cv2 out")
+    parser.add_argument("--stacks", action="store_true",
+                        help="stacks of 16 frames: a loop over them against one call")
     parser.add_argument("--gap-ms", type=float, default=0.0,
                         help="a pause before every call, as between the frames of a video, so "
                         "that the pool's threads have gone to sleep (default: calls back to back)")
@@ -58,6 +63,9 @@ def main():
     if not options.no_cv2:
         import cv2
     rng = np.random.default_rng(7)
+    if options.stacks:
+        stacks(bs, rng, options)
+        return
     counts = sorted({1, 2, options.threads})
     print(f"{'source':>11} {'target':>11} {'bytes':>9} "
           + " ".join(f"{'t=' + str(n):>8}" for n in counts)
@@ -100,6 +108,39 @@ def main():
             if cv2 is not None:
                 line += f" {median['cv2 1']:>8.1f} {median[f'cv2 {options.threads}']:>8.1f}"
             print(line, flush=True)
+
+
+def stacks(bs, rng, options):
+    n = options.threads
+    sources = SOURCES if options.sources is None else [
+        tuple(int(side) for side in source.split("x")) for source in options.sources.split(",")]
+    print(f"{'16 frames of':>12} {'target':>11} {'loop':>9} {'t=1':>9} {'t=' + str(n):>9} "
+          f"{'1/loop':>7} {str(n) + '/loop':>7}")
+    for width, height in sources:
+        frames = rng.integers(0, 256, (16, height, width, 3), dtype=np.uint8)
+        for _, factor in FACTORS:
+            size = (max(1, round(width * factor)), max(1, round(height * factor)))
+            out = np.empty((16, size[1], size[0], 3), np.uint8)
+
+            def loop():
+                for i in range(16):
+                    bs.scale(frames[i], size, out=out[i])
+            timed = {"loop": loop,
+                     "t=1": lambda: bs.scale(frames, size, out=out),
+                     f"t={n}": lambda: bs.scale(frames, size, out=out, threads=n)}
+            calls = {name: max(1, min(2000, int(BATCH_SECONDS / max(per_call(c, 2), 1e-7))))
+                     for name, c in timed.items()}
+            times = {name: [] for name in timed}
+            for _ in range(options.repetitions):
+                names = list(timed)
+                random.shuffle(names)
+                for name in names:
+                    times[name].append(per_call(timed[name], calls[name]))
+            median = {name: statistics.median(values) * 1e6 for name, values in times.items()}
+            print(f"{width:>5}x{height:<6} {size[0]:>5}x{size[1]:<5} {median['loop']:>9.1f} "
+                  f"{median['t=1']:>9.1f} {median[f't={n}']:>9.1f} "
+                  f"{median['t=1'] / median['loop']:>7.2f} "
+                  f"{median[f't={n}'] / median['loop']:>7.2f}", flush=True)
 
 
 if __name__ == "__main__":

@@ -369,8 +369,9 @@ gap-free plane (see the module's help for the stepping and the midpoint blend).
 
 A plan for scaling images of one size and channel count to one target size, made once: the
 column map every row of such a scaling shares. Calling it scales an image with it, with the same
-bytes scale() gives. source_size and target_size are (width, height); channels is 1 to 4 (a 2-D
-image has 1). A Scaler may be called from several threads at once.
+bytes scale() gives, for an image or a stack of frames. source_size and target_size are
+(width, height); channels is 1 to 4 (a 2-D image has 1). A Scaler may be called from several
+threads at once; it pickles as its sizes and channel count (the plan is made again).
 )doc")
         .def(py::init(&Scaler::fromArguments),
              R"doc(__init__(self, source_size, target_size, channels)
