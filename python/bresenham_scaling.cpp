@@ -71,6 +71,8 @@ const std::int64_t kBandsPerThread = 2;
 struct Split {
     std::int32_t bands;
     unsigned threads;
+    // The shared pool, taken with the GIL held; null for the calling thread alone.
+    scaling::ThreadPool* pool = nullptr;
 };
 
 // Target rows in split.bands bands of near-equal height on the shared pool, on at most
@@ -89,7 +91,7 @@ void scaleBands(const scaling::ScalePlan* plan, const scaling::TargetImage& targ
         band(0);
         return;
     }
-    sharedPool().run(static_cast<unsigned>(split.bands), band, split.threads);
+    split.pool->run(static_cast<unsigned>(split.bands), band, split.threads);
 }
 
 std::int64_t threadsArgument(py::handle threads) {
@@ -116,7 +118,7 @@ Split splitFor(std::int64_t threads, Size size, std::int32_t channels) {
         return {1, 1};
     }
     return {static_cast<std::int32_t>(std::min<std::int64_t>(size.height, kBandsPerThread * used)),
-            used};
+            used, &sharedPool()};
 }
 
 // The checked arguments of one call, and the array the result goes to.
@@ -173,7 +175,7 @@ Call prepare(py::handle imageArgument, Size size, py::handle out, py::handle thr
         call.targetFrameStride = call.result.strides(0);
         const std::int64_t bytes = call.image.frameBytes(size) * frames;
         const unsigned used = threadsFor(std::min<std::int64_t>(threadCount, frames), bytes);
-        call.split = {1, used};
+        call.split = {1, used, used > 1 ? &sharedPool() : nullptr};
     } else {
         call.split = splitFor(threadCount, size, call.image.channels());
     }
@@ -208,7 +210,7 @@ void scaleCall(const Call& call, const scaling::ScalePlan* plan) {
             frame(index);
         }
     } else {
-        sharedPool().run(frames, frame, call.split.threads);
+        call.split.pool->run(frames, frame, call.split.threads);
     }
 }
 
