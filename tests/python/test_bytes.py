@@ -2,6 +2,8 @@
 """The bytes: every channel count and memory layout against scalePlane per channel, out= views,
 Scaler, bands on threads, stacks of frames, and which layouts are read in place."""
 
+import concurrent.futures
+import multiprocessing
 import pickle
 import tracemalloc
 
@@ -227,6 +229,11 @@ def test_a_pickled_scaler_is_its_sizes_and_scales_the_same(rng):
         assert type(copy) is bs.Scaler and copy is not scaler
         assert (copy.source_size, copy.target_size, copy.channels) == ((37, 23), (97, 61), 3)
         np.testing.assert_array_equal(copy(image), scaler(image))
+    # Sent to a process pool's worker, which calls it there and sends the result back.
+    with concurrent.futures.ProcessPoolExecutor(
+            1, mp_context=multiprocessing.get_context("fork")) as pool:
+        np.testing.assert_array_equal(pool.submit(scaler, image, threads=2).result(),
+                                      scaler(image))
 
 
 def peak_bytes_while(call):
