@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Exact integer Bresenham-style scaling of uint8 numpy arrays (see help(bresenham_scaling))."""
 
 # The module's types, as a PEP 561 stub package: type checkers (mypy, pyright) find it beside
