@@ -163,9 +163,15 @@ TEST(ThreadPoolAfterFork, TheChildRunsEveryJobAndDropsThePool) {
         runs.store(0);
         pool->run(8, job);
         pool.reset();
+#if SCALING_TESTS_EMULATED
+        // qemu-user fails an assertion of its own when a forked child of a process with threads
+        // starts a thread.
+        _exit(runs.load() == 8 ? 0 : 1);
+#else
         scaling::ThreadPool own(4);
         own.run(8, job);
         _exit(runs.load() == 16 ? 0 : 1);
+#endif
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
