@@ -2,6 +2,7 @@
 #include "array_image.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace bresenham_python {
@@ -58,18 +59,37 @@ Span spanOf(const py::array& array) {
     return {start + below, start + above + 1};
 }
 
-// Whether the pixels lie packed along each row: channel stride 1, pixel stride channels.
-// A stride along an axis of length 1 never counts.
-bool packedRows(const py::array& array, std::int32_t width, std::int32_t channels) {
-    const bool channelsPacked = channels == 1 || array.ndim() == 2 || array.strides(2) == 1;
-    const bool pixelsPacked = width == 1 || array.strides(1) == channels;
+// Whether the pixels of the frames (the array's axes from `first` on) lie packed along each row:
+// channel stride 1, pixel stride channels. A stride along an axis of length 1 never counts.
+bool packedRows(const py::array& array, py::ssize_t first, std::int32_t width,
+                std::int32_t channels) {
+    const bool channelsPacked =
+        channels == 1 || array.ndim() == first + 2 || array.strides(first + 2) == 1;
+    const bool pixelsPacked = width == 1 || array.strides(first + 1) == channels;
     return channelsPacked && pixelsPacked;
 }
 
 // The row stride the library is given: any value will do for one row.
-std::ptrdiff_t rowStrideOf(const py::array& array, std::int32_t width, std::int32_t height,
-                           std::int32_t channels) {
-    return height == 1 ? std::ptrdiff_t{width} * channels : array.strides(0);
+std::ptrdiff_t rowStrideOf(const py::array& array, py::ssize_t first, std::int32_t width,
+                           std::int32_t height, std::int32_t channels) {
+    return height == 1 ? std::ptrdiff_t{width} * channels : array.strides(first);
+}
+
+// Whether rows lie at least their length apart, as the library needs (a broadcast view's do
+// not).
+bool rowsApart(std::ptrdiff_t rowStride, std::int32_t width, std::int32_t channels) {
+    const std::int64_t rowBytes = std::int64_t{width} * channels;
+    return rowStride >= rowBytes || -rowStride >= rowBytes;
+}
+
+// The bytes one frame spans, from its lowest to its highest.
+std::uint64_t frameReach(const py::array& array) {
+    std::uint64_t reach = 1;
+    for (py::ssize_t axis = 1; axis < array.ndim(); ++axis) {
+        const auto stride = static_cast<std::uint64_t>(std::abs(array.strides(axis)));
+        reach += static_cast<std::uint64_t>(array.shape(axis) - 1) * stride;
+    }
+    return reach;
 }
 
 // An int, or anything with __index__, saturated to the 64-bit range; false for anything else.
@@ -141,7 +161,7 @@ std::int32_t channelsArgument(py::handle value) {
     return static_cast<std::int32_t>(channels);
 }
 
-ArrayImage ArrayImage::describe(py::handle argument, const char* name) {
+ArrayImage ArrayImage::describe(py::handle argument, const char* name, bool stack) {
     ArrayImage image;
     image.array_ = uint8Array(argument, name, "a numpy.ndarray of dtype uint8");
     const py::array& array = image.array_;
@@ -150,30 +170,36 @@ ArrayImage ArrayImage::describe(py::handle argument, const char* name) {
         throw py::value_error(std::string(name) + ": shape " + tupleText(shapeOf(array)) +
                               ", expected " + expected);
     };
-    if (array.ndim() != 2 && array.ndim() != 3) {
-        refuse("(height, width) or (height, width, channels)");
+    const py::ssize_t dimensions = array.ndim();
+    if (stack && dimensions != 3 && dimensions != 4) {
+        refuse("(frames, height, width) or (frames, height, width, channels) for stack=True");
     }
-    const py::ssize_t channels = array.ndim() == 3 ? array.shape(2) : 1;
+    if (dimensions < 2 || dimensions > 4) {
+        refuse(
+            "(height, width), (height, width, channels) or a stack of frames (frames, height, "
+            "width, channels)");
+    }
+    image.stacked_ = dimensions == 4 || stack;
+    const py::ssize_t first = image.stacked_ ? 1 : 0;
+    const py::ssize_t channels = dimensions - first == 3 ? array.shape(first + 2) : 1;
     if (channels < 1 || channels > scaling::kMaxChannels) {
         refuse("1 to " + std::to_string(scaling::kMaxChannels) + " channels");
     }
-    if (array.shape(0) < 1 || array.shape(1) < 1) {
+    if (array.shape(first) < 1 || array.shape(first + 1) < 1) {
         refuse("a height and a width of at least 1");
     }
-    if (array.shape(0) > kMaxSide || array.shape(1) > kMaxSide) {
+    if (array.shape(first) > kMaxSide || array.shape(first + 1) > kMaxSide) {
         refuse("a height and a width of at most " + std::to_string(kMaxSide));
     }
-    image.height_ = static_cast<std::int32_t>(array.shape(0));
-    image.width_ = static_cast<std::int32_t>(array.shape(1));
+    image.frames_ = image.stacked_ ? array.shape(0) : 1;
+    image.frameStride_ = image.stacked_ ? array.strides(0) : 0;
+    image.height_ = static_cast<std::int32_t>(array.shape(first));
+    image.width_ = static_cast<std::int32_t>(array.shape(first + 1));
     image.channels_ = static_cast<std::int32_t>(channels);
     image.span_ = spanOf(array);
-    const std::ptrdiff_t rowStride =
-        rowStrideOf(array, image.width_, image.height_, image.channels_);
-    const std::int64_t rowBytes = std::int64_t{image.width_} * image.channels_;
-    // Rows closer together than their length (a broadcast view) cannot be described either.
-    image.packed_ = packedRows(array, image.width_, image.channels_) &&
-                    (rowStride >= rowBytes || -rowStride >= rowBytes);
-    image.rowStride_ = rowStride;
+    image.rowStride_ = rowStrideOf(array, first, image.width_, image.height_, image.channels_);
+    image.packed_ = packedRows(array, first, image.width_, image.channels_) &&
+                    rowsApart(image.rowStride_, image.width_, image.channels_);
     return image;
 }
 
@@ -182,10 +208,16 @@ std::string ArrayImage::describedShape() const {
 }
 
 std::vector<py::ssize_t> ArrayImage::resultShape(Size size) const {
-    if (array_.ndim() == 2) {
-        return {size.height, size.width};
+    std::vector<py::ssize_t> shape;
+    if (stacked_) {
+        shape.push_back(frames_);
     }
-    return {size.height, size.width, channels_};
+    shape.push_back(size.height);
+    shape.push_back(size.width);
+    if (array_.ndim() - (stacked_ ? 1 : 0) == 3) {
+        shape.push_back(channels_);
+    }
+    return shape;
 }
 
 void ArrayImage::takeInPlaceOrCopy() {
@@ -194,22 +226,26 @@ void ArrayImage::takeInPlaceOrCopy() {
     }
     array_ = py::module_::import("numpy").attr("ascontiguousarray")(array_);
     rowStride_ = std::ptrdiff_t{width_} * channels_;
+    frameStride_ = rowStride_ * height_;
     packed_ = true;
 }
 
-scaling::SourceImage ArrayImage::source() const {
-    return {static_cast<const std::uint8_t*>(array_.data()), width_, height_, channels_,
-            rowStride_};
+scaling::SourceImage ArrayImage::source(py::ssize_t frame) const {
+    return {static_cast<const std::uint8_t*>(array_.data()) + frame * frameStride_, width_, height_,
+            channels_, rowStride_};
 }
 
 py::array newResult(const std::vector<py::ssize_t>& shape) {
     std::uint64_t bytes = 1;
+    bool overflow = false;
     for (const py::ssize_t side : shape) {
-        bytes *= static_cast<std::uint64_t>(side);  // at most (2**31 - 1)**2 * 4: no overflow
+        overflow =
+            overflow || __builtin_mul_overflow(bytes, static_cast<std::uint64_t>(side), &bytes);
     }
-    if (bytes > static_cast<std::uint64_t>(std::numeric_limits<py::ssize_t>::max())) {
-        PyErr_Format(PyExc_MemoryError, "no memory for a result of shape %s (%llu bytes)",
-                     tupleText(shape).c_str(), static_cast<unsigned long long>(bytes));
+    if (overflow || bytes > static_cast<std::uint64_t>(std::numeric_limits<py::ssize_t>::max())) {
+        const std::string counted = overflow ? "more than 2**64" : std::to_string(bytes);
+        PyErr_Format(PyExc_MemoryError, "no memory for a result of shape %s (%s bytes)",
+                     tupleText(shape).c_str(), counted.c_str());
         throw py::error_already_set();
     }
     return py::array_t<std::uint8_t>(shape);
@@ -226,17 +262,28 @@ py::array checkedOut(py::handle out, const std::vector<py::ssize_t>& shape,
     if (!array.writeable()) {
         throw py::value_error("out: read-only, expected a writeable array");
     }
-    const auto width = static_cast<std::int32_t>(shape[1]);
-    const auto height = static_cast<std::int32_t>(shape[0]);
+    const py::ssize_t first = image.stacked() ? 1 : 0;
+    const auto width = static_cast<std::int32_t>(shape[first + 1]);
+    const auto height = static_cast<std::int32_t>(shape[first]);
     const std::int32_t channels = image.channels();
-    const std::ptrdiff_t rowStride = rowStrideOf(array, width, height, channels);
-    const std::int64_t rowBytes = std::int64_t{width} * channels;
-    if (!packedRows(array, width, channels) || (rowStride < rowBytes && -rowStride < rowBytes)) {
-        const std::string packed =
-            shape.size() == 2 ? "(any, 1)" : "(any, " + std::to_string(channels) + ", 1)";
+    const std::ptrdiff_t rowStride = rowStrideOf(array, first, width, height, channels);
+    if (!packedRows(array, first, width, channels) || !rowsApart(rowStride, width, channels)) {
+        const std::string any = first == 1 ? "any, any" : "any";
+        const std::string packed = shape.size() == std::size_t(first + 2)
+                                       ? "(" + any + ", 1)"
+                                       : "(" + any + ", " + std::to_string(channels) + ", 1)";
         throw py::value_error("out: strides " + tupleText(stridesOf(array)) +
                               ", expected pixels packed along its rows, strides " + packed +
-                              ", rows at least " + std::to_string(rowBytes) + " bytes apart");
+                              ", rows at least " + std::to_string(std::int64_t{width} * channels) +
+                              " bytes apart");
+    }
+    if (first == 1 && array.shape(0) > 1) {
+        const std::uint64_t reach = frameReach(array);
+        if (static_cast<std::uint64_t>(std::abs(array.strides(0))) < reach) {
+            throw py::value_error("out: strides " + tupleText(stridesOf(array)) +
+                                  ", expected frames that do not overlap, at least " +
+                                  std::to_string(reach) + " bytes apart");
+        }
     }
     if (overlap(spanOf(array), image.span())) {
         throw py::value_error("out: shares memory with image, expected an array of its own");
@@ -244,9 +291,15 @@ py::array checkedOut(py::handle out, const std::vector<py::ssize_t>& shape,
     return array;
 }
 
-scaling::TargetImage targetOf(py::array& result, Size size, std::int32_t channels) {
-    return {static_cast<std::uint8_t*>(result.mutable_data()), size.width, size.height, channels,
-            rowStrideOf(result, size.width, size.height, channels)};
+scaling::TargetImage targetOf(py::array& result, const ArrayImage& image, Size size,
+                              py::ssize_t frame) {
+    const py::ssize_t first = image.stacked() ? 1 : 0;
+    std::uint8_t* data = static_cast<std::uint8_t*>(result.mutable_data());
+    if (first == 1) {
+        data += frame * result.strides(0);
+    }
+    return {data, size.width, size.height, image.channels(),
+            rowStrideOf(result, first, size.width, size.height, image.channels())};
 }
 
 }  // namespace bresenham_python

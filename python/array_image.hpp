@@ -35,17 +35,26 @@ struct Span {
     std::uintptr_t high;
 };
 
-// A uint8 array of shape (H, W) or (H, W, C): checked by describe, which reads no pixel, and
-// handed to the library where it lies, or as one C-contiguous copy where the library cannot
-// describe its layout (pixels not packed along the rows).
+// A uint8 array of shape (H, W) or (H, W, C), or a stack of such frames, (N, H, W) or
+// (N, H, W, C): checked by describe, which reads no pixel, and handed to the library where it
+// lies, or as one C-contiguous copy where the library cannot describe its layout (pixels not
+// packed along the rows). A frame lies anywhere from the one before (any frame stride).
 class ArrayImage {
   public:
-    static ArrayImage describe(py::handle argument, const char* name);
+    // A 4-D array is always a stack; a 3-D one is a stack of 2-D frames where stack is true.
+    static ArrayImage describe(py::handle argument, const char* name, bool stack);
 
     bool has(Size size, std::int32_t channels) const {
         return width_ == size.width && height_ == size.height && channels_ == channels;
     }
     std::int32_t channels() const { return channels_; }
+    bool stacked() const { return stacked_; }
+    // Frames in a stack; 1 for an image.
+    py::ssize_t frames() const { return frames_; }
+    // Bytes of a frame from its first to its last, for a target of `size`.
+    std::int64_t frameBytes(Size size) const {
+        return std::int64_t{size.width} * size.height * channels_;
+    }
     // "shape (H, W, C)", for messages.
     std::string describedShape() const;
     // The result's shape for a target size: as many dimensions as the image has.
@@ -54,10 +63,14 @@ class ArrayImage {
     Span span() const { return span_; }
     // Copies the array once unless its pixels are packed along its rows.
     void takeInPlaceOrCopy();
-    scaling::SourceImage source() const;
+    // Frame `frame` (0 for an image).
+    scaling::SourceImage source(py::ssize_t frame = 0) const;
 
   private:
     py::array array_;
+    bool stacked_ = false;
+    py::ssize_t frames_ = 1;
+    std::ptrdiff_t frameStride_ = 0;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::int32_t channels_ = 0;
@@ -68,10 +81,12 @@ class ArrayImage {
 
 // A new C-contiguous result; MemoryError when it cannot be had.
 py::array newResult(const std::vector<py::ssize_t>& shape);
-// out= checked against the result's shape and the image's memory.
+// out= checked against the result's shape and the image's memory (and, for a stack, that no two
+// of its frames overlap, since they are written on several threads at once).
 py::array checkedOut(py::handle out, const std::vector<py::ssize_t>& shape,
                      const ArrayImage& image);
-// A result array (new, or a checked out=) as the library's target.
-scaling::TargetImage targetOf(py::array& result, Size size, std::int32_t channels);
+// Frame `frame` of a result array (new, or a checked out=) as the library's target.
+scaling::TargetImage targetOf(py::array& result, const ArrayImage& image, Size size,
+                              py::ssize_t frame = 0);
 
 }  // namespace bresenham_python

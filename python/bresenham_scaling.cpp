@@ -5,18 +5,21 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "array_image.hpp"
+#include "call_arguments.hpp"
 #include "scaling/image.hpp"
 #include "scaling/plan.hpp"
+#include "scaling/thread_pool.hpp"
 
 namespace py = pybind11;
 using bresenham_python::ArrayImage;
@@ -44,52 +47,87 @@ PlanHandle makePlan(Size source, Size target, std::int32_t channels) {
     return plan;
 }
 
-// Target rows in `bands` bands of near-equal height, one on the calling thread and each other on a
-// thread of its own. A thread that cannot be started leaves its band to the calling thread: the
-// bytes are the same either way.
+// The threads every call with threads > 1 shares: made at the first such call, with the GIL held,
+// and kept to the end (its workers never touch Python). A child of fork() holds none of the
+// parent's workers, so it makes a pool of its own.
+scaling::ThreadPool& sharedPool() {
+    static scaling::ThreadPool* pool = nullptr;
+    static pid_t owner = 0;
+    if (pool == nullptr || owner != getpid()) {
+        pool = new scaling::ThreadPool(0);
+        owner = getpid();
+    }
+    return *pool;
+}
+
+// A thread takes part only for this many target bytes or more (some 10 to 25 us of work): below
+// that, handing bands out costs more than they take, so more threads never make a small target
+// slower. Measured with bench/python_threads_bench.py.
+const std::int64_t kThreadBytes = 512 * 1024;
+// Bands per thread: each thread takes the next band left, so one that starts late takes less.
+const std::int64_t kBandsPerThread = 2;
+
+// How a call is cut up: bands of the target and the threads that take them.
+struct Split {
+    std::int32_t bands;
+    unsigned threads;
+    // The shared pool, taken with the GIL held; null for the calling thread alone.
+    scaling::ThreadPool* pool = nullptr;
+};
+
+// Target rows in split.bands bands of near-equal height on the shared pool, on at most
+// split.threads threads, the calling one among them.
 void scaleBands(const scaling::ScalePlan* plan, const scaling::TargetImage& target,
-                const scaling::SourceImage& source, std::int32_t bands) {
-    const auto band = [&](std::int32_t index) {
-        const std::int64_t first = std::int64_t{target.height} * index / bands;
-        const std::int64_t next = std::int64_t{target.height} * (index + 1) / bands;
+                const scaling::SourceImage& source, Split split) {
+    auto band = [&](unsigned index) {
+        const std::int64_t first = std::int64_t{target.height} * index / split.bands;
+        const std::int64_t next = std::int64_t{target.height} * (index + 1) / split.bands;
         scaling::TargetImage rows = target;
         rows.data = target.data + first * target.stride;
         rows.height = static_cast<std::int32_t>(next - first);
         scaling::scaleImageRows(plan, rows, source, 0, static_cast<std::int32_t>(first));
     };
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(bands - 1));
-    std::vector<std::int32_t> leftOver;
-    for (std::int32_t index = 1; index < bands; ++index) {
-        try {
-            workers.emplace_back(band, index);
-        } catch (const std::system_error&) {
-            leftOver.push_back(index);
-        }
+    if (split.bands == 1) {
+        band(0);
+        return;
     }
-    band(0);
-    for (const std::int32_t index : leftOver) {
-        band(index);
-    }
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
+    split.pool->run(static_cast<unsigned>(split.bands), band, split.threads);
 }
 
-std::int32_t bandsFor(py::handle threads, std::int32_t targetHeight) {
+std::int64_t threadsArgument(py::handle threads) {
     const std::int64_t count = bresenham_python::integerArgument(threads, "threads");
     if (count < 1) {
         throw py::value_error("threads: expected at least 1, got " + std::to_string(count));
     }
-    return count < targetHeight ? static_cast<std::int32_t>(count) : targetHeight;
+    return count;
+}
+
+// The threads for `threads` asked: no more than the pool's, nor than the target's bytes pay for
+// (kThreadBytes each). Called with the GIL held, as it may make the pool.
+unsigned threadsFor(std::int64_t threads, std::int64_t bytes) {
+    if (threads == 1 || bytes < 2 * kThreadBytes) {
+        return 1;
+    }
+    return static_cast<unsigned>(
+        std::min({threads, std::int64_t{sharedPool().threads()}, bytes / kThreadBytes}));
+}
+
+Split splitFor(std::int64_t threads, Size size, std::int32_t channels) {
+    const unsigned used = threadsFor(threads, std::int64_t{size.width} * size.height * channels);
+    if (used == 1) {
+        return {1, 1};
+    }
+    return {static_cast<std::int32_t>(std::min<std::int64_t>(size.height, kBandsPerThread * used)),
+            used, &sharedPool()};
 }
 
 // The checked arguments of one call, and the array the result goes to.
 struct Call {
     ArrayImage image;
     py::array result;
-    scaling::TargetImage target;
-    std::int32_t bands;
+    scaling::TargetImage target;       // the result's first frame
+    std::ptrdiff_t targetFrameStride;  // from one frame of the result to the next
+    Split split;                       // the bands of an image, or the frames of a stack
 };
 
 // The shape an image must have: a Scaler's source size and channel count.
@@ -98,9 +136,19 @@ struct Expected {
     std::int32_t channels;
 };
 
+bool stackArgument(py::handle stack) {
+    if (!PyBool_Check(stack.ptr())) {
+        throw py::type_error("stack: expected True or False, got " +
+                             std::string(py::str(py::type::handle_of(stack).attr("__name__"))));
+    }
+    return stack.ptr() == Py_True;
+}
+
+// out, threads and stack may be null: not given.
 Call prepare(py::handle imageArgument, Size size, py::handle out, py::handle threads,
-             const Expected* expected = nullptr) {
-    Call call{ArrayImage::describe(imageArgument, "image"), {}, {}, 1};
+             py::handle stack, const Expected* expected = nullptr) {
+    const bool stacked = stack.ptr() != nullptr && stackArgument(stack);
+    Call call{ArrayImage::describe(imageArgument, "image", stacked), {}, {}, 0, {1, 1}};
     if (expected != nullptr && !call.image.has(expected->size, expected->channels)) {
         throw py::value_error("image: " + call.image.describedShape() + ", expected width " +
                               std::to_string(expected->size.width) + ", height " +
@@ -109,30 +157,89 @@ Call prepare(py::handle imageArgument, Size size, py::handle out, py::handle thr
                               " channel(s), as this Scaler was made for");
     }
     const std::vector<py::ssize_t> shape = call.image.resultShape(size);
-    call.bands = bandsFor(threads, size.height);
-    if (!out.is_none()) {
+    const std::int64_t threadCount = threads.ptr() != nullptr ? threadsArgument(threads) : 1;
+    const bool hasOut = out.ptr() != nullptr && !out.is_none();
+    if (hasOut) {
         call.result = bresenham_python::checkedOut(out, shape, call.image);
     }
     // Every argument is checked: the work starts here.
     call.image.takeInPlaceOrCopy();
-    if (out.is_none()) {
+    if (!hasOut) {
         call.result = bresenham_python::newResult(shape);
     }
-    call.target = bresenham_python::targetOf(call.result, size, call.image.channels());
+    call.target = bresenham_python::targetOf(call.result, call.image, size);
+    const py::ssize_t frames = call.image.frames();
+    if (frames == 0) {
+        call.split = {1, 1};  // an empty stack: an empty result, nothing to scale
+    } else if (call.image.stacked() && frames > 1) {
+        call.targetFrameStride = call.result.strides(0);
+        const std::int64_t bytes = call.image.frameBytes(size) * frames;
+        const unsigned used = threadsFor(std::min<std::int64_t>(threadCount, frames), bytes);
+        call.split = {1, used, used > 1 ? &sharedPool() : nullptr};
+    } else {
+        call.split = splitFor(threadCount, size, call.image.channels());
+    }
     return call;
 }
 
-py::array scale(py::handle image, py::handle size, py::handle out, py::handle threads) {
-    Call call = prepare(image, bresenham_python::sizeArgument(size, "size"), out, threads);
-    const scaling::SourceImage source = call.image.source();
-    if (call.bands == 1) {
-        py::gil_scoped_release unlocked;
-        scaling::scaleImage(call.target, source, kMidpoint);
+// Scales what prepare checked, with the GIL released: an image in bands, or a stack frame by
+// frame, each frame one job for the pool's threads. plan is null where the image is scaled on
+// the calling thread in one piece.
+void scaleCall(const Call& call, const scaling::ScalePlan* plan) {
+    py::gil_scoped_release unlocked;
+    if (!call.image.stacked() || call.image.frames() == 1) {
+        if (plan == nullptr) {
+            scaling::scaleImage(call.target, call.image.source(), kMidpoint);
+        } else {
+            scaleBands(plan, call.target, call.image.source(), call.split);
+        }
+        return;
+    }
+    auto frame = [&](unsigned index) {
+        scaling::TargetImage target = call.target;
+        target.data += std::ptrdiff_t(index) * call.targetFrameStride;
+        if (plan == nullptr) {
+            scaling::scaleImage(target, call.image.source(index), kMidpoint);
+        } else {
+            scaling::scaleImageRows(plan, target, call.image.source(index), 0, 0);
+        }
+    };
+    const auto frames = static_cast<unsigned>(call.image.frames());
+    if (call.split.threads == 1) {
+        for (unsigned index = 0; index < frames; ++index) {
+            frame(index);
+        }
     } else {
+        call.split.pool->run(frames, frame, call.split.threads);
+    }
+}
+
+// Whether scale() makes a plan: for bands, or for the frames of a stack, which share it.
+bool wantsPlan(const Call& call) {
+    return (call.image.stacked() && call.image.frames() > 1) || call.split.bands > 1;
+}
+
+using bresenham_python::bindArguments;
+using bresenham_python::Parameter;
+
+py::array scale(const py::args& args, const py::kwargs& kwargs) {
+    py::handle values[5];
+    bindArguments("scale()", args, kwargs,
+                  {{"image", true, false},
+                   {"size", true, false},
+                   {"out", false, true},
+                   {"threads", false, true},
+                   {"stack", false, true}},
+                  values);
+    Call call = prepare(values[0], bresenham_python::sizeArgument(values[1], "size"), values[2],
+                        values[3], values[4]);
+    if (wantsPlan(call)) {
+        const scaling::SourceImage source = call.image.source();
         const PlanHandle plan = makePlan({source.width, source.height},
                                          {call.target.width, call.target.height}, source.channels);
-        py::gil_scoped_release unlocked;
-        scaleBands(plan.get(), call.target, source, call.bands);
+        scaleCall(call, plan.get());
+    } else {
+        scaleCall(call, nullptr);
     }
     return call.result;
 }
@@ -145,15 +252,26 @@ class Scaler {
           channels_(bresenham_python::channelsArgument(channels)),
           plan_(makePlan(source_, target_, channels_)) {}
 
-    py::array operator()(py::handle image, py::handle out, py::handle threads) const {
+    static Scaler fromArguments(const py::args& args, const py::kwargs& kwargs) {
+        py::handle values[3];
+        bindArguments(
+            "Scaler()", args, kwargs,
+            {{"source_size", true, false}, {"target_size", true, false}, {"channels", true, false}},
+            values);
+        return Scaler(values[0], values[1], values[2]);
+    }
+
+    py::array call(const py::args& args, const py::kwargs& kwargs) const {
+        py::handle values[4];
+        bindArguments("Scaler.__call__()", args, kwargs,
+                      {{"image", true, false},
+                       {"out", false, true},
+                       {"threads", false, true},
+                       {"stack", false, true}},
+                      values);
         const Expected expected{source_, channels_};
-        Call call = prepare(image, target_, out, threads, &expected);
-        const scaling::SourceImage source = call.image.source();
-        {
-            // Scoped: the result is returned, and its reference counted, with the GIL held.
-            py::gil_scoped_release unlocked;
-            scaleBands(plan_.get(), call.target, source, call.bands);
-        }
+        const Call call = prepare(values[0], target_, values[1], values[2], values[3], &expected);
+        scaleCall(call, plan_.get());
         return call.result;
     }
 
@@ -184,9 +302,10 @@ PYBIND11_MODULE(bresenham_scaling, module) {
     module.doc() = R"doc(Exact integer Bresenham-style scaling of uint8 numpy arrays.
 
 An image is a uint8 array of shape (height, width) or (height, width, channels) with 1 to 4
-interleaved channels (grey, a chroma pair, RGB, RGBA, ...). Sizes are given as (width, height),
-the order cv2.resize and PIL use. The result is a new C-contiguous array of the same number of
-dimensions and channels, or the array passed as out=.
+interleaved channels (grey, a chroma pair, RGB, RGBA, ...). A stack of frames, (frames, height,
+width, channels), or (frames, height, width) with stack=True, is scaled frame by frame in one
+call. Sizes are given as (width, height), the order cv2.resize and PIL use. The result is a new
+C-contiguous array of the same number of dimensions and channels, or the array passed as out=.
 
 Exact: channel c of the result is, byte for byte, what the library's scalePlane makes of channel c
 taken on its own as a gap-free plane, and the same on every processor. There is no rounding mode
@@ -206,30 +325,42 @@ first. Other dtypes are refused, never converted. Only the selected pixels of a 
 out= is written only at its own pixels.
 
 Threads: the GIL is released while the library scales, so calls from several Python threads run
-at once; threads=n cuts the target into n bands of rows of one plan and scales them on n threads.
-The functions keep no state; a Scaler may be called from several threads at once.
+at once. threads=n scales bands of the target's rows, through one plan, on at most n threads: the
+calling one and the workers of one pool the module keeps from its first such call on (as many
+threads as the processors the process may run on, less the caller), so no thread is started per
+call. A thread takes part only for each 512 KiB of target, so a small target is scaled on the
+calling thread alone, as with threads=1; a sleeping worker is woken only for 0.1 ms of work or
+more. The frames of a stack are the jobs of the pool's
+threads, one frame at a time each. A Scaler may be called from several threads at once; it
+pickles as its sizes and channel count, so it can be sent to another process.
 
 Errors: every argument is checked before any work. A wrong type or dtype raises TypeError, a wrong
-shape, size, layout or overlap ValueError, each naming the argument and what was expected; no
-memory for the result or a plan raises MemoryError.
+shape, size, layout or overlap ValueError, each naming the argument and what was expected; a
+misspelt, missing, repeated or misplaced argument TypeError naming it, as Python's own message
+does; no memory for the result or a plan raises MemoryError.
 )doc";
 
-    module.def("scale", &scale, py::arg("image"), py::arg("size"), py::kw_only(),
-               py::arg("out") = py::none(), py::arg("threads") = 1,
-               R"doc(scale(image, size, *, out=None, threads=1)
+    module.def("scale", &scale,
+               R"doc(scale(image, size, *, out=None, threads=1, stack=False)
 --
 
 Scales image to size = (width, height) and returns the result.
 
-image: uint8 array, (height, width) or (height, width, channels) with channels 1 to 4; read in
-  place when its pixels are packed along its rows (any row stride), else copied once.
+image: uint8 array, (height, width) or (height, width, channels) with channels 1 to 4, or a stack
+  of such frames, (frames, height, width, channels), or (frames, height, width) with stack=True;
+  read in place when its pixels are packed along its rows (any row and frame stride), else
+  copied once.
 size: (width, height), each 1 to 2**31 - 1.
 out: None, or a writeable uint8 array of the result's shape, (height, width) for a 2-D image and
-  (height, width, channels) for a 3-D one, with pixels packed along its rows (strides[-1] == 1,
-  strides[1] == channels; any row stride, e.g. a region of a larger canvas). Only its pixels are
-  written. It must not share memory with image. It is returned.
-threads: the number of threads (at least 1) that scale bands of the target; more threads than
-  target rows are not used.
+  (height, width, channels) for a 3-D one (with the frames first for a stack), with pixels packed
+  along its rows (strides[-1] == 1, strides[-2] == channels; any row stride, e.g. a region of a
+  larger canvas; frames that do not overlap). Only its pixels are written. It must not share
+  memory with image. It is returned.
+threads: at most this many threads (at least 1) scale bands of the target: no more than the
+  processors, and one per 512 KiB of target (a smaller target stays on the calling thread); a
+  stack's frames are spread over them, one frame at a time.
+stack: True for a 3-D image that is a stack of 2-D frames, (frames, height, width); a 4-D image
+  is always a stack.
 
 The result's channel c is exactly what the library's scalePlane makes of channel c of image as a
 gap-free plane (see the module's help for the stepping and the midpoint blend).
@@ -240,24 +371,32 @@ gap-free plane (see the module's help for the stepping and the midpoint blend).
 
 A plan for scaling images of one size and channel count to one target size, made once: the
 column map every row of such a scaling shares. Calling it scales an image with it, with the same
-bytes scale() gives. source_size and target_size are (width, height); channels is 1 to 4 (a 2-D
-image has 1). A Scaler may be called from several threads at once.
+bytes scale() gives, for an image or a stack of frames. source_size and target_size are
+(width, height); channels is 1 to 4 (a 2-D image has 1). A Scaler may be called from several
+threads at once; it pickles as its sizes and channel count (the plan is made again).
 )doc")
-        .def(py::init<py::handle, py::handle, py::handle>(), py::arg("source_size"),
-             py::arg("target_size"), py::arg("channels"),
+        .def(py::init(&Scaler::fromArguments),
              R"doc(__init__(self, source_size, target_size, channels)
 --
 
 Makes the plan; MemoryError when its memory cannot be had.
 )doc")
-        .def("__call__", &Scaler::operator(), py::arg("image"), py::kw_only(),
-             py::arg("out") = py::none(), py::arg("threads") = 1,
-             R"doc(__call__(self, image, *, out=None, threads=1)
+        .def("__call__", &Scaler::call,
+             R"doc(__call__(self, image, *, out=None, threads=1, stack=False)
 --
 
-Scales image, of this Scaler's source size and channel count, to its target size; image, out and
-threads as for scale().
+Scales image, of this Scaler's source size and channel count (or a stack of such frames), to its
+target size; image, out, threads and stack as for scale().
 )doc")
+        .def(
+            "__reduce__",
+            [](const py::object& self) {
+                const Scaler& scaler = self.cast<const Scaler&>();
+                return py::make_tuple(
+                    py::type::of(self),
+                    py::make_tuple(scaler.sourceSize(), scaler.targetSize(), scaler.channels()));
+            },
+            "A Scaler pickles as its sizes and channel count; the plan is made again.")
         .def_property_readonly("source_size", &Scaler::sourceSize,
                                "The source size, (width, height).")
         .def_property_readonly("target_size", &Scaler::targetSize,
@@ -267,4 +406,5 @@ threads as for scale().
 
     module.attr("MAX_SIZE") = std::numeric_limits<std::int32_t>::max();
     module.attr("MAX_CHANNELS") = scaling::kMaxChannels;
+    module.attr("__version__") = BRESENHAM_VERSION;
 }

@@ -33,14 +33,14 @@ py::array scalePlane(py::handle plane, py::handle size) {
 
 // Seconds per scaleImage call from image (described in place) into out, over `calls` calls.
 double timeScaleImage(py::handle image, py::handle out, py::handle calls) {
-    ArrayImage source = ArrayImage::describe(image, "image");
+    ArrayImage source = ArrayImage::describe(image, "image", false);
     auto target = py::reinterpret_borrow<py::array>(out);
     const bresenham_python::Size size{static_cast<std::int32_t>(target.shape(1)),
                                       static_cast<std::int32_t>(target.shape(0))};
     target = bresenham_python::checkedOut(out, source.resultShape(size), source);
     source.takeInPlaceOrCopy();
     const scaling::SourceImage from = source.source();
-    const scaling::TargetImage to = bresenham_python::targetOf(target, size, from.channels);
+    const scaling::TargetImage to = bresenham_python::targetOf(target, source, size);
     const std::int64_t count = bresenham_python::integerArgument(calls, "calls");
     py::gil_scoped_release unlocked;
     const auto start = std::chrono::steady_clock::now();

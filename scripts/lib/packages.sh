@@ -31,11 +31,13 @@ BUILD_PACKAGES="cmake ninja-build g++ libopencv-dev libx11-dev qtbase5-dev"
 #   videoscale are in the base plugins), which its benchmark uses too; videobox and videocrop
 #   (the good plugins), which hand it frames with padded rows;
 # - the lint of the manual page and the desktop entry the viewer's package installs (a ctest);
-# - the Python module and pytest, which runs its tests.
+# - the Python module and pytest, which runs its tests; mypy, which checks a program using the
+#   module against its stub package; dask and its distributed scheduler, which run the dask
+#   example of docs/python.md.
 TEST_PACKAGES="libgtest-dev pkg-config python3 $XVFB_PACKAGES imagemagick x11-utils x11-xkb-utils
   openbox gstreamer1.0-plugins-base gstreamer1.0-plugins-good ffmpeg util-linux valgrind
   $GSTREAMER_DEV_PACKAGES gstreamer1.0-tools mandoc man-db desktop-file-utils
-  $PYTHON_DEV_PACKAGES python3-pytest"
+  $PYTHON_DEV_PACKAGES python3-pytest python3-mypy python3-dask python3-distributed"
 
 FUZZ_PACKAGES="clang-14 libclang-rt-14-dev"
 

@@ -186,8 +186,8 @@ assert (bs.Scaler((56, 32), (97, 30), 3)(view) == out).all()
 assert bs.scale(np.array([[0, 100, 200]], np.uint8), (2, 1)).tolist() == [[0, 150]]
 print("bresenham_scaling from", bs.__file__)
 ' || fail "the installed Python module bresenham_scaling failed"
-[ -f "$root"/usr/lib/python3/dist-packages/bresenham_scaling.pyi ] ||
-  fail "no type stub beside the installed module"
+[ -f "$root"/usr/lib/python3/dist-packages/bresenham_scaling-stubs/__init__.pyi ] ||
+  fail "no type stub package beside the installed module"
 
 step "dpkg --purge"
 # dpkg -L puts an empty line between two packages' lists.

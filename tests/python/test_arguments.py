@@ -14,6 +14,8 @@ from conftest import UNDER_SANITIZERS
 
 GREY = np.zeros((6, 8), np.uint8)
 RGB = np.zeros((6, 8, 3), np.uint8)
+STACK = np.zeros((2, 6, 8, 3), np.uint8)
+LARGE = np.zeros((480, 640, 3), np.uint8)  # its repr runs to several lines
 BIG = 2**31 - 1
 
 
@@ -34,9 +36,20 @@ REFUSALS = [
     ("image of bools", lambda: bs.scale(GREY.astype(bool), (2, 2)), TypeError,
      r"^image: dtype bool, expected uint8"),
     ("image of 1 dimension", lambda: bs.scale(np.zeros(5, np.uint8), (2, 2)), ValueError,
-     r"^image: shape \(5,\), expected \(height, width\) or \(height, width, channels\)"),
-    ("image of 4 dimensions", lambda: bs.scale(np.zeros((2, 2, 2, 2), np.uint8), (2, 2)),
-     ValueError, r"^image: shape \(2, 2, 2, 2\), expected \(height, width\) or"),
+     r"^image: shape \(5,\), expected \(height, width\), \(height, width, channels\) or a "
+     r"stack of frames \(frames, height, width, channels\)"),
+    ("image of 5 dimensions", lambda: bs.scale(np.zeros((2, 2, 2, 2, 1), np.uint8), (2, 2)),
+     ValueError, r"^image: shape \(2, 2, 2, 2, 1\), expected \(height, width\),"),
+    ("stack of 2-D image", lambda: bs.scale(GREY, (2, 2), stack=True), ValueError,
+     r"^image: shape \(6, 8\), expected \(frames, height, width\) or \(frames, height, width, "
+     r"channels\) for stack=True"),
+    ("stack of 5 channels", lambda: bs.scale(np.zeros((3, 2, 2, 5), np.uint8), (2, 2)),
+     ValueError, r"^image: shape \(3, 2, 2, 5\), expected 1 to 4 channels"),
+    ("stack of frames of no rows", lambda: bs.scale(np.zeros((3, 0, 2), np.uint8), (2, 2),
+                                                    stack=True),
+     ValueError, r"^image: shape \(3, 0, 2\), expected a height and a width of at least 1"),
+    ("stack not a bool", lambda: bs.scale(RGB, (2, 2), stack=1), TypeError,
+     r"^stack: expected True or False, got int"),
     ("5 channels", lambda: bs.scale(np.zeros((2, 2, 5), np.uint8), (2, 2)), ValueError,
      r"^image: shape \(2, 2, 5\), expected 1 to 4 channels"),
     ("0 channels", lambda: bs.scale(np.zeros((2, 2, 0), np.uint8), (2, 2)), ValueError,
@@ -91,6 +104,19 @@ REFUSALS = [
      lambda: bs.scale(GREY, (4, 3), out=np.lib.stride_tricks.as_strided(
          np.zeros(16, np.uint8), (3, 4), (2, 1))), ValueError,
      r"^out: strides \(2, 1\), .*rows at least 4 bytes apart"),
+    ("out of fewer frames", lambda: bs.scale(STACK, (4, 3), out=np.zeros((1, 3, 4, 3), np.uint8)),
+     ValueError, r"^out: shape \(1, 3, 4, 3\), expected \(2, 3, 4, 3\)"),
+    ("out of frames in one", lambda: bs.scale(STACK, (4, 3), out=np.lib.stride_tricks.as_strided(
+        np.zeros(36, np.uint8), (2, 3, 4, 3), (0, 12, 3, 1))), ValueError,
+     r"^out: strides \(0, 12, 3, 1\), expected frames that do not overlap, at least 36 bytes"),
+    ("out of frames overlapping", lambda: bs.scale(STACK[..., 0], (4, 3), stack=True,
+                                                   out=np.lib.stride_tricks.as_strided(
+        np.zeros(40, np.uint8), (2, 3, 4), (11, 4, 1))), ValueError,
+     r"^out: strides \(11, 4, 1\), expected frames that do not overlap, at least 12 bytes"),
+    ("out of a stack flipped left to right",
+     lambda: bs.scale(STACK, (4, 3), out=np.zeros((2, 3, 4, 3), np.uint8)[:, :, ::-1]),
+     ValueError, r"^out: strides \(36, 12, -3, 1\), expected pixels packed along its rows, "
+     r"strides \(any, any, 3, 1\)"),
     ("out is image", lambda: bs.scale(RGB, (8, 6), out=RGB), ValueError,
      r"^out: shares memory with image, expected an array of its own"),
     ("out in image's rows",
@@ -108,6 +134,8 @@ REFUSALS = [
      r"^image: shape \(6, 8\), expected width 8, height 5 and 1 channel\(s\), as this Scaler"),
     ("Scaler given other channels", lambda: bs.Scaler((8, 6), (2, 2), 1)(RGB), ValueError,
      r"^image: shape \(6, 8, 3\), expected width 8, height 6 and 1 channel"),
+    ("Scaler given a stack of other frames", lambda: bs.Scaler((8, 6), (2, 2), 1)(STACK),
+     ValueError, r"^image: shape \(2, 6, 8, 3\), expected width 8, height 6 and 1 channel"),
 ]
 
 
@@ -116,6 +144,54 @@ REFUSALS = [
 def test_each_refusal_names_the_argument_and_what_was_expected(call, error, message):
     with pytest.raises(error, match=message):
         call()
+
+
+# Arguments that Python itself would refuse in a call: named as Python names them, the values
+# never shown.
+BINDING = [
+    ("keyword misspelt", lambda: bs.scale(LARGE, (2, 2), thread=2),
+     "scale() got an unexpected keyword argument 'thread'; did you mean 'threads'?"),
+    ("keyword unknown", lambda: bs.scale(LARGE, (2, 2), interpolation=0),
+     "scale() got an unexpected keyword argument 'interpolation'; it takes 'image', 'size', "
+     "'out', 'threads' and 'stack'"),
+    ("keyword-only given by position", lambda: bs.scale(LARGE, (2, 2), None),
+     "scale() takes 2 positional arguments but 3 were given ('out', 'threads' and 'stack' are "
+     "keyword-only)"),
+    ("size missing", lambda: bs.scale(LARGE),
+     "scale() missing 1 required argument: 'size'"),
+    ("both missing", lambda: bs.scale(out=LARGE),
+     "scale() missing 2 required arguments: 'image' and 'size'"),
+    ("image given twice", lambda: bs.scale(LARGE, (2, 2), image=LARGE),
+     "scale() got multiple values for argument 'image'"),
+    ("Scaler without channels", lambda: bs.Scaler((2, 2), (3, 3)),
+     "Scaler() missing 1 required argument: 'channels'"),
+    ("Scaler of four arguments", lambda: bs.Scaler((2, 2), (3, 3), 1, 1),
+     "Scaler() takes 3 positional arguments but 4 were given"),
+    ("Scaler keyword misspelt", lambda: bs.Scaler(source_size=(2, 2), target=(3, 3), channels=1),
+     "Scaler() got an unexpected keyword argument 'target'; did you mean 'target_size'?"),
+    ("Scaler called with out by position", lambda: bs.Scaler((640, 480), (2, 2), 3)(LARGE, LARGE),
+     "Scaler.__call__() takes 1 positional argument but 2 were given ('out', 'threads' and "
+     "'stack' are keyword-only)"),
+    ("Scaler called with a keyword misspelt",
+     lambda: bs.Scaler((640, 480), (2, 2), 3)(LARGE, outt=LARGE),
+     "Scaler.__call__() got an unexpected keyword argument 'outt'; did you mean 'out'?"),
+]
+
+
+@pytest.mark.parametrize("call, message", [r[1:] for r in BINDING], ids=[r[0] for r in BINDING])
+def test_arguments_python_would_refuse_are_named_without_their_values(call, message):
+    with pytest.raises(TypeError) as refused:
+        call()
+    assert str(refused.value) == message
+
+
+def test_arguments_bind_by_keyword_as_by_position():
+    expected = bs.scale(RGB, (4, 3))
+    out = np.empty_like(expected)
+    assert bs.scale(size=(4, 3), image=RGB, threads=2, out=out, stack=False) is out
+    np.testing.assert_array_equal(out, expected)
+    scaler = bs.Scaler(channels=3, target_size=(4, 3), source_size=(8, 6))
+    np.testing.assert_array_equal(scaler(image=RGB), expected)
 
 
 @pytest.mark.parametrize("make_call", [

@@ -1,7 +1,10 @@
 # SPDX-License-Identifier: MIT
 """The bytes: every channel count and memory layout against scalePlane per channel, out= views,
-Scaler, bands on threads, and which layouts are read in place."""
+Scaler, bands on threads, stacks of frames, and which layouts are read in place."""
 
+import concurrent.futures
+import multiprocessing
+import pickle
 import tracemalloc
 
 import numpy as np
@@ -161,7 +164,9 @@ def test_a_scaler_gives_scales_bytes_for_every_image_it_is_given(rng, channels):
 @pytest.mark.parametrize("channels", [None, 3, 4])
 def test_bands_on_threads_give_the_same_bytes(rng, threads, channels):
     image, _ = flipped_crop(rng, 100, 150, channels)
-    for size in [(301, 197), (61, 37), (150, 100), (7, 1)]:
+    # Bands only where each thread has 512 KiB of target to scale: the last two sizes; the last
+    # has fewer rows than bands would be.
+    for size in [(301, 197), (61, 37), (150, 100), (7, 1), (1500, 721), (400_000, 3)]:
         single = bs.scale(image, size)
         np.testing.assert_array_equal(single, reference(image, size))
         np.testing.assert_array_equal(bs.scale(image, size, threads=threads), single)
@@ -169,6 +174,66 @@ def test_bands_on_threads_give_the_same_bytes(rng, threads, channels):
         out, _ = out_flipped_in_canvas(single.shape)
         scaler(image, out=out, threads=threads)
         np.testing.assert_array_equal(out, single, err_msg=f"{size}")
+
+
+# Stacks as they come: C-contiguous, frames in reverse order (a negative frame stride), every
+# other frame, frames cropped and flipped upside down (read in place), frames flipped left to
+# right (copied), frames from one frame broadcast (a frame stride of 0).
+STACK_LAYOUTS = {
+    "contiguous": lambda stack: stack,
+    "frames reversed": lambda stack: stack[::-1],
+    "every other frame": lambda stack: np.repeat(stack, 2, axis=0)[::2],
+    "frames cropped and flipped": lambda stack: np.pad(
+        stack, [(0, 0), (2, 3), (1, 4)] + [(0, 0)] * (stack.ndim - 3))[:, -4:1:-1, 1:-4],
+    "frames flipped left to right": lambda stack: stack[:, :, ::-1],
+    "one frame broadcast": lambda stack: np.broadcast_to(stack[:1], stack.shape),
+}
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=list(STACK_LAYOUTS))
+@pytest.mark.parametrize("channels", [None, 1, 3, 4])
+def test_a_stack_is_each_of_its_frames_scaled(rng, layout, channels):
+    frames = STACK_LAYOUTS[layout](random_image(rng, (5,) + shape(23, 37, channels)))
+    stack = channels is None
+    for size, threads in [((11, 7), 1), ((97, 61), 3), ((640, 480), 4)]:
+        expected = np.stack([reference(frame, size) for frame in frames])
+        result = bs.scale(frames, size, threads=threads, stack=stack)
+        assert result.shape == (5,) + shape(size[1], size[0], channels)
+        np.testing.assert_array_equal(result, expected, err_msg=f"{size}, {threads} threads")
+        scaler = bs.Scaler((37, 23), size, channels or 1)
+        out = np.full((7,) + expected.shape[1:], SENTINEL, np.uint8)
+        scaler(frames, out=out[5:0:-1], threads=threads, stack=stack)  # frames stored reversed
+        np.testing.assert_array_equal(out[5:0:-1], expected)
+        assert (out[0] == SENTINEL).all() and (out[6] == SENTINEL).all()
+
+
+def test_a_video_stack_in_one_call_and_an_empty_one(rng):
+    # 16 frames of 640 x 480 RGB, each a thread's job, into a canvas of 16 padded frames.
+    frames = random_image(rng, (16, 480, 640, 3))
+    expected = np.stack([reference(frame, (960, 540)) for frame in frames])
+    canvas = np.full((16, 550, 970, 3), SENTINEL, np.uint8)
+    bs.scale(frames, (960, 540), out=canvas[:, 5:545, 5:965], threads=8)
+    np.testing.assert_array_equal(canvas[:, 5:545, 5:965], expected)
+    canvas[:, 5:545, 5:965] = SENTINEL
+    assert (canvas == SENTINEL).all()
+    np.testing.assert_array_equal(bs.Scaler((640, 480), (960, 540), 3)(frames), expected)
+    assert bs.scale(frames[:0], (7, 5)).shape == (0, 5, 7, 3)
+    assert bs.scale(frames[:0, :, :, 0], (7, 5), stack=True).shape == (0, 5, 7)
+
+
+def test_a_pickled_scaler_is_its_sizes_and_scales_the_same(rng):
+    image = random_image(rng, (23, 37, 3))
+    scaler = bs.Scaler((37, 23), [97, np.int64(61)], 3)
+    for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+        copy = pickle.loads(pickle.dumps(scaler, protocol))
+        assert type(copy) is bs.Scaler and copy is not scaler
+        assert (copy.source_size, copy.target_size, copy.channels) == ((37, 23), (97, 61), 3)
+        np.testing.assert_array_equal(copy(image), scaler(image))
+    # Sent to a process pool's worker, which calls it there and sends the result back.
+    with concurrent.futures.ProcessPoolExecutor(
+            1, mp_context=multiprocessing.get_context("fork")) as pool:
+        np.testing.assert_array_equal(pool.submit(scaler, image, threads=2).result(),
+                                      scaler(image))
 
 
 def peak_bytes_while(call):

@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
-"""What a long-running Python program relies on: no reference or memory kept per call, calls
-from several Python threads at once, the GIL free while the library works, the stub in step."""
+"""What a long-running Python program relies on: no reference or memory kept per call, no thread
+started per call, calls from several Python threads at once, the GIL free while the library
+works, a forked child that scales too, the stub in step, the project's version."""
 
 import ast
 import inspect
+import os
 import pathlib
 import sys
 import threading
@@ -16,7 +18,7 @@ import bresenham_scaling as bs
 from conftest import UNDER_SANITIZERS, random_image, reference
 
 CALLS = 10_000
-# Calls that start threads (about 0.1 ms each on the development machine) are counted fewer times.
+# Calls on threads (each waking the pool's) are counted fewer times.
 THREAD_CALLS = 1_000
 
 
@@ -33,6 +35,7 @@ def refused(call):
 def test_references_and_memory_stay_flat_over_many_calls(rng):
     image = random_image(rng, (12, 10, 3))[::-1, 1:]
     out = np.empty((5, 7, 3), np.uint8)
+    large_out = np.empty((600, 700, 3), np.uint8)
     scaler = bs.Scaler((9, 12), (7, 5), 3)
     size = (7, 5)
     calls = [
@@ -40,6 +43,9 @@ def test_references_and_memory_stay_flat_over_many_calls(rng):
         (CALLS, lambda: bs.scale(image, size, out=out)),
         (CALLS, lambda: bs.scale(image[:, ::-1], size, out=out)),
         (THREAD_CALLS, lambda: bs.scale(image, size, out=out, threads=2)),
+        # Targets large enough for bands on the pool's threads (small ones are left to one).
+        (THREAD_CALLS, lambda: bs.scale(image, (700, 600), out=large_out, threads=2)),
+        (THREAD_CALLS, lambda: bs.Scaler((9, 12), (700, 600), 3)(image, threads=3)),
         (CALLS, lambda: scaler(image, out=out)),
         (CALLS, lambda: scaler(image)),
         (CALLS, lambda: bs.Scaler((9, 12), size, 3)(image)),
@@ -76,9 +82,9 @@ def resident_bytes():
                     "quarantine, so the resident size shows no leak there")
 def test_plans_are_given_back():
     # Plans live outside Python's heap: tracemalloc cannot see them, the resident size can.
-    # Each of these takes several bytes per target sample, about 300 KiB.
+    # Each of these takes several bytes per target sample, some 300 KiB.
     image = np.zeros((2, 2, 4), np.uint8)
-    calls = [lambda: bs.scale(image, (16384, 2), threads=2),
+    calls = [lambda: bs.scale(image, (16384, 16), threads=2),  # 1 MiB: two threads, a plan
              lambda: bs.Scaler((2, 2), (16384, 2), 4)]
     for call in calls:
         for _ in range(100):
@@ -87,6 +93,68 @@ def test_plans_are_given_back():
         for _ in range(1000):
             call()
         assert resident_bytes() - before < 64 * 2**20
+
+
+def test_calls_on_threads_start_no_thread(rng):
+    # A thread of the test's own lists the process's threads while the calls run (each lets go
+    # of the GIL): a thread started and ended within a call shows up there as a new one.
+    image = random_image(rng, (480, 640, 3))
+    size = (1280, 960)  # 3.7 MB, which the calls cut into bands for the pool's threads
+    expected = bs.scale(image, size)
+    scaler = bs.Scaler((640, 480), size, 3)
+    out = np.empty_like(expected)
+    frames = np.broadcast_to(image, (6,) + image.shape)
+    frames_out = np.empty((6,) + expected.shape, np.uint8)
+    seen = set()
+    calling = threading.Event()
+    finished = threading.Event()
+
+    def watch():
+        calling.wait()
+        while not finished.is_set():
+            seen.update(os.listdir("/proc/self/task"))
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    try:
+        bs.scale(image, size, out=out, threads=4)  # the pool is made by the first call using it
+        before = set(os.listdir("/proc/self/task"))
+        calling.set()
+        for threads in (2, 4, 10**9):
+            for _ in range(100):
+                bs.scale(image, size, out=out, threads=threads)
+                scaler(image, out=out, threads=threads)
+            for _ in range(10):
+                scaler(frames, out=frames_out, threads=threads)  # the frames on the pool
+    finally:
+        calling.set()
+        finished.set()
+        watcher.join()
+    # Only new threads count: one of an earlier test may still be on its way out in before.
+    assert seen - before == set()
+    np.testing.assert_array_equal(out, expected)
+    np.testing.assert_array_equal(frames_out, np.broadcast_to(expected, frames_out.shape))
+
+
+def test_a_forked_child_scales_on_threads(rng):
+    # The child holds none of the pool's threads that the parent made before the fork.
+    image = random_image(rng, (480, 640, 3))
+    size = (1280, 960)
+    expected = bs.scale(image, size)
+    bs.scale(image, size, threads=4)
+    child = os.fork()
+    if child == 0:
+        code = 1
+        try:
+            scaler = bs.Scaler((640, 480), size, 3)
+            if all(np.array_equal(call(), expected) for call in (
+                    lambda: bs.scale(image, size, threads=4),
+                    lambda: scaler(image, threads=3))):
+                code = 0
+        finally:
+            os._exit(code)
+    _, status = os.waitpid(child, 0)
+    assert os.waitstatus_to_exitcode(status) == 0
 
 
 def test_calls_from_python_threads_at_once_give_each_its_own_bytes(rng):
@@ -147,9 +215,12 @@ def test_other_python_threads_run_while_the_library_scales(call):
     assert seen == [True]
 
 
+STUB = pathlib.Path(bs.__file__).with_name("bresenham_scaling-stubs") / "__init__.pyi"
+
+
 def stub_entries():
-    path = pathlib.Path(bs.__file__).with_name("bresenham_scaling.pyi")
-    tree = ast.parse(path.read_text())
+    """The stub's public names (its private type aliases left out), with their nodes."""
+    tree = ast.parse(STUB.read_text())
     entries = {}
     for node in tree.body:
         if isinstance(node, ast.FunctionDef):
@@ -159,7 +230,8 @@ def stub_entries():
             for member in node.body:
                 if isinstance(member, ast.FunctionDef):
                     entries[f"{node.name}.{member.name}"] = member
-        elif isinstance(node, ast.AnnAssign):
+        elif isinstance(node, ast.AnnAssign) and (node.target.id.startswith("__")
+                                                   or not node.target.id.startswith("_")):
             entries[node.target.id] = node
     return entries
 
@@ -170,12 +242,12 @@ def parameters_of(function):
             [a.arg for a in arguments.kwonlyargs])
 
 
-def test_the_stub_beside_the_module_names_what_the_module_has():
+def test_the_stub_package_beside_the_module_names_what_the_module_has():
     stub = stub_entries()
     public = {name for name in dir(bs) if not name.startswith("_")}
     public |= {f"Scaler.{name}" for name in dir(bs.Scaler) if not name.startswith("_")}
     public |= {"Scaler.__init__", "Scaler.__call__"}
-    assert set(stub) == public
+    assert set(stub) - {"__version__"} == public
     for name in ("scale", "Scaler.__init__", "Scaler.__call__"):
         owner, _, member = name.rpartition(".")
         signature = inspect.signature(getattr(bs.Scaler, member) if owner else getattr(bs, name))
@@ -184,3 +256,9 @@ def test_the_stub_beside_the_module_names_what_the_module_has():
                       if p.kind == kinds.POSITIONAL_OR_KEYWORD]
         keyword = [p.name for p in signature.parameters.values() if p.kind == kinds.KEYWORD_ONLY]
         assert parameters_of(stub[name]) == (positional, keyword), name
+
+
+def test_the_version_is_the_projects():
+    # The build hands the test the project's version (CMake's project()).
+    assert "__version__" in stub_entries()
+    assert bs.__version__ == os.environ["BRESENHAM_VERSION"]

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Doubles a 2 x 2 plane, and a 2 x 2 image of two channels with padded rows, and checks known
-// results, so that a link that resolves to the wrong library or a broken header fails here.
+// results, then doubles the plane's rows on the thread pool, band by band, so that a link that
+// resolves to the wrong library or a broken header fails here.
 #include <scaling/image.hpp>
+#include <scaling/plan.hpp>
 #include <scaling/scaling.hpp>
+#include <scaling/thread_pool.hpp>
 
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +45,28 @@ int main() {
                                           25, 75, 30,  75, 30,  200, 30,  125, 35,  50, 40,
                                           50, 40, 200, 30, 125, 35,  50,  40,  50,  40};
     if (!holds(scaled, expectedImage, 32, "image")) {
+        return 1;
+    }
+
+    // The plane again, one target row per job on up to four threads.
+    scaling::ScalePlan* plan = scaling::makeScalePlan(2, 2, 4, 4, 0.5f);
+    if (plan == nullptr) {
+        std::fprintf(stderr, "no plan\n");
+        return 1;
+    }
+    std::uint8_t banded[16] = {};
+    struct Row {
+        const scaling::ScalePlan* plan;
+        const std::uint8_t* source;
+        std::uint8_t* target;
+        void operator()(unsigned row) const {
+            scaling::scalePlaneRows(plan, target + 4 * row, source, 0, static_cast<int>(row), 1);
+        }
+    } row = {plan, source, banded};
+    scaling::ThreadPool pool(4);
+    pool.run(4, row);
+    scaling::releaseScalePlan(plan);
+    if (!holds(banded, expected, 16, "rows on the pool")) {
         return 1;
     }
     std::puts("consumer ok");

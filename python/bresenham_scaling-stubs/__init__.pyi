@@ -1,0 +1,54 @@
+# SPDX-License-Identifier: MIT
+"""Exact integer Bresenham-style scaling of uint8 numpy arrays (see help(bresenham_scaling))."""
+
+# The module's types, as a PEP 561 stub package: type checkers (mypy, pyright) find it beside
+# the module in the directory the module is installed in.
+
+from typing import Any, Final, Optional, Sequence, SupportsIndex, Tuple, TypeAlias, Union
+
+import numpy as np
+import numpy.typing as npt
+
+# A uint8 image, (height, width) or (height, width, channels), or a stack of them.
+_Image: TypeAlias = npt.NDArray[np.uint8]
+# (width, height): a tuple, a list or any other sequence of two ints (numpy's too), or a numpy
+# array of two integers.
+_Size: TypeAlias = Union[Sequence[SupportsIndex], npt.NDArray[np.integer[Any]]]
+
+# The project's version.
+__version__: Final[str]
+# The largest width or height, 2**31 - 1, and the most channels per pixel.
+MAX_SIZE: Final[int]
+MAX_CHANNELS: Final[int]
+
+def scale(
+    image: _Image,
+    size: _Size,
+    *,
+    out: Optional[_Image] = None,
+    threads: SupportsIndex = 1,
+    stack: bool = False,
+) -> _Image:
+    """Scales image, (H, W) or (H, W, C) with C 1 to 4, or a stack of frames (N, H, W, C), or
+    (N, H, W) with stack=True, to size = (width, height)."""
+
+class Scaler:
+    """A plan for one source size, target size and channel count, made once; pickles as them."""
+
+    def __init__(
+        self, source_size: _Size, target_size: _Size, channels: SupportsIndex
+    ) -> None: ...
+    def __call__(
+        self,
+        image: _Image,
+        *,
+        out: Optional[_Image] = None,
+        threads: SupportsIndex = 1,
+        stack: bool = False,
+    ) -> _Image: ...
+    @property
+    def source_size(self) -> Tuple[int, int]: ...
+    @property
+    def target_size(self) -> Tuple[int, int]: ...
+    @property
+    def channels(self) -> int: ...
