@@ -22,6 +22,7 @@
 #include "frame_pipeline.hpp"
 #include "page_aligned.hpp"
 #include "scaling/scaling.hpp"
+#include "strategy.hpp"
 #include "support/plane_sizes.hpp"
 #include "support/variant_switch.hpp"
 #include "sweep.hpp"
@@ -89,6 +90,11 @@ void scalePlaneWith(benchmark::State& state, Cache cache, const std::string& var
         state.SkipWithError("variant not available");
         return;
     }
+    // Which form the case takes, printed beside it.
+    state.SetLabel(scaling::detail::describeStrategy(scaling::detail::strategyFor(
+        scaling::detail::currentVariant().kernels(),
+        {sizes.sourceWidth, sizes.sourceHeight, sizes.targetWidth, sizes.targetHeight, 1}, 0.5f,
+        scaling::detail::Entry::image)));
     PlaneCase c = planeCase(sizes);
     timePlanePasses(state, cache, {&c.source, &c.target}, [&] {
         scaling::scalePlane(c.target.data, c.source.data, c.source.cols, c.source.rows,

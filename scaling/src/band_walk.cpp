@@ -33,40 +33,61 @@ RowSource step(const ScalePlan& plan, Walk& walk) {
     return from;
 }
 
-// The row operations of a plan, all through its kernels: a row copied, decimated or doubled
-// across where the plan says so, else resampled through the column map (or walked, by the walking
-// kernels).
+// A row across, as the plan's strategy says, through its row kernels.
 void scaleAcross(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row) {
-    if (plan.copiesColumns) {
-        plan.kernels->copy(into, row, plan.targetRowSamples());
-    } else if (plan.decimation != 0) {
-        plan.kernels->decimate(into, row, plan.decimation, plan.channels, plan.targetRowSamples());
-    } else if (plan.doublesColumns) {
-        plan.kernels->doubleRow(into, row, plan.sourceWidth, plan.channels);
-    } else {
-        plan.kernels->resample(into, row, plan.map);
+    const RowKernels& kernels = plan.kernels();
+    switch (plan.strategy.across()) {
+        case Across::copy:
+            kernels.copy(into, row, plan.targetRowSamples());
+            return;
+        case Across::decimate:
+            kernels.decimate(into, row, plan.strategy.acrossStride(), plan.channels,
+                             plan.targetRowSamples());
+            return;
+        case Across::doubling:
+            kernels.doubleRow(into, row, plan.sourceWidth, plan.channels);
+            return;
+        case Across::periodicMap:
+            kernels.resamplePeriodic(into, row, plan.map);
+            return;
+        case Across::map:
+        case Across::perSample:
+        case Across::walk:
+            kernels.resample(into, row, plan.map);
+            return;
     }
 }
 
 void averageRows(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* upper,
                  const std::uint8_t* lower) {
-    plan.kernels->average(out, upper, lower, plan.targetRowSamples());
+    plan.kernels().average(out, upper, lower, plan.targetRowSamples());
 }
 
 // Resamples row into `into` and writes the average of it and upper to blended. blended may be
 // upper or into, not both.
 void scaleAcrossBlending(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row,
                          const std::uint8_t* upper, std::uint8_t* blended) {
-    if (plan.copiesColumns) {
-        scaleAcross(plan, into, row);
-        averageRows(plan, blended, upper, into);
-    } else if (plan.decimation != 0) {
-        plan.kernels->decimateBlending(into, row, plan.decimation, plan.channels,
-                                       plan.targetRowSamples(), upper, blended);
-    } else if (plan.doublesColumns) {
-        plan.kernels->doubleRowBlending(into, row, plan.sourceWidth, plan.channels, upper, blended);
-    } else {
-        plan.kernels->resampleBlending(into, row, plan.map, upper, blended);
+    const RowKernels& kernels = plan.kernels();
+    switch (plan.strategy.across()) {
+        case Across::copy:
+            scaleAcross(plan, into, row);
+            averageRows(plan, blended, upper, into);
+            return;
+        case Across::decimate:
+            kernels.decimateBlending(into, row, plan.strategy.acrossStride(), plan.channels,
+                                     plan.targetRowSamples(), upper, blended);
+            return;
+        case Across::doubling:
+            kernels.doubleRowBlending(into, row, plan.sourceWidth, plan.channels, upper, blended);
+            return;
+        case Across::periodicMap:
+            kernels.resamplePeriodicBlending(into, row, plan.map, upper, blended);
+            return;
+        case Across::map:
+        case Across::perSample:
+        case Across::walk:
+            kernels.resampleBlending(into, row, plan.map, upper, blended);
+            return;
     }
 }
 
@@ -82,8 +103,8 @@ void scaleAcrossBlending(const ScalePlan& plan, std::uint8_t* into, const std::u
 }
 
 // Resampled source rows at hand, by source row: target rows of the band already made (they are
-// written once, so they stay valid) and one made ahead of its turn. With equal widths
-// (copiesColumns) every source row is at hand: the source row itself.
+// written once, so they stay valid) and one made ahead of its turn. With rows copied across
+// (Across::copy) every source row is at hand: the source row itself.
 class HeldRows {
   public:
     HeldRows(const ScalePlan& plan, const std::uint8_t* source, std::int64_t sourceStride,
@@ -91,14 +112,15 @@ class HeldRows {
         : plan_(plan),
           source_(source),
           sourceStride_(sourceStride),
-          sourceFirstRow_(sourceFirstRow) {}
+          sourceFirstRow_(sourceFirstRow),
+          copiesAcross_(plan.strategy.across() == Across::copy) {}
 
     const std::uint8_t* sourceRow(std::int64_t r) const {
         return source_ + (r - sourceFirstRow_) * sourceStride_;
     }
 
     const std::uint8_t* find(std::int64_t r) const {
-        if (plan_.copiesColumns) {
+        if (copiesAcross_) {
             return sourceRow(r);
         }
         for (const Held& held : held_) {
@@ -136,6 +158,7 @@ class HeldRows {
     const std::uint8_t* source_;
     std::int64_t sourceStride_;
     std::int64_t sourceFirstRow_;
+    bool copiesAcross_;
     Held held_[kHeld];
     int next_ = 0;
 };
@@ -167,16 +190,19 @@ void makeRow(const ScalePlan& plan, HeldRows& held, std::uint8_t* out, std::int6
     if (made == nullptr) {
         scaleAcross(plan, out, held.sourceRow(r));
     } else if (made != out) {
-        plan.kernels->copy(out, made, plan.targetRowSamples());
+        plan.kernels().copy(out, made, plan.targetRowSamples());
     }
     held.hold(r, out);
 }
 
-// Whether the plan's kernels resample two rows and average them in one pass: rows resampled
-// through a column map, by kernels with the form.
-bool averagesInOnePass(const ScalePlan& plan) {
-    return plan.kernels->resampleAveraged != nullptr && !plan.copiesColumns &&
-           plan.decimation == 0 && !plan.doublesColumns && plan.map.masks != nullptr;
+// Rows r and r + 1 resampled and averaged in one pass into out (Strategy::averagesInOnePass).
+void makeAveragedRow(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* upper,
+                     const std::uint8_t* lower) {
+    if (plan.strategy.across() == Across::periodicMap) {
+        plan.kernels().resampleAveragedPeriodic(out, upper, lower, plan.map);
+    } else {
+        plan.kernels().resampleAveraged(out, upper, lower, plan.map);
+    }
 }
 
 // Whether the band's next target row after the one walk has just passed comes from source row r.
@@ -197,10 +223,11 @@ void makeBlendedRow(const Band& band, HeldRows& held, const Walk& walk, std::uin
         scaleAcrossBlending(plan, out, held.sourceRow(r), lower, out);
     } else if (upper == nullptr && lower != nullptr) {
         blendIntoRow(plan, out, held.sourceRow(r));
-    } else if (upper == nullptr && averagesInOnePass(plan) && !nextRowFrom(band, walk, r + 1)) {
+    } else if (upper == nullptr && plan.strategy.averagesInOnePass() &&
+               !nextRowFrom(band, walk, r + 1)) {
         // Neither row is at hand and row r + 1 is not wanted on its own next: both resampled and
         // averaged in one pass, nothing made ahead.
-        plan.kernels->resampleAveraged(out, held.sourceRow(r), held.sourceRow(r + 1), plan.map);
+        makeAveragedRow(plan, out, held.sourceRow(r), held.sourceRow(r + 1));
     } else {
         if (upper == nullptr) {
             scaleAcross(plan, out, held.sourceRow(r));
@@ -228,34 +255,42 @@ void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow
     std::uint8_t* const target = rows.target;
     const std::uint8_t* const source = rows.source;
     const std::int64_t rowSamples = plan.targetRowSamples();
-    if (plan.copiesColumns && plan.copiesRows) {
-        const std::uint8_t* from = source + (firstRow - rows.sourceFirstRow) * rows.sourceStride;
-        if (rows.targetStride == rowSamples && rows.sourceStride == rowSamples) {
-            plan.kernels->copy(target, from, (endRow - firstRow) * rowSamples);
+    const RowKernels& kernels = plan.kernels();
+    switch (plan.strategy.down()) {
+        case Down::copy: {
+            const std::uint8_t* from =
+                source + (firstRow - rows.sourceFirstRow) * rows.sourceStride;
+            if (rows.targetStride == rowSamples && rows.sourceStride == rowSamples) {
+                kernels.copy(target, from, (endRow - firstRow) * rowSamples);
+                return;
+            }
+            for (std::int64_t t = firstRow; t < endRow; ++t) {
+                kernels.copy(target + (t - firstRow) * rows.targetStride,
+                             from + (t - firstRow) * rows.sourceStride, rowSamples);
+            }
             return;
         }
-        for (std::int64_t t = firstRow; t < endRow; ++t) {
-            plan.kernels->copy(target + (t - firstRow) * rows.targetStride,
-                               from + (t - firstRow) * rows.sourceStride, rowSamples);
+        case Down::heightOnly: {
+            const Walk walk = walkAt(plan, firstRow);
+            kernels.scaleHeightOnly({target, rows.targetStride,
+                                     source + (walk.s - rows.sourceFirstRow) * rows.sourceStride,
+                                     rows.sourceStride, rowSamples, plan.rowStepping,
+                                     plan.sourceHeight, plan.targetHeight, walk, endRow,
+                                     plan.streamsRows});
+            return;
         }
-        return;
-    }
-    if (plan.copiesColumns && plan.kernels->scaleHeightOnly != nullptr) {
-        const Walk walk = walkAt(plan, firstRow);
-        plan.kernels->scaleHeightOnly(
-            {target, rows.targetStride, source + (walk.s - rows.sourceFirstRow) * rows.sourceStride,
-             rows.sourceStride, rowSamples, plan.rowStepping, plan.sourceHeight, plan.targetHeight,
-             walk, endRow, plan.streamsRows});
-        return;
-    }
-    if (decimates(plan.rowStepping)) {
-        // An exact reduction down the plane: every target row is one source row, made once.
-        for (std::int64_t t = firstRow; t < endRow; ++t) {
-            scaleAcross(
-                plan, target + (t - firstRow) * rows.targetStride,
-                source + (t * plan.rowStepping.intPart - rows.sourceFirstRow) * rows.sourceStride);
+        case Down::decimate: {
+            // Every target row is one source row, made once.
+            const std::int64_t stride = plan.strategy.downStride();
+            for (std::int64_t t = firstRow; t < endRow; ++t) {
+                scaleAcross(plan, target + (t - firstRow) * rows.targetStride,
+                            source + (t * stride - rows.sourceFirstRow) * rows.sourceStride);
+            }
+            return;
         }
-        return;
+        case Down::bandWalk:
+        case Down::none:
+            break;
     }
     const Band band{plan, target, rows.targetStride, firstRow, endRow};
     HeldRows held(plan, source, rows.sourceStride, rows.sourceFirstRow);
@@ -266,7 +301,7 @@ void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow
         const RowSource from = step(plan, walk);
         std::uint8_t* out = band.rowAt(t);
         if (from.row == previous.row && from.blend == previous.blend) {
-            plan.kernels->copy(out, previousOut, rowSamples);
+            kernels.copy(out, previousOut, rowSamples);
             held.forget(out);
         } else if (from.blend) {
             makeBlendedRow(band, held, walk, out, from.row);

@@ -178,17 +178,15 @@ void fillMasks(ColumnMap& map) {
 
 }  // namespace
 
-void findPeriod(ColumnMap& map, std::int64_t targetLength) {
-    map.periodic = {};
-    const std::int64_t lanes = map.shape.groupWidth;
-    const std::int64_t window = map.shape.windowWidth;
-    const std::int64_t sourcePixels = map.sourceLength / map.channels;
-    if (!map.usesMasks || lanes > ColumnMap::Periodic::kMaxLanes || window > 128 ||
-        sourcePixels <= targetLength) {
-        return;
+Period periodOf(const BlockShape& shape, std::int64_t sourcePixels, std::int64_t targetPixels,
+                std::int64_t channels) {
+    const std::int64_t lanes = shape.groupWidth;
+    const std::int64_t window = shape.windowWidth;
+    if (lanes > ColumnMap::Periodic::kMaxLanes || window > 128 || sourcePixels <= targetPixels) {
+        return {};
     }
     std::int64_t a = sourcePixels;
-    std::int64_t b = targetLength;
+    std::int64_t b = targetPixels;
     while (b != 0) {
         const std::int64_t rest = a % b;
         a = b;
@@ -196,18 +194,31 @@ void findPeriod(ColumnMap& map, std::int64_t targetLength) {
     }
     // Of a reduction every period's blends stay inside it, so whole periods fill a window, as many
     // as its lanes hold. A period of pixels is `channels` times as many samples.
-    const std::int64_t sources = sourcePixels / a * map.channels;
-    const std::int64_t outputsPerPeriod = targetLength / a * map.channels;
+    const std::int64_t sources = sourcePixels / a * channels;
+    const std::int64_t outputsPerPeriod = targetPixels / a * channels;
     if (sources > window) {
-        return;
+        return {};
     }
     const std::int64_t periods = std::min(window / sources, lanes / outputsPerPeriod);
     const std::int64_t outputs = periods * outputsPerPeriod;
-    if (outputs > map.length) {
+    if (outputs > targetPixels * channels) {
+        return {};
+    }
+    return {outputs, periods * sources};
+}
+
+void findPeriod(ColumnMap& map, std::int64_t targetLength) {
+    map.periodic = {};
+    const Period period = map.usesMasks ? periodOf(map.shape, map.sourceLength / map.channels,
+                                                   targetLength, map.channels)
+                                        : Period{};
+    if (period.outputs == 0) {
         return;
     }
+    const std::int64_t lanes = map.shape.groupWidth;
+    const std::int64_t outputs = period.outputs;
     map.periodic.outputs = outputs;
-    map.periodic.sources = periods * sources;
+    map.periodic.sources = period.sources;
     map.periodic.blends = false;
     for (std::int64_t lane = 0; lane < lanes; ++lane) {
         const bool inside = lane < outputs;
@@ -231,17 +242,17 @@ void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLeng
 }
 
 void fillRowMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
-                std::int64_t targetLength) {
+                std::int64_t targetLength, bool periodic) {
     map.sourceLength = sourceLength * map.channels;
     Walk walk;
     fillSamples(map, step, sourceLength, targetLength, walk);
     map.blockCount = 0;
     map.safeBlocks = 0;
-    if (map.usesMasks) {
+    map.periodic = {};
+    if (periodic) {
         findPeriod(map, targetLength);
-        if (map.periodic.outputs == 0) {
-            fillMasks(map);
-        }
+    } else if (map.usesMasks) {
+        fillMasks(map);
     }
 }
 

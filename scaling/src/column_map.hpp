@@ -95,8 +95,19 @@ inline std::int64_t maskBytesFor(std::int64_t length, const BlockShape& shape) {
     return paddedLengthFor(length, shape) * kMaxWindows * 2;
 }
 
-// Fills map.periodic from the first target samples of a whole row's map (map.offset and
-// map.blend filled from target sample 0) of targetLength pixels, where the pattern allows.
+// The period of a whole row's map of these lengths (pixels) for kernels of this shape with
+// masks: each group of `outputs` target samples from the next `sources` source samples, as
+// ColumnMap::Periodic holds it; 0 outputs when the pattern does not repeat within a window. Needs
+// no map, so a plan's strategy knows it before the map is made.
+struct Period {
+    std::int64_t outputs = 0;
+    std::int64_t sources = 0;
+};
+Period periodOf(const BlockShape& shape, std::int64_t sourcePixels, std::int64_t targetPixels,
+                std::int64_t channels);
+
+// Fills map.periodic (periodOf) from the first target samples of a whole row's map (map.offset
+// and map.blend filled from target sample 0) of targetLength pixels, where the pattern allows.
 void findPeriod(ColumnMap& map, std::int64_t targetLength);
 
 // Fills map (map.length, map.channels, shape and arrays set, arrays sized as above) with the next
@@ -107,10 +118,11 @@ void findPeriod(ColumnMap& map, std::int64_t targetLength);
 void fillColumnMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
                    std::int64_t targetLength, Walk& walk);
 
-// The map of a whole row (map.length its target samples), with its period found: a periodic map,
-// which the vector kernels make from map.periodic and the per-sample offsets alone, gets no blocks
-// or masks (blockCount 0).
+// The map of a whole row (map.length its target samples). A periodic one (the plan's strategy
+// says so: Across::periodicMap), which the vector kernels make from map.periodic and the
+// per-sample offsets alone, gets its period and no blocks or masks (blockCount 0); any other its
+// blocks and masks where map.usesMasks.
 void fillRowMap(ColumnMap& map, const Stepping& step, std::int64_t sourceLength,
-                std::int64_t targetLength);
+                std::int64_t targetLength, bool periodic);
 
 }  // namespace scaling::detail

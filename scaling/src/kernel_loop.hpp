@@ -25,7 +25,7 @@ namespace {
 // Target sample i of a row by the column map's offset and blend.
 inline std::uint8_t resampledSample(const std::uint8_t* row, const std::uint32_t* offset,
                                     const std::uint8_t* blend, std::int64_t i) {
-    // blend is 0 or 1: an unblended sample is averaged with itself.
+    // blend is 0 or the channel count: an unblended sample is averaged with itself.
     const unsigned a = row[offset[i]];
     const unsigned b = row[offset[i] + blend[i]];
     return static_cast<std::uint8_t>((a + b) >> 1);
@@ -580,16 +580,12 @@ template <InstructionSet Isa>
     }
 }
 
-// RowKernels::resampleAveraged: a periodic map a group of periods at a time, any other block by
-// block, both rows looked up with the block's masks while they are loaded once, and only the
-// average stored. The blocks whose windows could reach past the source, sample by sample.
+// RowKernels::resampleAveraged: block by block, both rows looked up with the block's masks while
+// they are loaded once, and only the average stored. The blocks whose windows could reach past
+// the source, sample by sample.
 template <InstructionSet Isa>
 void resampleAveragedWith(std::uint8_t* target, const std::uint8_t* upper,
                           const std::uint8_t* lower, const ColumnMap& map) {
-    if (map.periodic.outputs != 0) {
-        resamplePeriods<Isa>(target, upper, map, lower);
-        return;
-    }
     const std::int64_t wholeBlocks = map.length / Isa::kWidth;
     const std::int64_t mainBlocks = wholeBlocks < map.safeBlocks ? wholeBlocks : map.safeBlocks;
     const std::uint8_t* masks = map.masks;
@@ -611,15 +607,6 @@ void resampleAveragedWith(std::uint8_t* target, const std::uint8_t* upper,
 template <InstructionSet Isa, bool kBlending>
 void resampleBlocks(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                     const std::uint8_t* upper, std::uint8_t* blended) {
-    if (map.periodic.outputs != 0) {
-        // The blend in a second pass: a group's store reaches past its samples, which could
-        // overwrite samples of upper not yet read where blended is upper.
-        resamplePeriods<Isa>(target, row, map);
-        if (kBlending) {
-            averageWith<Isa>(blended, upper, target, map.length);
-        }
-        return;
-    }
     const std::int64_t wholeBlocks = map.length / Isa::kWidth;
     const std::int64_t mainBlocks = wholeBlocks < map.safeBlocks ? wholeBlocks : map.safeBlocks;
     const std::uint8_t* masks = map.masks;
@@ -640,6 +627,28 @@ template <InstructionSet Isa>
 void resampleBlendingWith(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                           const std::uint8_t* upper, std::uint8_t* blended) {
     resampleBlocks<Isa, true>(target, row, map, upper, blended);
+}
+
+// The periodic forms (Across::periodicMap): a group of periods at a time.
+template <InstructionSet Isa>
+void resamplePeriodicWith(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+    resamplePeriods<Isa>(target, row, map);
+}
+
+template <InstructionSet Isa>
+void resamplePeriodicBlendingWith(std::uint8_t* target, const std::uint8_t* row,
+                                  const ColumnMap& map, const std::uint8_t* upper,
+                                  std::uint8_t* blended) {
+    // The blend in a second pass: a group's store reaches past its samples, which could overwrite
+    // samples of upper not yet read where blended is upper.
+    resamplePeriods<Isa>(target, row, map);
+    averageWith<Isa>(blended, upper, target, map.length);
+}
+
+template <InstructionSet Isa>
+void resampleAveragedPeriodicWith(std::uint8_t* target, const std::uint8_t* upper,
+                                  const std::uint8_t* lower, const ColumnMap& map) {
+    resamplePeriods<Isa>(target, upper, map, lower);
 }
 
 // Calls block(i) for i = 0, kWidth, 2 * kWidth ... while a block fits before end, then, where
@@ -812,6 +821,9 @@ RowKernels vectorKernels() {
             .doubleRow = &doubleRowWith<Isa>,
             .doubleRowBlending = &doubleRowBlendingWith<Isa>,
             .resampleAveraged = &resampleAveragedWith<Isa>,
+            .resamplePeriodic = &resamplePeriodicWith<Isa>,
+            .resamplePeriodicBlending = &resamplePeriodicBlendingWith<Isa>,
+            .resampleAveragedPeriodic = &resampleAveragedPeriodicWith<Isa>,
             .average = &averageWith<Isa>,
             .copy = &copyWith<CopyIsa>,
             .scaleHeightOnly = &scaleHeightOnlyWith<Isa>};

@@ -3,6 +3,7 @@
 
 #include "column_map.hpp"
 #include "stepping.hpp"
+#include "strategy.hpp"
 
 namespace scaling::detail {
 
@@ -19,19 +20,33 @@ void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std:
         return;
     }
     const Stepping step = steppingOf(sourceLength, targetLength, midpointFraction);
-    if (copiesLine(step, sourceLength, targetLength)) {
-        kernels.copy(target, source, targetLength);
-        return;
+    const Strategy strategy =
+        strategyFor(kernels, {sourceLength, 1, targetLength, 1, 1}, midpointFraction, Entry::line);
+    const RowKernels& fitting = strategy.rowKernels();
+    switch (strategy.across()) {
+        case Across::copy:
+            fitting.copy(target, source, targetLength);
+            return;
+        case Across::decimate:
+            fitting.decimate(target, source, strategy.acrossStride(), 1, targetLength);
+            return;
+        case Across::doubling:
+            fitting.doubleRow(target, source, sourceLength, 1);
+            return;
+        case Across::walk: {
+            // The walking set steps across by itself and reads none of the map's arrays.
+            ColumnMap map;
+            map.stepping = step;
+            map.sourceLength = sourceLength;
+            map.length = targetLength;
+            fitting.resample(target, source, map);
+            return;
+        }
+        case Across::map:
+        case Across::periodicMap:  // not for a line: its map comes in chunks
+        case Across::perSample:
+            break;
     }
-    if (decimates(step)) {
-        kernels.decimate(target, source, step.intPart, 1, targetLength);
-        return;
-    }
-    if (doubles(step, sourceLength, targetLength)) {
-        kernels.doubleRow(target, source, sourceLength, 1);
-        return;
-    }
-    const RowKernels& fitting = kernelsFor(kernels, sourceLength, targetLength);
     // kLineChunk is a whole number of blocks of every shape, so a chunk needs no more padding.
     static_assert(kLineChunk % 64 == 0);
     std::uint32_t offsets[kLineChunk];

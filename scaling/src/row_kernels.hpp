@@ -20,7 +20,9 @@ const RowKernels& perSampleKernels();
 struct RowKernels {
     BlockShape shape;  // what the column map must be built with for resample
     bool usesMasks;    // false for per-sample kernels, which need only offsets and blends
-    // target[i] for i < map.length: row[offset[i]], averaged with row[offset[i] + 1] if blend[i].
+    // target[i] for i < map.length: row[offset[i]], averaged with row[offset[i] + blend[i]] (blend
+    // is 0 or the channel count), through the map's blocks and masks (or its offsets and blends
+    // alone, !usesMasks).
     void (*resample)(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map);
     // The same, and blended[i] = averageSamples(upper[i], target[i]) in the same pass. blended
     // may be target or upper: each sample is read before it is written.
@@ -47,6 +49,16 @@ struct RowKernels {
     // masks; null where the kernels have no such form (the per-sample and walking sets).
     void (*resampleAveraged)(std::uint8_t* target, const std::uint8_t* upper,
                              const std::uint8_t* lower, const ColumnMap& map) = nullptr;
+    // resample, resampleBlending and resampleAveraged for a periodic map (map.periodic, no blocks
+    // or masks): a group of periods at a time. Null where the kernels have no such form: a plan
+    // then maps those rows block by block.
+    void (*resamplePeriodic)(std::uint8_t* target, const std::uint8_t* row,
+                             const ColumnMap& map) = nullptr;
+    void (*resamplePeriodicBlending)(std::uint8_t* target, const std::uint8_t* row,
+                                     const ColumnMap& map, const std::uint8_t* upper,
+                                     std::uint8_t* blended) = nullptr;
+    void (*resampleAveragedPeriodic)(std::uint8_t* target, const std::uint8_t* upper,
+                                     const std::uint8_t* lower, const ColumnMap& map) = nullptr;
     // target[i] = averageSamples(a[i], b[i]) for i < length.
     void (*average)(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                     std::int64_t length);

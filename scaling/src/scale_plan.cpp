@@ -2,7 +2,6 @@
 #include "scale_plan.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <new>
 
 #include "band_walk.hpp"
@@ -26,22 +25,21 @@ void setSizes(ScalePlan& plan, const ImageSizes& sizes, float midpointFraction) 
     plan.targetHeight = sizes.targetHeight;
     plan.channels = sizes.channels;
     plan.rowStepping = steppingOf(sizes.sourceHeight, sizes.targetHeight, midpointFraction);
-    plan.copiesRows = copiesLine(plan.rowStepping, sizes.sourceHeight, sizes.targetHeight);
     plan.map.stepping = steppingOf(sizes.sourceWidth, sizes.targetWidth, midpointFraction);
     plan.map.channels = sizes.channels;
     plan.map.sourceLength = plan.sourceRowSamples();
     plan.map.length = plan.targetRowSamples();
-    plan.copiesColumns = copiesLine(plan.map.stepping, sizes.sourceWidth, sizes.targetWidth);
     plan.streamsRows = outgrowsCache((std::int64_t{sizes.sourceHeight} + sizes.targetHeight) *
                                      plan.targetRowSamples());
 }
 
-// Fills the plan's column map for the kernels that fit its widths (kernelsFor), in one block of
-// memory holding only what they read: offsets and blends, and for the vector ones the blocks and
-// their masks. Offsets and blocks (4-byte fields) first, keeping their alignment. False when the
-// memory cannot be had.
-bool mapColumns(ScalePlan& plan, const RowKernels& fitting) {
+// Fills the plan's column map for the kernels its rows go through, in one block of memory
+// holding only what they read: offsets and blends, and for the vector ones the blocks and their
+// masks. Offsets and blocks (4-byte fields) first, keeping their alignment. False when the memory
+// cannot be had.
+bool mapColumns(ScalePlan& plan) {
     ColumnMap& map = plan.map;
+    const RowKernels& fitting = plan.kernels();
     const std::int64_t targetSamples = plan.targetRowSamples();
     map.shape = fitting.shape;
     map.usesMasks = fitting.usesMasks;
@@ -61,8 +59,8 @@ bool mapColumns(ScalePlan& plan, const RowKernels& fitting) {
     map.blocks = map.usesMasks ? reinterpret_cast<ShuffleBlock*>(bytes + offsetBytes) : nullptr;
     map.blend = bytes + offsetBytes + blockBytes;
     map.masks = map.usesMasks ? map.blend + padded : nullptr;
-    fillRowMap(map, map.stepping, plan.sourceWidth, plan.targetWidth);
-    plan.kernels = &fitting;
+    fillRowMap(map, map.stepping, plan.sourceWidth, plan.targetWidth,
+               plan.strategy.across() == Across::periodicMap);
     return true;
 }
 
@@ -80,52 +78,37 @@ SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t ro
     return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last - first + 1)};
 }
 
-bool preparePlan(ScalePlan& plan, const RowKernels& kernels, const ImageSizes& sizes,
+bool preparePlan(ScalePlan& plan, const Strategy& strategy, const ImageSizes& sizes,
                  float midpointFraction) {
     setSizes(plan, sizes, midpointFraction);
-    plan.kernels = &kernels;
-    plan.decimation = 0;
-    plan.doublesColumns = false;
-    const Stepping& columns = plan.map.stepping;
-    if (plan.copiesColumns || kernels.walksAcross) {
-        return true;  // no column map: rows are copied across, or walked
+    plan.strategy = strategy;
+    switch (plan.strategy.across()) {
+        case Across::map:
+        case Across::periodicMap:
+        case Across::perSample:
+            return mapColumns(plan);
+        case Across::copy:
+        case Across::decimate:
+        case Across::doubling:
+        case Across::walk:
+            break;
     }
-    // The map's offsets are 32-bit: a wider row of samples is walked.
-    if (plan.sourceRowSamples() > std::int64_t{INT32_MAX}) {
-        plan.kernels = &walkingKernels();
-        return true;
-    }
-    // The decimating and doubling forms have vector loops for pixels of 1, 2 or 4 samples; rows
-    // of 3 go through the map, whose lookups take any pattern, but for a reduction past what its
-    // windows span, where the map would go sample by sample and decimating copies whole pixels.
-    const bool decimatesPixels = sizes.channels != 3 || columns.intPart > std::int64_t{kMaxWindows};
-    if (decimatesPixels && kernels.decimate != nullptr && decimates(columns)) {
-        plan.decimation = columns.intPart;
-        return true;
-    }
-    if (sizes.channels != 3 && kernels.doubleRow != nullptr &&
-        doubles(columns, sizes.sourceWidth, sizes.targetWidth)) {
-        plan.doublesColumns = true;
-        return true;
-    }
-    return mapColumns(plan, kernelsFor(kernels, plan.sourceRowSamples(), plan.targetRowSamples()));
+    return true;  // no column map
 }
 
 void scaleWith(const RowKernels& kernels, const ImageSizes& sizes, const BandRows& rows,
                float midpointFraction) {
-    // A target of at most 64 samples wide and 1024 in all is made faster in closed form than
-    // through a plan; the plain variant's walking kernels keep the band walk, against which the
-    // others are tested.
-    if (!kernels.walksAcross && sizes.channels == 1 &&
-        isSmallTarget(sizes.targetWidth, sizes.targetHeight)) {
+    const Strategy strategy = strategyFor(kernels, sizes, midpointFraction, Entry::image);
+    if (strategy.smallTarget()) {
         scaleSmallPlane(rows.target, rows.targetStride, rows.source, rows.sourceStride,
                         sizes.sourceWidth, sizes.sourceHeight, sizes.targetWidth,
                         sizes.targetHeight, midpointFraction);
         return;
     }
     ScalePlan plan;
-    if (!preparePlan(plan, kernels, sizes, midpointFraction)) {
-        preparePlan(plan, walkingKernels(), sizes, midpointFraction);
+    if (!preparePlan(plan, strategy, sizes, midpointFraction)) {
+        preparePlan(plan, strategyFor(walkingKernels(), sizes, midpointFraction, Entry::plan),
+                    sizes, midpointFraction);
     }
     walkBand(plan, rows, 0, sizes.targetHeight);
 }
@@ -159,11 +142,12 @@ ScalePlan* makeImagePlan(std::int32_t sourceWidth, std::int32_t sourceHeight,
         channels > kMaxChannels) {
         return nullptr;
     }
+    const detail::ImageSizes sizes{sourceWidth, sourceHeight, targetWidth, targetHeight, channels};
     std::unique_ptr<ScalePlan> plan(new (std::nothrow) ScalePlan);
-    if (!plan ||
-        !detail::preparePlan(*plan, detail::currentVariant().kernels(),
-                             {sourceWidth, sourceHeight, targetWidth, targetHeight, channels},
-                             midpointFraction)) {
+    if (!plan || !detail::preparePlan(*plan,
+                                      detail::strategyFor(detail::currentVariant().kernels(), sizes,
+                                                          midpointFraction, detail::Entry::plan),
+                                      sizes, midpointFraction)) {
         return nullptr;
     }
     return plan.release();

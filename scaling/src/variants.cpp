@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "strategy.hpp"
 #include "variant_table.hpp"
 
 namespace scaling::detail {
@@ -101,6 +102,16 @@ bool useVariant(const std::string& name) {
 
 const Variant& currentVariant() {
     return *selected().load(std::memory_order_relaxed);
+}
+
+std::string describeStrategy(const Strategy& strategy) {
+    const VariantRows table = variantTable();
+    for (std::size_t i = 0; i < table.count; ++i) {
+        if (&table.rows[i].kernels() == &strategy.kernels()) {
+            return describe(strategy, table.rows[i].name);
+        }
+    }
+    return describe(strategy, "?");
 }
 
 }  // namespace scaling::detail

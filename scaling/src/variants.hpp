@@ -14,6 +14,7 @@
 namespace scaling::detail {
 
 struct RowKernels;
+class Strategy;
 
 using LineFn = void (*)(std::uint8_t*, const std::uint8_t*, std::int32_t, std::int32_t, float);
 using PlaneFn = void (*)(std::uint8_t*, const std::uint8_t*, std::int32_t, std::int32_t,
@@ -43,5 +44,9 @@ const Variant& startVariant();
 bool useVariant(const std::string& name);
 
 const Variant& currentVariant();
+
+// The strategy in words (describe in strategy.hpp) after the name of the variant whose kernel set
+// it was decided for: "AVX2 map / band walk". For tests and benchmarks.
+std::string describeStrategy(const Strategy& strategy);
 
 }  // namespace scaling::detail

@@ -193,6 +193,47 @@ TEST_P(KernelOps, ResampleThroughMapsOfEveryChannelCount) {
                             std::fill(rows[3].at, rows[3].at + target, std::uint8_t{0});
                         });
                 }
+                if (kernels().resamplePeriodic != nullptr && owned.map.periodic.outputs != 0) {
+                    // The periodic forms against the per-sample set's rows through its map.
+                    const auto periodic = [&](const RowKernels& k) { return &k == &kernels(); };
+                    compare("resamplePeriodic, " + shape, length, {source, target}, 1,
+                            [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                                if (periodic(k)) {
+                                    k.resamplePeriodic(rows[1].at, rows[0].at, owned.map);
+                                } else {
+                                    k.resample(rows[1].at, rows[0].at, mapOf(k));
+                                }
+                            });
+                    for (const bool inPlace : {false, true}) {
+                        compare(std::string("resamplePeriodicBlending") +
+                                    (inPlace ? " in place, " : ", ") + shape,
+                                length, {source, target, target, target}, 1,
+                                [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                                    std::uint8_t* blended = inPlace ? rows[2].at : rows[3].at;
+                                    if (periodic(k)) {
+                                        k.resamplePeriodicBlending(rows[1].at, rows[0].at,
+                                                                   owned.map, rows[2].at, blended);
+                                    } else {
+                                        k.resampleBlending(rows[1].at, rows[0].at, mapOf(k),
+                                                           rows[2].at, blended);
+                                    }
+                                });
+                    }
+                    compare("resampleAveragedPeriodic, " + shape, length,
+                            {source, source, target, target}, 2,
+                            [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                                if (periodic(k)) {
+                                    k.resampleAveragedPeriodic(rows[2].at, rows[0].at, rows[1].at,
+                                                               owned.map);
+                                } else {
+                                    k.resample(rows[2].at, rows[0].at, mapOf(k));
+                                    k.resample(rows[3].at, rows[1].at, mapOf(k));
+                                    k.average(rows[2].at, rows[2].at, rows[3].at,
+                                              std::int64_t(target));
+                                }
+                                std::fill(rows[3].at, rows[3].at + target, std::uint8_t{0});
+                            });
+                }
             }
         }
     }
