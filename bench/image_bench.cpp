@@ -107,13 +107,13 @@ void scaleImageWith(benchmark::State& state, const std::string& variant, ImageSh
     const scaling::TargetImage to = targetOf(c.target);
     // scaleImage writes nothing for arguments it refuses, which would time as the fastest case.
     c.target.setTo(cv::Scalar::all(kUnwritten));
-    scaling::scaleImage(to, from, 0.5f);
+    scaling::scaleImage(to, from, scaling::kIntendedMidpoint);
     if (cv::countNonZero(c.target.reshape(1) != kUnwritten) == 0) {
         state.SkipWithError("scaleImage wrote nothing");
         return;
     }
     timePasses(state, [&] {
-        scaling::scaleImage(to, from, 0.5f);
+        scaling::scaleImage(to, from, scaling::kIntendedMidpoint);
         benchmark::DoNotOptimize(c.target.data);
     });
     reportBytes(state, c.target);
@@ -129,7 +129,7 @@ void scalePlaneWith(benchmark::State& state, const std::string& variant, cv::Siz
     ImageCase c(gapFree(source, 1), gapFree(target, 1));
     timePasses(state, [&] {
         scaling::scalePlane(c.target.data, c.source.data, source.width, source.height, target.width,
-                            target.height, 0.5f);
+                            target.height, scaling::kIntendedMidpoint);
         benchmark::DoNotOptimize(c.target.data);
     });
     reportBytes(state, c.target);
@@ -299,8 +299,9 @@ void bandsOnThreads(benchmark::State& state, int channels) {
     cv::setNumThreads(kBandThreads);
     const auto pass = [&] {
         // The plan is part of the work, as in the threads/ cases.
-        scaling::ScalePlan* plan = scaling::makeImagePlan(kBandWidth, kBandHeight, target.cols,
-                                                          target.rows, channels, 0.5f);
+        scaling::ScalePlan* plan =
+            scaling::makeImagePlan(kBandWidth, kBandHeight, target.cols, target.rows, channels,
+                                   scaling::kIntendedMidpoint);
         if (plan == nullptr)
             return false;
         forEachBandOnThreads(target.rows, kBandRows, kBandThreads, [&](int first, int rows) {

@@ -93,12 +93,12 @@ void scalePlaneWith(benchmark::State& state, Cache cache, const std::string& var
     // Which form the case takes, printed beside it.
     state.SetLabel(scaling::detail::describeStrategy(scaling::detail::strategyFor(
         scaling::detail::currentVariant().kernels(),
-        {sizes.sourceWidth, sizes.sourceHeight, sizes.targetWidth, sizes.targetHeight, 1}, 0.5f,
-        scaling::detail::Entry::image)));
+        {sizes.sourceWidth, sizes.sourceHeight, sizes.targetWidth, sizes.targetHeight, 1},
+        scaling::kIntendedMidpoint, scaling::detail::Entry::image)));
     PlaneCase c = planeCase(sizes);
     timePlanePasses(state, cache, {&c.source, &c.target}, [&] {
         scaling::scalePlane(c.target.data, c.source.data, c.source.cols, c.source.rows,
-                            c.target.cols, c.target.rows, 0.5f);
+                            c.target.cols, c.target.rows, scaling::kIntendedMidpoint);
         benchmark::DoNotOptimize(c.target.data);
     });
     reportBytes(state, c.target);

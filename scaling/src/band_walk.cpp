@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "row_kernels.hpp"
-#include "scaling/scaling.hpp"
+#include "sample_mean.hpp"
 
 namespace scaling::detail {
 
@@ -97,9 +97,8 @@ void scaleAcrossBlending(const ScalePlan& plan, std::uint8_t* into, const std::u
 // Kept out of line: it is rare, and inlined it would crowd the band walk's hot paths.
 [[gnu::noinline]] void blendIntoRow(const ScalePlan& plan, std::uint8_t* out,
                                     const std::uint8_t* row) {
-    walkPixels(
-        plan.map.stepping, row, plan.sourceWidth, plan.targetWidth, plan.channels,
-        [out](std::int64_t i, std::uint8_t sample) { out[i] = averageSamples(out[i], sample); });
+    walkPixels(plan.map.stepping, row, plan.sourceWidth, plan.targetWidth, plan.channels,
+               [out](std::int64_t i, std::uint8_t sample) { out[i] = meanOf(out[i], sample); });
 }
 
 // Resampled source rows at hand, by source row: target rows of the band already made (they are
@@ -109,8 +108,7 @@ class HeldRows {
   public:
     HeldRows(const ScalePlan& plan, const std::uint8_t* source, std::int64_t sourceStride,
              std::int64_t sourceFirstRow)
-        : plan_(plan),
-          source_(source),
+        : source_(source),
           sourceStride_(sourceStride),
           sourceFirstRow_(sourceFirstRow),
           copiesAcross_(plan.strategy.across() == Across::copy) {}
@@ -154,7 +152,6 @@ class HeldRows {
         std::int64_t row = -1;
         const std::uint8_t* data = nullptr;
     };
-    const ScalePlan& plan_;
     const std::uint8_t* source_;
     std::int64_t sourceStride_;
     std::int64_t sourceFirstRow_;

@@ -35,11 +35,41 @@ inline void stringCopy(std::uint8_t* target, const std::uint8_t* source, std::in
 
 #endif
 
+// The loop a row's copy and its average share: target[i .. i + kWidth - 1] = made(i) for
+// length >= kWidth samples, made(i) reading nothing target overlaps. The first and last vectors
+// unaligned, overlapping the rest; in between the stores aligned, four vectors made before four
+// are stored. Isa provides kWidth and Vec and store(p, v) of kWidth bytes, unaligned.
+template <typename Isa, typename Made>
+[[gnu::always_inline]] inline void storeVectors(std::uint8_t* target, std::int64_t length,
+                                                Made made) {
+    constexpr std::int64_t kWidth = Isa::kWidth;
+    const typename Isa::Vec first = made(0);
+    const std::int64_t end = length - kWidth;
+    const typename Isa::Vec last = made(end);
+    const auto misalignment = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(target) %
+                                                        static_cast<std::uintptr_t>(kWidth));
+    std::int64_t i = misalignment == 0 ? 0 : kWidth - misalignment;
+    for (; i + 4 * kWidth <= end; i += 4 * kWidth) {
+        const typename Isa::Vec v0 = made(i);
+        const typename Isa::Vec v1 = made(i + kWidth);
+        const typename Isa::Vec v2 = made(i + 2 * kWidth);
+        const typename Isa::Vec v3 = made(i + 3 * kWidth);
+        Isa::store(target + i, v0);
+        Isa::store(target + i + kWidth, v1);
+        Isa::store(target + i + 2 * kWidth, v2);
+        Isa::store(target + i + 3 * kWidth, v3);
+    }
+    for (; i < end; i += kWidth) {
+        Isa::store(target + i, made(i));
+    }
+    Isa::store(target, first);
+    Isa::store(target + end, last);
+}
+
 // Isa provides kWidth and Vec, load(p) and store(p, v) of kWidth bytes, unaligned.
 // target and source do not overlap.
 template <typename Isa>
 void copyWith(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) {
-    constexpr std::int64_t kWidth = Isa::kWidth;
 #if defined(__x86_64__)
     if (stringCopyFits(target, source, count)) {
         // Also past the C library's threshold for stores that bypass the cache, which its memcpy
@@ -50,35 +80,12 @@ void copyWith(std::uint8_t* target, const std::uint8_t* source, std::int64_t cou
         return;
     }
 #endif
-    if (count < kWidth) {
+    if (count < Isa::kWidth) {
         // Short copies never take the string instruction path.
         std::memcpy(target, source, static_cast<std::size_t>(count));
         return;
     }
-    // The first and last vectors unaligned, overlapping the rest; in between the stores are
-    // aligned, four vectors loaded before four are stored.
-    const typename Isa::Vec first = Isa::load(source);
-    const typename Isa::Vec last = Isa::load(source + count - kWidth);
-    const auto misalignment = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(target) %
-                                                        static_cast<std::uintptr_t>(kWidth));
-    const std::int64_t start = misalignment == 0 ? 0 : kWidth - misalignment;
-    const std::int64_t end = count - kWidth;
-    std::int64_t i = start;
-    for (; i + 4 * kWidth <= end; i += 4 * kWidth) {
-        const typename Isa::Vec a = Isa::load(source + i);
-        const typename Isa::Vec b = Isa::load(source + i + kWidth);
-        const typename Isa::Vec c = Isa::load(source + i + 2 * kWidth);
-        const typename Isa::Vec d = Isa::load(source + i + 3 * kWidth);
-        Isa::store(target + i, a);
-        Isa::store(target + i + kWidth, b);
-        Isa::store(target + i + 2 * kWidth, c);
-        Isa::store(target + i + 3 * kWidth, d);
-    }
-    for (; i < end; i += kWidth) {
-        Isa::store(target + i, Isa::load(source + i));
-    }
-    Isa::store(target, first);
-    Isa::store(target + end, last);
+    storeVectors<Isa>(target, count, [source](std::int64_t i) { return Isa::load(source + i); });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "copy_loop.hpp"
 #include "height_only.hpp"
+#include "sample_mean.hpp"
 
 namespace scaling::detail {
 namespace {
@@ -22,47 +23,20 @@ concept StreamsStores = requires(std::uint8_t* p, typename Isa::Vec v) {
     { Isa::fenceStreams() } -> std::same_as<void>;
 };
 
-inline std::uint8_t averageOf(std::uint8_t a, std::uint8_t b) {
-    return static_cast<std::uint8_t>((unsigned{a} + b) >> 1);
-}
-
-// target[i] = averageSamples(a[i], b[i]) for i < length, where target overlaps neither row, in
-// the form of copyWith (copy_loop.hpp): the first and last vectors unaligned, overlapping the rest;
-// in between the stores aligned, four vectors averaged before four are stored.
+// target[i] = averageSamples(a[i], b[i]) for i < length, where target overlaps neither row, by
+// the loop of copyWith (storeVectors, copy_loop.hpp).
 template <typename Isa>
 void averageApartWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                       std::int64_t length) {
-    constexpr std::int64_t kWidth = Isa::kWidth;
-    if (length < kWidth) {
+    if (length < Isa::kWidth) {
         for (std::int64_t i = 0; i < length; ++i) {
-            target[i] = averageOf(a[i], b[i]);
+            target[i] = meanOf(a[i], b[i]);
         }
         return;
     }
-    const auto averaged = [a, b](std::int64_t i) {
+    storeVectors<Isa>(target, length, [a, b](std::int64_t i) {
         return Isa::average(Isa::load(a + i), Isa::load(b + i));
-    };
-    const typename Isa::Vec first = averaged(0);
-    const std::int64_t end = length - kWidth;
-    const typename Isa::Vec last = averaged(end);
-    const auto misalignment = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(target) %
-                                                        static_cast<std::uintptr_t>(kWidth));
-    std::int64_t i = misalignment == 0 ? 0 : kWidth - misalignment;
-    for (; i + 4 * kWidth <= end; i += 4 * kWidth) {
-        const typename Isa::Vec v0 = averaged(i);
-        const typename Isa::Vec v1 = averaged(i + kWidth);
-        const typename Isa::Vec v2 = averaged(i + 2 * kWidth);
-        const typename Isa::Vec v3 = averaged(i + 3 * kWidth);
-        Isa::store(target + i, v0);
-        Isa::store(target + i + kWidth, v1);
-        Isa::store(target + i + 2 * kWidth, v2);
-        Isa::store(target + i + 3 * kWidth, v3);
-    }
-    for (; i < end; i += kWidth) {
-        Isa::store(target + i, averaged(i));
-    }
-    Isa::store(target, first);
-    Isa::store(target + end, last);
+    });
 }
 
 // A target row of length samples stored past the cache: the whole cache lines it covers by
@@ -104,7 +78,7 @@ void streamAverage(std::uint8_t* target, const std::uint8_t* a, const std::uint8
     streamRow<Isa>(
         target, length,
         [a, b](std::int64_t i) { return Isa::average(Isa::load(a + i), Isa::load(b + i)); },
-        [a, b](std::int64_t i) { return averageOf(a[i], b[i]); });
+        [a, b](std::int64_t i) { return meanOf(a[i], b[i]); });
 }
 
 // RowKernels::scaleHeightOnly: the band's rows in one loop, the row operations inlined, all in

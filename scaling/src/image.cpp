@@ -77,10 +77,9 @@ void scaleImage(const TargetImage& target, const SourceImage& source, float midp
 
 void scaleImageRows(const ScalePlan* plan, const TargetImage& band, const SourceImage& source,
                     std::int32_t sourceFirstRow, std::int32_t firstRow) {
-    const SourceRows needed = detail::rowsFor(plan, firstRow, band.height);
+    const SourceRows needed = detail::bandRowsFor(plan, firstRow, band.height, sourceFirstRow);
     if (needed.count == 0 || !validPair(band, source) || band.width != plan->targetWidth ||
         source.width != plan->sourceWidth || band.channels != plan->channels ||
-        sourceFirstRow < 0 || sourceFirstRow > needed.first ||
         std::int64_t{sourceFirstRow} + source.height < std::int64_t{needed.first} + needed.count) {
         return;
     }

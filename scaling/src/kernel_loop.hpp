@@ -17,6 +17,7 @@
 #include "copy_loop.hpp"
 #include "height_only_loop.hpp"
 #include "row_kernels.hpp"
+#include "sample_mean.hpp"
 #include "sample_words.hpp"
 
 namespace scaling::detail {
@@ -26,9 +27,7 @@ namespace {
 inline std::uint8_t resampledSample(const std::uint8_t* row, const std::uint32_t* offset,
                                     const std::uint8_t* blend, std::int64_t i) {
     // blend is 0 or the channel count: an unblended sample is averaged with itself.
-    const unsigned a = row[offset[i]];
-    const unsigned b = row[offset[i] + blend[i]];
-    return static_cast<std::uint8_t>((a + b) >> 1);
+    return meanOf(row[offset[i]], row[offset[i] + blend[i]]);
 }
 
 // A byte store per sample: inside the vector kernels GCC 12 warns falsely about writeSamples.
@@ -43,7 +42,7 @@ inline void resampleSamples(std::uint8_t* target, const std::uint8_t* row,
 inline void averageSamplesFrom(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                                std::int64_t first, std::int64_t end) {
     for (std::int64_t i = first; i < end; ++i) {
-        target[i] = static_cast<std::uint8_t>((static_cast<unsigned>(a[i]) + b[i]) >> 1);
+        target[i] = meanOf(a[i], b[i]);
     }
 }
 
@@ -104,8 +103,7 @@ inline void doubleSamples(std::uint8_t* target, const std::uint8_t* row, std::in
         for (std::int64_t c = 0; c < channels; ++c) {
             const unsigned here = row[i * channels + c];
             target[2 * i * channels + c] = static_cast<std::uint8_t>(here);
-            target[(2 * i + 1) * channels + c] =
-                static_cast<std::uint8_t>((here + row[(i + 1) * channels + c]) >> 1);
+            target[(2 * i + 1) * channels + c] = meanOf(here, row[(i + 1) * channels + c]);
         }
     }
     for (std::int64_t c = 0; c < channels; ++c) {
@@ -454,9 +452,8 @@ inline void averageResampledSamples(std::uint8_t* target, const std::uint8_t* up
                                     const std::uint8_t* lower, const ColumnMap& map,
                                     std::int64_t first, std::int64_t end) {
     for (std::int64_t i = first; i < end; ++i) {
-        const unsigned a = resampledSample(upper, map.offset, map.blend, i);
-        const unsigned b = resampledSample(lower, map.offset, map.blend, i);
-        target[i] = static_cast<std::uint8_t>((a + b) >> 1);
+        target[i] = meanOf(resampledSample(upper, map.offset, map.blend, i),
+                           resampledSample(lower, map.offset, map.blend, i));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "copy_samples.hpp"
 #include "kernel_loop.hpp"
 #include "row_kernels.hpp"
+#include "sample_mean.hpp"
 #include "sample_words.hpp"
 
 namespace scaling::detail {
@@ -42,7 +43,7 @@ void resamplePixelsOfThree(std::uint8_t* target, const std::uint8_t* row, const 
         const std::uint8_t* pixel = row + map.offset[3 * t];
         const std::uint8_t* next = pixel + map.blend[3 * t];
         for (int c = 0; c < 3; ++c) {
-            target[3 * t + c] = static_cast<std::uint8_t>((unsigned{pixel[c]} + next[c]) >> 1);
+            target[3 * t + c] = meanOf(pixel[c], next[c]);
         }
     }
 }

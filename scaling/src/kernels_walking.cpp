@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "row_kernels.hpp"
-#include "scaling/scaling.hpp"
+#include "sample_mean.hpp"
 #include "stepping.hpp"
 
 namespace scaling::detail {
@@ -26,14 +26,14 @@ void resampleBlendingWalking(std::uint8_t* target, const std::uint8_t* row, cons
                map.channels, [&](std::int64_t i, std::uint8_t sample) {
                    const std::uint8_t upperSample = upper[i];  // read first: blended may be upper
                    target[i] = sample;
-                   blended[i] = averageSamples(upperSample, sample);
+                   blended[i] = meanOf(upperSample, sample);
                });
 }
 
 void averageWalking(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                     std::int64_t length) {
     for (std::int64_t i = 0; i < length; ++i) {
-        target[i] = averageSamples(a[i], b[i]);
+        target[i] = meanOf(a[i], b[i]);
     }
 }
 

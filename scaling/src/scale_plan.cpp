@@ -78,6 +78,15 @@ SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t ro
     return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last - first + 1)};
 }
 
+SourceRows bandRowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t rowCount,
+                       std::int32_t sourceFirstRow) {
+    const SourceRows needed = rowsFor(plan, firstRow, rowCount);
+    if (needed.count == 0 || sourceFirstRow < 0 || sourceFirstRow > needed.first) {
+        return {0, 0};
+    }
+    return needed;
+}
+
 bool preparePlan(ScalePlan& plan, const Strategy& strategy, const ImageSizes& sizes,
                  float midpointFraction) {
     setSizes(plan, sizes, midpointFraction);
@@ -129,9 +138,6 @@ void scalePlaneWith(const RowKernels& kernels, std::uint8_t* target, const std::
 ScalePlan* makeScalePlan(std::int32_t sourceWidth, std::int32_t sourceHeight,
                          std::int32_t targetWidth, std::int32_t targetHeight,
                          float midpointFraction) {
-    if (!detail::sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight)) {
-        return nullptr;
-    }
     return makeImagePlan(sourceWidth, sourceHeight, targetWidth, targetHeight, 1, midpointFraction);
 }
 
@@ -157,15 +163,31 @@ void releaseScalePlan(ScalePlan* plan) {
     delete plan;
 }
 
+std::int32_t bandCountFor(std::int32_t rows, std::int32_t maxRows) {
+    if (rows < 1 || maxRows < 1) {
+        return 0;
+    }
+    return static_cast<std::int32_t>((std::int64_t{rows} + maxRows - 1) / maxRows);
+}
+
+TargetRows targetBand(std::int32_t rows, std::int32_t bandCount, std::int32_t index) {
+    const std::int64_t bands = std::min(bandCount, rows);
+    if (rows < 1 || bands < 1 || index < 0 || index >= bands) {
+        return {0, 0};
+    }
+    const std::int64_t first = rows * std::int64_t{index} / bands;
+    const std::int64_t next = rows * (std::int64_t{index} + 1) / bands;
+    return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(next - first)};
+}
+
 SourceRows sourceRowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t rowCount) {
     return detail::rowsFor(plan, firstRow, rowCount);
 }
 
 void scalePlaneRows(const ScalePlan* plan, std::uint8_t* target, const std::uint8_t* source,
                     std::int32_t sourceFirstRow, std::int32_t firstRow, std::int32_t rowCount) {
-    const SourceRows needed = detail::rowsFor(plan, firstRow, rowCount);
-    if (needed.count == 0 || target == nullptr || source == nullptr || sourceFirstRow < 0 ||
-        sourceFirstRow > needed.first) {
+    if (detail::bandRowsFor(plan, firstRow, rowCount, sourceFirstRow).count == 0 ||
+        target == nullptr || source == nullptr) {
         return;
     }
     detail::walkBand(

@@ -59,6 +59,11 @@ void scaleWith(const RowKernels& kernels, const ImageSizes& sizes, const BandRow
 // The one check of a band's arguments: the source rows it needs, or {0, 0} when it is refused.
 SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t rowCount);
 
+// The one check of a band's rows: rowsFor, refused too ({0, 0}) when the source given starts at
+// a row below 0 or past the first the band needs.
+SourceRows bandRowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t rowCount,
+                       std::int32_t sourceFirstRow);
+
 // scalePlane with these kernels: its checks, then scaleWith on gap-free rows.
 void scalePlaneWith(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
                     std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,

@@ -1,13 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "scaling/scaling.hpp"
 
+#include "sample_mean.hpp"
 #include "scale_plan.hpp"
+#include "stepping.hpp"
 #include "variants.hpp"
 
 namespace scaling {
 
 std::uint8_t averageSamples(std::uint8_t a, std::uint8_t b) {
-    return static_cast<std::uint8_t>((static_cast<unsigned>(a) + static_cast<unsigned>(b)) >> 1);
+    return detail::meanOf(a, b);
+}
+
+std::int32_t wholeStepOf(std::int32_t sourceLength, std::int32_t targetLength,
+                         float midpointFraction) {
+    if (sourceLength < 1 || targetLength < 1) {
+        return 0;
+    }
+    const detail::Stepping step = detail::steppingOf(sourceLength, targetLength, midpointFraction);
+    return detail::decimates(step) ? static_cast<std::int32_t>(step.intPart) : 0;
 }
 
 void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "sample_mean.hpp"
 #include "sample_words.hpp"
 #include "stepping.hpp"
 
@@ -277,14 +278,13 @@ void writeSmallRow(std::uint8_t* target, const std::uint8_t* upper, const std::u
         writeSamples(target, 0, targetWidth, [&](std::int64_t x) { return upper[column[x]]; });
     } else if (upper == lower) {
         writeSamples(target, 0, targetWidth, [&](std::int64_t x) {
-            return static_cast<std::uint8_t>((upper[column[x]] + upper[nextColumn[x]]) >> 1);
+            return meanOf(upper[column[x]], upper[nextColumn[x]]);
         });
     } else {
         writeSamples(target, 0, targetWidth, [&](std::int64_t x) {
             // Each row resampled across first, then the two rows averaged: the plain order.
-            const unsigned a = (upper[column[x]] + upper[nextColumn[x]]) >> 1;
-            const unsigned b = (lower[column[x]] + lower[nextColumn[x]]) >> 1;
-            return static_cast<std::uint8_t>((a + b) >> 1);
+            return meanOf(meanOf(upper[column[x]], upper[nextColumn[x]]),
+                          meanOf(lower[column[x]], lower[nextColumn[x]]));
         });
     }
 }

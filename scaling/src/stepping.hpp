@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include "sample_mean.hpp"
 
 namespace scaling::detail {
 
@@ -86,7 +87,7 @@ inline void walkRow(const Stepping& stepping, const std::uint8_t* row, std::int6
     for (; walk.t < step.count; advance(step, targetLength, walk)) {
         unsigned sample = row[walk.s];
         if (blends(step, walk, sourceLength)) {
-            sample = (sample + row[walk.s + 1]) >> 1;
+            sample = meanOf(sample, row[walk.s + 1]);
         }
         put(walk.t, static_cast<std::uint8_t>(sample));
     }
@@ -111,8 +112,7 @@ inline void walkPixels(const Stepping& stepping, const std::uint8_t* row, std::i
         const std::uint8_t* pixel = row + walk.s * channels;
         const std::int64_t neighbour = blends(step, walk, sourceLength) ? channels : 0;
         for (std::int64_t c = 0; c < channels; ++c) {
-            const unsigned sample = (unsigned{pixel[c]} + pixel[c + neighbour]) >> 1;
-            put(walk.t * channels + c, static_cast<std::uint8_t>(sample));
+            put(walk.t * channels + c, meanOf(pixel[c], pixel[c + neighbour]));
         }
     }
     const std::uint8_t* last = row + walk.s * channels;
