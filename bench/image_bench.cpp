@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bands_on_threads.hpp"
+#include "dispatch/variants.hpp"
 #include "frame_pipeline.hpp"
 #include "page_aligned.hpp"
 #include "scaling/image.hpp"
@@ -35,7 +36,6 @@
 #include "support/variant_switch.hpp"
 #include "sweep.hpp"
 #include "test_images.hpp"
-#include "variants.hpp"
 
 namespace bench {
 

@@ -13,11 +13,11 @@
 #include <cstring>
 #include <string>
 
+#include "dispatch/variants.hpp"
 #include "page_aligned.hpp"
 #include "scaling/scaling.hpp"
 #include "support/variant_switch.hpp"
 #include "test_images.hpp"
-#include "variants.hpp"
 
 namespace bench {
 

@@ -19,15 +19,15 @@
 #include <vector>
 
 #include "cache_flush.hpp"
+#include "dispatch/variants.hpp"
 #include "frame_pipeline.hpp"
 #include "page_aligned.hpp"
+#include "plan/strategy.hpp"
 #include "scaling/scaling.hpp"
-#include "strategy.hpp"
 #include "support/plane_sizes.hpp"
 #include "support/variant_switch.hpp"
 #include "sweep.hpp"
 #include "test_images.hpp"
-#include "variants.hpp"
 
 namespace bench {
 

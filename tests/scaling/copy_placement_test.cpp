@@ -11,13 +11,13 @@
 #include <random>
 #include <vector>
 
-#include "row_kernels.hpp"
+#include "dispatch/variants.hpp"
+#include "kernels/row_kernels.hpp"
 #include "support/guarded_buffer.hpp"
 #include "support/plane_sizes.hpp"
 #include "support/samples.hpp"
 #include "support/scale_checks.hpp"
 #include "support/variant_tests.hpp"
-#include "variants.hpp"
 
 namespace {
 

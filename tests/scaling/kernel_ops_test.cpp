@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "column_map.hpp"
-#include "row_kernels.hpp"
-#include "stepping.hpp"
+#include "dispatch/variant_table.hpp"
+#include "kernels/row_kernels.hpp"
+#include "map/column_map.hpp"
 #include "support/guarded_buffer.hpp"
 #include "support/samples.hpp"
 #include "support/variant_tests.hpp"
-#include "variant_table.hpp"
+#include "walk/stepping.hpp"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <map>
 #include <string>
 
-#include "scale_plan.hpp"
+#include "dispatch/variants.hpp"
+#include "plan/scale_plan.hpp"
+#include "plan/strategy.hpp"
 #include "scaling/plan.hpp"
-#include "strategy.hpp"
 #include "support/variant_tests.hpp"
-#include "variants.hpp"
 
 namespace {
 
