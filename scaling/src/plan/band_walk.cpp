@@ -38,29 +38,29 @@ void scaleAcross(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* 
     const RowKernels& kernels = plan.kernels();
     switch (plan.strategy.across()) {
         case Across::copy:
-            kernels.copy(into, row, plan.targetRowSamples());
+            kernels.rows.copy(into, row, plan.targetRowSamples());
             return;
         case Across::decimate:
-            kernels.decimate(into, row, plan.strategy.acrossStride(), plan.channels,
-                             plan.targetRowSamples());
+            kernels.decimation->decimate(into, row, plan.strategy.acrossStride(), plan.channels,
+                                         plan.targetRowSamples());
             return;
         case Across::doubling:
-            kernels.doubleRow(into, row, plan.sourceWidth, plan.channels);
+            kernels.doubling->doubleRow(into, row, plan.sourceWidth, plan.channels);
             return;
         case Across::periodicMap:
-            kernels.resamplePeriodic(into, row, plan.map);
+            kernels.periodic->resample(into, row, plan.map);
             return;
         case Across::map:
         case Across::perSample:
         case Across::walk:
-            kernels.resample(into, row, plan.map);
+            kernels.map.resample(into, row, plan.map);
             return;
     }
 }
 
 void averageRows(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* upper,
                  const std::uint8_t* lower) {
-    plan.kernels().average(out, upper, lower, plan.targetRowSamples());
+    plan.kernels().rows.average(out, upper, lower, plan.targetRowSamples());
 }
 
 // Resamples row into `into` and writes the average of it and upper to blended. blended may be
@@ -74,19 +74,21 @@ void scaleAcrossBlending(const ScalePlan& plan, std::uint8_t* into, const std::u
             averageRows(plan, blended, upper, into);
             return;
         case Across::decimate:
-            kernels.decimateBlending(into, row, plan.strategy.acrossStride(), plan.channels,
-                                     plan.targetRowSamples(), upper, blended);
+            kernels.decimation->decimateBlending(into, row, plan.strategy.acrossStride(),
+                                                 plan.channels, plan.targetRowSamples(), upper,
+                                                 blended);
             return;
         case Across::doubling:
-            kernels.doubleRowBlending(into, row, plan.sourceWidth, plan.channels, upper, blended);
+            kernels.doubling->doubleRowBlending(into, row, plan.sourceWidth, plan.channels, upper,
+                                                blended);
             return;
         case Across::periodicMap:
-            kernels.resamplePeriodicBlending(into, row, plan.map, upper, blended);
+            kernels.periodic->resampleBlending(into, row, plan.map, upper, blended);
             return;
         case Across::map:
         case Across::perSample:
         case Across::walk:
-            kernels.resampleBlending(into, row, plan.map, upper, blended);
+            kernels.map.resampleBlending(into, row, plan.map, upper, blended);
             return;
     }
 }
@@ -187,7 +189,7 @@ void makeRow(const ScalePlan& plan, HeldRows& held, std::uint8_t* out, std::int6
     if (made == nullptr) {
         scaleAcross(plan, out, held.sourceRow(r));
     } else if (made != out) {
-        plan.kernels().copy(out, made, plan.targetRowSamples());
+        plan.kernels().rows.copy(out, made, plan.targetRowSamples());
     }
     held.hold(r, out);
 }
@@ -196,9 +198,9 @@ void makeRow(const ScalePlan& plan, HeldRows& held, std::uint8_t* out, std::int6
 void makeAveragedRow(const ScalePlan& plan, std::uint8_t* out, const std::uint8_t* upper,
                      const std::uint8_t* lower) {
     if (plan.strategy.across() == Across::periodicMap) {
-        plan.kernels().resampleAveragedPeriodic(out, upper, lower, plan.map);
+        plan.kernels().periodic->resampleAveraged(out, upper, lower, plan.map);
     } else {
-        plan.kernels().resampleAveraged(out, upper, lower, plan.map);
+        plan.kernels().averaged->resampleAveraged(out, upper, lower, plan.map);
     }
 }
 
@@ -258,22 +260,22 @@ void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow
             const std::uint8_t* from =
                 source + (firstRow - rows.sourceFirstRow) * rows.sourceStride;
             if (rows.targetStride == rowSamples && rows.sourceStride == rowSamples) {
-                kernels.copy(target, from, (endRow - firstRow) * rowSamples);
+                kernels.rows.copy(target, from, (endRow - firstRow) * rowSamples);
                 return;
             }
             for (std::int64_t t = firstRow; t < endRow; ++t) {
-                kernels.copy(target + (t - firstRow) * rows.targetStride,
-                             from + (t - firstRow) * rows.sourceStride, rowSamples);
+                kernels.rows.copy(target + (t - firstRow) * rows.targetStride,
+                                  from + (t - firstRow) * rows.sourceStride, rowSamples);
             }
             return;
         }
         case Down::heightOnly: {
             const Walk walk = walkAt(plan, firstRow);
-            kernels.scaleHeightOnly({target, rows.targetStride,
-                                     source + (walk.s - rows.sourceFirstRow) * rows.sourceStride,
-                                     rows.sourceStride, rowSamples, plan.rowStepping,
-                                     plan.sourceHeight, plan.targetHeight, walk, endRow,
-                                     plan.streamsRows});
+            kernels.heightOnly->scaleHeightOnly(
+                HeightOnlyBand{target, rows.targetStride,
+                               source + (walk.s - rows.sourceFirstRow) * rows.sourceStride,
+                               rows.sourceStride, rowSamples, plan.rowStepping, plan.sourceHeight,
+                               plan.targetHeight, walk, endRow, plan.streamsRows});
             return;
         }
         case Down::decimate: {
@@ -298,7 +300,7 @@ void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow
         const RowSource from = step(plan, walk);
         std::uint8_t* out = band.rowAt(t);
         if (from.row == previous.row && from.blend == previous.blend) {
-            kernels.copy(out, previousOut, rowSamples);
+            kernels.rows.copy(out, previousOut, rowSamples);
             held.forget(out);
         } else if (from.blend) {
             makeBlendedRow(band, held, walk, out, from.row);

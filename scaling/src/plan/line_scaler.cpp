@@ -25,13 +25,13 @@ void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std:
     const RowKernels& fitting = strategy.rowKernels();
     switch (strategy.across()) {
         case Across::copy:
-            fitting.copy(target, source, targetLength);
+            fitting.rows.copy(target, source, targetLength);
             return;
         case Across::decimate:
-            fitting.decimate(target, source, strategy.acrossStride(), 1, targetLength);
+            fitting.decimation->decimate(target, source, strategy.acrossStride(), 1, targetLength);
             return;
         case Across::doubling:
-            fitting.doubleRow(target, source, sourceLength, 1);
+            fitting.doubling->doubleRow(target, source, sourceLength, 1);
             return;
         case Across::walk: {
             // The walking set steps across by itself and reads none of the map's arrays.
@@ -39,7 +39,7 @@ void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std:
             map.stepping = step;
             map.sourceLength = sourceLength;
             map.length = targetLength;
-            fitting.resample(target, source, map);
+            fitting.map.resample(target, source, map);
             return;
         }
         case Across::map:
@@ -66,7 +66,7 @@ void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std:
         const std::int64_t left = targetLength - first;
         map.length = left < kLineChunk ? left : kLineChunk;
         fillColumnMap(map, step, sourceLength, targetLength, walk);
-        fitting.resample(target + first, source, map);
+        fitting.map.resample(target + first, source, map);
     }
 }
 

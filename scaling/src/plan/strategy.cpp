@@ -72,10 +72,10 @@ Strategy strategyOf(const RowKernels& kernels, const ImageSizes& sizes, const St
     } else if (sourceSamples > std::int64_t{INT32_MAX}) {
         s.across_ = Across::walk;
         s.rowKernels_ = &walkingKernels();
-    } else if (decimatesPixels && kernels.decimate != nullptr && decimates(columns)) {
+    } else if (decimatesPixels && kernels.decimation && decimates(columns)) {
         s.across_ = Across::decimate;
         s.acrossStride_ = columns.intPart;
-    } else if (sizes.channels != 3 && kernels.doubleRow != nullptr &&
+    } else if (sizes.channels != 3 && kernels.doubling &&
                doubles(columns, sizes.sourceWidth, sizes.targetWidth)) {
         s.across_ = Across::doubling;
     } else {
@@ -83,14 +83,14 @@ Strategy strategyOf(const RowKernels& kernels, const ImageSizes& sizes, const St
         s.rowKernels_ = &fitting;
         if (!fitting.usesMasks) {
             s.across_ = Across::perSample;
-        } else if (entry != Entry::line && fitting.resamplePeriodic != nullptr &&
+        } else if (entry != Entry::line && fitting.periodic &&
                    periodOf(fitting.shape, sizes.sourceWidth, sizes.targetWidth, sizes.channels)
                            .outputs != 0) {
             s.across_ = Across::periodicMap;
-            s.averagesInOnePass_ = fitting.resampleAveragedPeriodic != nullptr;
+            s.averagesInOnePass_ = true;  // PeriodicForm has it
         } else {
             s.across_ = Across::map;
-            s.averagesInOnePass_ = fitting.resampleAveraged != nullptr;
+            s.averagesInOnePass_ = static_cast<bool>(fitting.averaged);
         }
     }
     if (entry == Entry::line) {
@@ -99,7 +99,7 @@ Strategy strategyOf(const RowKernels& kernels, const ImageSizes& sizes, const St
     }
     if (s.across_ == Across::copy && copiesLine(rows, sizes.sourceHeight, sizes.targetHeight)) {
         s.down_ = Down::copy;
-    } else if (s.across_ == Across::copy && s.rowKernels_->scaleHeightOnly != nullptr) {
+    } else if (s.across_ == Across::copy && s.rowKernels_->heightOnly) {
         s.down_ = Down::heightOnly;
     } else if (decimates(rows)) {
         s.down_ = Down::decimate;

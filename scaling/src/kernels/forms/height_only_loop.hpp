@@ -10,19 +10,12 @@
 #include <cstdint>
 
 #include "kernels/forms/copy_loop.hpp"
+#include "kernels/forms/instruction_set.hpp"
 #include "kernels/height_only.hpp"
 #include "walk/sample_mean.hpp"
 
 namespace scaling::detail {
 namespace {
-
-// Isa::stream(p, v) stores kWidth bytes at p, aligned to kWidth, without reading the line into
-// the cache; Isa::fenceStreams() orders those stores before any that follow.
-template <typename Isa>
-concept StreamsStores = requires(std::uint8_t* p, typename Isa::Vec v) {
-    { Isa::stream(p, v) } -> std::same_as<void>;
-    { Isa::fenceStreams() } -> std::same_as<void>;
-};
 
 // target[i] = averageSamples(a[i], b[i]) for i < length, where target overlaps neither row, by
 // the loop of copyWith (storeVectors, copy_loop.hpp).
@@ -89,7 +82,7 @@ void streamAverage(std::uint8_t* target, const std::uint8_t* a, const std::uint8
 // measured 4 to 7 % faster at 640 x 480 and as fast at the larger sizes.
 template <typename Isa>
 [[gnu::flatten]] void scaleHeightOnlyWith(const HeightOnlyBand& band) {
-    if constexpr (StreamsStores<Isa>) {
+    if constexpr (Isa::kStreams) {
         if (band.streams) {
             walkHeightOnly(
                 band,

@@ -16,7 +16,11 @@ namespace {
 // requires InstructionSet, so a set that lacks an operation, or has one of another shape, fails to
 // compile with the requirement it misses named. What the sets must all have: kShape (the BlockShape
 // its column maps are built with), kWidth (kShape.blockWidth(), target samples per block), a vector
-// type Vec of kWidth samples, load(p) and store(p, v) (unaligned) and average(a, b) (truncating).
+// type Vec of kWidth samples, load(p) and store(p, v) (unaligned) and average(a, b) (truncating);
+// and what it says it has of the optional operations, each flag naming the concept its operations
+// must then meet: kLoadsWithinLength (RowEndWithin), kOwnResample (OwnResample, else
+// WindowLookUp), kOwnPeriodWindow (OwnPeriodWindow, else the lookUp of WindowLookUp) and kStreams
+// (StreamsStores). So a set whose optional operation is missing or misspelt does not compile.
 template <typename Isa>
 concept VectorBasics = requires(const std::uint8_t* p, std::uint8_t* q, typename Isa::Vec v) {
     { Isa::kShape } -> std::convertible_to<BlockShape>;
@@ -25,6 +29,17 @@ concept VectorBasics = requires(const std::uint8_t* p, std::uint8_t* q, typename
     { Isa::store(q, v) } -> std::same_as<void>;
     { Isa::average(v, v) } -> std::same_as<typename Isa::Vec>;
     { Isa::kLoadsWithinLength } -> std::convertible_to<bool>;
+    { Isa::kOwnResample } -> std::convertible_to<bool>;
+    { Isa::kOwnPeriodWindow } -> std::convertible_to<bool>;
+    { Isa::kStreams } -> std::convertible_to<bool>;
+};
+
+// With kStreams: stream(p, v) stores kWidth bytes at p, aligned to kWidth, without reading the
+// line into the cache; fenceStreams() orders those stores before any that follow.
+template <typename Isa>
+concept StreamsStores = requires(std::uint8_t* p, typename Isa::Vec v) {
+    { Isa::stream(p, v) } -> std::same_as<void>;
+    { Isa::fenceStreams() } -> std::same_as<void>;
 };
 
 // A block's kWidth samples by the set's own lookup: group g's first window starts at
@@ -88,8 +103,8 @@ concept StoresGroups = Isa::kShape.groupsPerBlock == 1 ||
 // clang-format off
 template <typename Isa>
 concept PeriodicGroups =
-    (OwnPeriodWindow<Isa> && Isa::kShape.groupsPerBlock == 1) ||
-    (WindowLookUp<Isa> && StoresGroups<Isa>);
+    (Isa::kOwnPeriodWindow && OwnPeriodWindow<Isa> && Isa::kShape.groupsPerBlock == 1) ||
+    (!Isa::kOwnPeriodWindow && WindowLookUp<Isa> && StoresGroups<Isa>);
 // clang-format on
 
 // decimate<k, kBytes>(p) for k = 2, 3, 4 and pixels of kBytes = 1, 2, 4 samples: the kWidth
@@ -110,14 +125,16 @@ concept InterleavesBy = requires(typename Isa::Vec v) {
 };
 
 // Everything the vector forms ask of a set: the basics, a block's lookup (its own or by windows),
-// the row's end, the periodic groups, decimation by 2, 3 and 4 and the interleaving of doubling.
+// the row's end, the periodic groups, the streams it says it has, decimation by 2, 3 and 4 and
+// the interleaving of doubling.
 // clang-format off
 template <typename Isa>
 concept InstructionSet =
     VectorBasics<Isa> &&
-    (OwnResample<Isa> || WindowLookUp<Isa>) &&
+    (Isa::kOwnResample ? OwnResample<Isa> : WindowLookUp<Isa>) &&
     RowEndWithin<Isa> &&
     PeriodicGroups<Isa> &&
+    (!Isa::kStreams || StreamsStores<Isa>) &&
     DecimatesBy<Isa, 2> && DecimatesBy<Isa, 3> && DecimatesBy<Isa, 4> &&
     InterleavesBy<Isa, 1> && InterleavesBy<Isa, 2> && InterleavesBy<Isa, 4>;
 // clang-format on

@@ -54,7 +54,7 @@ typename Isa::Vec lookUpWindows(const std::uint8_t* source, std::int64_t shift,
 template <InstructionSet Isa>
 typename Isa::Vec resampledBlock(const std::uint8_t* source, std::int64_t shift,
                                  const ShuffleBlock& block, const std::uint8_t* masks) {
-    if constexpr (OwnResample<Isa>) {
+    if constexpr (Isa::kOwnResample) {
         return Isa::resample(source, shift, block, masks);
     } else {
         return lookUpWindows<Isa>(source, shift, block, masks);

@@ -40,7 +40,7 @@ void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
 // samples after the first.
 template <InstructionSet Isa>
 auto periodWindow(const std::uint8_t* p, std::int64_t sources) {
-    if constexpr (OwnPeriodWindow<Isa>) {
+    if constexpr (Isa::kOwnPeriodWindow) {
         return Isa::loadPeriodWindow(p);
     } else {
         return loadGroups<Isa>(p, p + sources);
@@ -49,7 +49,7 @@ auto periodWindow(const std::uint8_t* p, std::int64_t sources) {
 
 template <InstructionSet Isa, typename Window>
 typename Isa::Vec lookUpPeriod(const Window& window, typename Isa::Vec masks) {
-    if constexpr (OwnPeriodWindow<Isa>) {
+    if constexpr (Isa::kOwnPeriodWindow) {
         return Isa::lookUpPeriod(window, masks);
     } else {
         return Isa::lookUp(window, masks);
@@ -102,7 +102,7 @@ void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const Colu
     for (; p <= readEnd && t <= writeEnd; t += kGroups * outputs, p += kGroups * sources) {
         put(target + t, groupAt(window, row, lower, p));
     }
-    if constexpr (OwnPeriodWindow<Isa> && Isa::kLoadsWithinLength) {
+    if constexpr (Isa::kOwnPeriodWindow && Isa::kLoadsWithinLength) {
         for (; t < length; t += outputs, p += sources) {
             const auto windowPart = [&](const std::uint8_t* at) {
                 return Isa::loadPeriodWindowPart(at, sourceLength - p);

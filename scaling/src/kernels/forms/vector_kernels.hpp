@@ -24,21 +24,21 @@ namespace {
 // in vectors of another width.
 template <InstructionSet Isa, typename CopyIsa = Isa>
 RowKernels vectorKernels() {
-    return {.shape = Isa::kShape,
-            .usesMasks = true,
-            .resample = &resampleWith<Isa>,
-            .resampleBlending = &resampleBlendingWith<Isa>,
-            .decimate = &decimateWith<Isa>,
-            .decimateBlending = &decimateBlendingWith<Isa>,
-            .doubleRow = &doubleRowWith<Isa>,
-            .doubleRowBlending = &doubleRowBlendingWith<Isa>,
-            .resampleAveraged = &resampleAveragedWith<Isa>,
-            .resamplePeriodic = &resamplePeriodicWith<Isa>,
-            .resamplePeriodicBlending = &resamplePeriodicBlendingWith<Isa>,
-            .resampleAveragedPeriodic = &resampleAveragedPeriodicWith<Isa>,
-            .average = &averageWith<Isa>,
-            .copy = &copyWith<CopyIsa>,
-            .scaleHeightOnly = &scaleHeightOnlyWith<Isa>};
+    return {
+        .shape = Isa::kShape,
+        .usesMasks = true,
+        .map = {.resample = &resampleWith<Isa>, .resampleBlending = &resampleBlendingWith<Isa>},
+        .averaged = OptionalForm(AveragedForm{.resampleAveraged = &resampleAveragedWith<Isa>}),
+        .periodic =
+            OptionalForm(PeriodicForm{.resample = &resamplePeriodicWith<Isa>,
+                                      .resampleBlending = &resamplePeriodicBlendingWith<Isa>,
+                                      .resampleAveraged = &resampleAveragedPeriodicWith<Isa>}),
+        .decimation = OptionalForm(DecimateForm{.decimate = &decimateWith<Isa>,
+                                                .decimateBlending = &decimateBlendingWith<Isa>}),
+        .doubling = OptionalForm(DoubleForm{.doubleRow = &doubleRowWith<Isa>,
+                                            .doubleRowBlending = &doubleRowBlendingWith<Isa>}),
+        .rows = {.average = &averageWith<Isa>, .copy = &copyWith<CopyIsa>},
+        .heightOnly = OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyWith<Isa>})};
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ struct Isa {
         .groupWidth = kGroupWidth, .groupsPerBlock = 2, .windowWidth = 16, .pairs = false};
     static constexpr std::int64_t kWidth = kShape.blockWidth();
     static constexpr bool kLoadsWithinLength = false;
+    static constexpr bool kOwnResample = false;
+    static constexpr bool kOwnPeriodWindow = false;
+    static constexpr bool kStreams = true;
     using Vec = __m256i;
 
     static Vec load(const std::uint8_t* p) {

@@ -20,6 +20,9 @@ struct Isa {
     static constexpr std::int64_t kWidth = kShape.blockWidth();
     static constexpr std::int64_t kWindowWidth = kShape.windowWidth;
     static constexpr bool kLoadsWithinLength = true;
+    static constexpr bool kOwnResample = true;
+    static constexpr bool kOwnPeriodWindow = true;
+    static constexpr bool kStreams = true;
     using Vec = __m512i;
 
     static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }

@@ -15,6 +15,9 @@ struct Isa {
         .groupWidth = 16, .groupsPerBlock = 1, .windowWidth = 16, .pairs = false};
     static constexpr std::int64_t kWidth = kShape.blockWidth();
     static constexpr bool kLoadsWithinLength = false;
+    static constexpr bool kOwnResample = false;
+    static constexpr bool kOwnPeriodWindow = false;
+    static constexpr bool kStreams = false;
     using Vec = uint8x16_t;
 
     static Vec load(const std::uint8_t* p) { return vld1q_u8(p); }

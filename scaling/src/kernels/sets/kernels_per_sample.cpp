@@ -111,17 +111,18 @@ void scaleHeightOnlyPerSample(const HeightOnlyBand& band) {
 
 const RowKernels& perSampleKernels() {
     // No one-pass averaging form: such rows are resampled and averaged as two.
-    static const RowKernels kernels{.shape = {16, 1, 16, false},
-                                    .usesMasks = false,
-                                    .resample = &resamplePerSample,
-                                    .resampleBlending = &resampleBlendingPerSample,
-                                    .decimate = &decimatePerSample,
-                                    .decimateBlending = &decimateBlendingPerSample,
-                                    .doubleRow = &doubleRowPerSample,
-                                    .doubleRowBlending = &doubleRowBlendingPerSample,
-                                    .average = &averagePerSample,
-                                    .copy = &copySamplesPortable,
-                                    .scaleHeightOnly = &scaleHeightOnlyPerSample};
+    static const RowKernels kernels{
+        .shape = {16, 1, 16, false},
+        .usesMasks = false,
+        .map = {.resample = &resamplePerSample, .resampleBlending = &resampleBlendingPerSample},
+        .averaged = kAbsent,
+        .periodic = kAbsent,
+        .decimation = OptionalForm(DecimateForm{.decimate = &decimatePerSample,
+                                                .decimateBlending = &decimateBlendingPerSample}),
+        .doubling = OptionalForm(DoubleForm{.doubleRow = &doubleRowPerSample,
+                                            .doubleRowBlending = &doubleRowBlendingPerSample}),
+        .rows = {.average = &averagePerSample, .copy = &copySamplesPortable},
+        .heightOnly = OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyPerSample})};
     return kernels;
 }
 

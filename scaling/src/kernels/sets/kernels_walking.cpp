@@ -46,14 +46,18 @@ void copyWalking(std::uint8_t* target, const std::uint8_t* source, std::int64_t 
 const RowKernels& walkingKernels() {
     // No column map, so its shape is never used; no decimating, doubling or one-pass averaging
     // form: those rows are walked as any other.
-    static const RowKernels kernels{.shape = {16, 1, 16, false},
-                                    .usesMasks = false,
-                                    .resample = &resampleWalking,
-                                    .resampleBlending = &resampleBlendingWalking,
-                                    .average = &averageWalking,
-                                    .copy = &copyWalking,
-                                    .perSample = &walkingKernels,
-                                    .walksAcross = true};
+    static const RowKernels kernels{
+        .shape = {16, 1, 16, false},
+        .usesMasks = false,
+        .map = {.resample = &resampleWalking, .resampleBlending = &resampleBlendingWalking},
+        .averaged = kAbsent,
+        .periodic = kAbsent,
+        .decimation = kAbsent,
+        .doubling = kAbsent,
+        .rows = {.average = &averageWalking, .copy = &copyWalking},
+        .heightOnly = kAbsent,
+        .perSample = &walkingKernels,
+        .walksAcross = true};
     return kernels;
 }
 
