@@ -20,7 +20,7 @@
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
 
-// The variant switch both revisions keep for tests and benchmarks (scaling/src/variants.hpp).
+// The variant switch both revisions keep for tests and benchmarks (scaling/src/dispatch/variants.hpp).
 namespace scaling::detail {
 bool useVariant(const std::string& name);
 }

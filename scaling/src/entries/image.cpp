@@ -15,7 +15,7 @@ namespace scaling {
 namespace {
 
 // The bytes an image's rows cover, from the lowest address to one past the highest.
-struct Span {
+struct AddressRange {
     std::uintptr_t low;
     std::uintptr_t high;
 };
@@ -23,7 +23,7 @@ struct Span {
 // Whether the image is one the entries take, and if so the bytes its rows cover. The span is
 // worked out without overflow: rows that would not fit the address space are refused.
 bool describes(const std::uint8_t* data, std::int32_t width, std::int32_t height,
-               std::int32_t channels, std::ptrdiff_t stride, Span& span) {
+               std::int32_t channels, std::ptrdiff_t stride, AddressRange& span) {
     if (data == nullptr || width < 1 || height < 1 || channels < 1 || channels > kMaxChannels) {
         return false;
     }
@@ -48,14 +48,14 @@ bool describes(const std::uint8_t* data, std::int32_t width, std::int32_t height
     return !__builtin_add_overflow(start, reach + rowSamples, &span.high);
 }
 
-bool overlap(const Span& a, const Span& b) {
+bool overlap(const AddressRange& a, const AddressRange& b) {
     return a.low < b.high && b.low < a.high;
 }
 
 // Both images valid, of one channel count, in memory that does not overlap.
 bool validPair(const TargetImage& target, const SourceImage& source) {
-    Span targetSpan{};
-    Span sourceSpan{};
+    AddressRange targetSpan{};
+    AddressRange sourceSpan{};
     return describes(target.data, target.width, target.height, target.channels, target.stride,
                      targetSpan) &&
            describes(source.data, source.width, source.height, source.channels, source.stride,

@@ -163,7 +163,7 @@ class HeldRows {
 };
 
 // The target rows of one band: target holds rows firstRow .. endRow - 1, stride bytes apart.
-struct Band {
+struct BandTarget {
     const ScalePlan& plan;
     std::uint8_t* target;
     std::int64_t stride;
@@ -175,7 +175,7 @@ struct Band {
 // The first target row of the band after the blended row from source row r that the walk has
 // just passed, that is not a copy of it; -1 when there is none. It may be used to make a row
 // ahead of its turn.
-std::int64_t nextOtherRow(const Band& band, Walk walk, std::int64_t r) {
+std::int64_t nextOtherRow(const BandTarget& band, Walk walk, std::int64_t r) {
     // The error term only grows while the source row stays, so a later row from r blends too.
     while (walk.t < band.endRow && walk.t < band.plan.rowStepping.count && walk.s == r) {
         step(band.plan, walk);
@@ -205,13 +205,13 @@ void makeAveragedRow(const ScalePlan& plan, std::uint8_t* out, const std::uint8_
 }
 
 // Whether the band's next target row after the one walk has just passed comes from source row r.
-bool nextRowFrom(const Band& band, const Walk& walk, std::int64_t r) {
+bool nextRowFrom(const BandTarget& band, const Walk& walk, std::int64_t r) {
     return walk.t < band.endRow && (walk.t >= band.plan.rowStepping.count || walk.s == r);
 }
 
 // The average of rows r and r + 1 resampled into out, each resampled at most once, in as few
 // passes as the rows at hand allow. walk stands just past out's row.
-void makeBlendedRow(const Band& band, HeldRows& held, const Walk& walk, std::uint8_t* out,
+void makeBlendedRow(const BandTarget& band, HeldRows& held, const Walk& walk, std::uint8_t* out,
                     std::int64_t r) {
     const ScalePlan& plan = band.plan;
     const std::uint8_t* upper = held.find(r);
@@ -291,7 +291,7 @@ void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow
         case Down::none:
             break;
     }
-    const Band band{plan, target, rows.targetStride, firstRow, endRow};
+    const BandTarget band{plan, target, rows.targetStride, firstRow, endRow};
     HeldRows held(plan, source, rows.sourceStride, rows.sourceFirstRow);
     Walk walk = walkAt(plan, firstRow);
     RowSource previous{-1, false};

@@ -58,11 +58,11 @@ concept LoadsGroups = Isa::kShape.groupsPerBlock == 1 || requires(const std::uin
 
 // The windows' lookup that lookUpWindows makes a block with: lookUp(samples, masks) picks from one
 // window per group, a lane whose mask byte has its top bit set coming out 0; zero() and
-// either(a, b) (bitwise or) gather the windows.
+// bitwiseOr(a, b) gather the windows.
 template <typename Isa>
 concept WindowLookUp = LoadsGroups<Isa> && requires(typename Isa::Vec v) {
     { Isa::zero() } -> std::same_as<typename Isa::Vec>;
-    { Isa::either(v, v) } -> std::same_as<typename Isa::Vec>;
+    { Isa::bitwiseOr(v, v) } -> std::same_as<typename Isa::Vec>;
     { Isa::lookUp(v, v) } -> std::same_as<typename Isa::Vec>;
 };
 

@@ -31,10 +31,10 @@ typename Isa::Vec lookUpWindowsOf(const std::uint8_t* source, std::int64_t shift
     auto neighbours = Isa::zero();
     for (std::uint32_t w = 0; w < block.windows; ++w) {
         const auto samples = loadGroups<Isa>(first, second);
-        taken = Isa::either(taken, Isa::lookUp(samples, Isa::load(masks)));
+        taken = Isa::bitwiseOr(taken, Isa::lookUp(samples, Isa::load(masks)));
         if (kBlends) {
             neighbours =
-                Isa::either(neighbours, Isa::lookUp(samples, Isa::load(masks + Isa::kWidth)));
+                Isa::bitwiseOr(neighbours, Isa::lookUp(samples, Isa::load(masks + Isa::kWidth)));
         }
         first += Isa::kShape.windowWidth;
         second += Isa::kShape.windowWidth;
@@ -52,8 +52,8 @@ typename Isa::Vec lookUpWindows(const std::uint8_t* source, std::int64_t shift,
 
 // A block's kWidth samples: by Isa's own resample where it has one, else by lookUpWindows.
 template <InstructionSet Isa>
-typename Isa::Vec resampledBlock(const std::uint8_t* source, std::int64_t shift,
-                                 const ShuffleBlock& block, const std::uint8_t* masks) {
+typename Isa::Vec blockSamples(const std::uint8_t* source, std::int64_t shift,
+                               const ShuffleBlock& block, const std::uint8_t* masks) {
     if constexpr (Isa::kOwnResample) {
         return Isa::resample(source, shift, block, masks);
     } else {
@@ -85,7 +85,7 @@ inline void resampleBlock(std::uint8_t* target, const std::uint8_t* source, std:
         resampleSampleBySample<kBlending>(target, source, map, first, Isa::kWidth, upper, blended);
         return;
     }
-    const auto samples = resampledBlock<Isa>(source, shift, block, masks);
+    const auto samples = blockSamples<Isa>(source, shift, block, masks);
     Isa::store(target + first, samples);
     if (kBlending) {
         Isa::store(blended + first, Isa::average(Isa::load(upper + first), samples));
@@ -148,7 +148,7 @@ void resampleEndBlock(std::uint8_t* target, const std::uint8_t* source, std::int
     }
     alignas(64) std::uint8_t scratch[Isa::kWidth];
     const std::int64_t first = b * Isa::kWidth;
-    Isa::store(scratch, resampledBlock<Isa>(source, shift, map.blocks[b], masks));
+    Isa::store(scratch, blockSamples<Isa>(source, shift, map.blocks[b], masks));
     std::memcpy(target + first, scratch, static_cast<std::size_t>(count));
     if (kBlending) {
         averageSamplesFrom(blended, upper, target, first, first + count);
@@ -216,8 +216,8 @@ void resampleAveragedWith(std::uint8_t* target, const std::uint8_t* upper,
         if (block.windows == 0) {
             averageResampledSamples(target, upper, lower, map, first, first + Isa::kWidth);
         } else {
-            Isa::store(target + first, Isa::average(resampledBlock<Isa>(upper, 0, block, masks),
-                                                    resampledBlock<Isa>(lower, 0, block, masks)));
+            Isa::store(target + first, Isa::average(blockSamples<Isa>(upper, 0, block, masks),
+                                                    blockSamples<Isa>(lower, 0, block, masks)));
         }
         masks += block.windows * 2 * Isa::kWidth;
     }

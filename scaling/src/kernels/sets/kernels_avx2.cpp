@@ -111,7 +111,7 @@ struct Isa {
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks)));
     }
     static Vec zero() { return _mm256_setzero_si256(); }
-    static Vec either(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+    static Vec bitwiseOr(Vec a, Vec b) { return _mm256_or_si256(a, b); }
     static Vec lookUp(Vec samples, Vec masks) { return _mm256_shuffle_epi8(samples, masks); }
     // A group per 128-bit lane; the second group's 16 bytes go `stride` bytes after the first's.
     static void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {

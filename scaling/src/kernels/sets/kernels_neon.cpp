@@ -64,7 +64,7 @@ struct Isa {
     }
 
     static Vec zero() { return vdupq_n_u8(0); }
-    static Vec either(Vec a, Vec b) { return vorrq_u8(a, b); }
+    static Vec bitwiseOr(Vec a, Vec b) { return vorrq_u8(a, b); }
     static Vec lookUp(Vec samples, Vec masks) { return vqtbl1q_u8(samples, masks); }
 
     template <int kBytes>

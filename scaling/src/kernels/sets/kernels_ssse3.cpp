@@ -80,7 +80,7 @@ struct Isa {
     }
 
     static Vec zero() { return _mm_setzero_si128(); }
-    static Vec either(Vec a, Vec b) { return _mm_or_si128(a, b); }
+    static Vec bitwiseOr(Vec a, Vec b) { return _mm_or_si128(a, b); }
     // A mask byte with its top bit set picks 0.
     static Vec lookUp(Vec samples, Vec masks) { return _mm_shuffle_epi8(samples, masks); }
 
