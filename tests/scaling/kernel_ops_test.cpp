@@ -177,22 +177,28 @@ TEST_P(KernelOps, ResampleThroughMapsOfEveryChannelCount) {
                             k.map.resampleBlending(rows[1].at, rows[0].at, mapOf(k), rows[2].at,
                                                    rows[2].at);
                         });
+                // Rows 0 and 1 resampled and averaged into row 2 in one pass by the set under
+                // test; the per-sample set has no such form: its rows resampled into rows 2 and 3,
+                // then averaged. Row 3, scratch, is not compared.
+                const auto averagedBy = [&](auto onePass) {
+                    return [&, onePass](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                        if (&k == &kernels()) {
+                            onePass(k, rows);
+                        } else {
+                            k.map.resample(rows[2].at, rows[0].at, mapOf(k));
+                            k.map.resample(rows[3].at, rows[1].at, mapOf(k));
+                            k.rows.average(rows[2].at, rows[2].at, rows[3].at,
+                                           std::int64_t(target));
+                        }
+                        std::fill(rows[3].at, rows[3].at + target, std::uint8_t{0});
+                    };
+                };
                 if (kernels().averaged) {
-                    // The per-sample set has no such form: its rows resampled, then averaged.
                     compare("resampleAveraged, " + shape, length, {source, source, target, target},
-                            2, [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
-                                if (k.averaged) {
-                                    k.averaged->resampleAveraged(rows[2].at, rows[0].at, rows[1].at,
-                                                                 mapOf(k));
-                                } else {
-                                    k.map.resample(rows[2].at, rows[0].at, mapOf(k));
-                                    k.map.resample(rows[3].at, rows[1].at, mapOf(k));
-                                    k.rows.average(rows[2].at, rows[2].at, rows[3].at,
-                                                   std::int64_t(target));
-                                }
-                                // A scratch row: not compared.
-                                std::fill(rows[3].at, rows[3].at + target, std::uint8_t{0});
-                            });
+                            2, averagedBy([&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                                k.averaged->resampleAveraged(rows[2].at, rows[0].at, rows[1].at,
+                                                             owned.map);
+                            }));
                 }
                 if (kernels().periodic && owned.map.periodic.outputs != 0) {
                     // The periodic forms against the per-sample set's rows through its map.
@@ -222,18 +228,10 @@ TEST_P(KernelOps, ResampleThroughMapsOfEveryChannelCount) {
                     }
                     compare("resampleAveragedPeriodic, " + shape, length,
                             {source, source, target, target}, 2,
-                            [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
-                                if (periodic(k)) {
-                                    k.periodic->resampleAveraged(rows[2].at, rows[0].at, rows[1].at,
-                                                                 owned.map);
-                                } else {
-                                    k.map.resample(rows[2].at, rows[0].at, mapOf(k));
-                                    k.map.resample(rows[3].at, rows[1].at, mapOf(k));
-                                    k.rows.average(rows[2].at, rows[2].at, rows[3].at,
-                                                   std::int64_t(target));
-                                }
-                                std::fill(rows[3].at, rows[3].at + target, std::uint8_t{0});
-                            });
+                            averagedBy([&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                                k.periodic->resampleAveraged(rows[2].at, rows[0].at, rows[1].at,
+                                                             owned.map);
+                            }));
                 }
             }
         }

@@ -9,7 +9,6 @@
 #include <concepts>
 #include <cstdint>
 #include <optional>
-#include <utility>
 
 #include "kernels/height_only.hpp"
 #include "map/column_map.hpp"
@@ -29,10 +28,9 @@ class Op {
     template <typename Given>
     requires std::same_as<Given, Fn>
     constexpr Op(Given fn) : fn_(fn) {}
-    template <typename... Args>
-    decltype(auto) operator()(Args&&... args) const {
-        return fn_(std::forward<Args>(args)...);
-    }
+    // Called as the function itself (a call through the conversion), with its own parameter
+    // types: no forwarding references, which the sanitizers' builds keep on the stack.
+    constexpr operator Fn() const { return fn_; }
 
   private:
     Fn fn_;
