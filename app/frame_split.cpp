@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
+#include "scaling/scaling.hpp"
+
 namespace {
 
-// A whole step of k >= 2 across a target of at least two: by the line rule every target sample t
-// is then source sample k * t unblended (its remainder, 0, never reaches the midpoint, which is at
-// least 1). 0 for any other step.
+// A whole step k >= 2 (the library's wholeStepOf at the viewer's midpoint): every target sample t
+// is then source sample k * t unblended. 0 for any other step.
 int wholeStep(int source, int target) {
-    const int k = source / target;
-    return k >= 2 && source % target == 0 && target >= 2 ? k : 0;
+    return scaling::wholeStepOf(source, target, scaling::kIntendedMidpoint);
 }
 
 // Whole steps across that are read through elements of several pixels: the element view's

@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <string>
 
+#include "dispatch/variants.hpp"
 #include "frame_pipeline.hpp"
 #include "image_contenders.hpp"
 #include "page_aligned.hpp"
 #include "scaling/scaling.hpp"
 #include "support/variant_switch.hpp"
 #include "sweep.hpp"
-#include "variants.hpp"
 
 namespace bench {
 
@@ -61,13 +61,13 @@ void scaleImageIn(benchmark::State& state, const std::string& variant, RowOrder 
     const scaling::TargetImage to = targetOf(c.target, order.targetUp);
     // A refused call writes nothing and would time as the fastest case.
     c.target.setTo(cv::Scalar::all(0));
-    scaling::scaleImage(to, from, 0.5f);
+    scaling::scaleImage(to, from, scaling::kIntendedMidpoint);
     if (cv::countNonZero(c.target.reshape(1)) == 0) {
         state.SkipWithError("scaleImage wrote nothing");
         return;
     }
     timePasses(state, [&] {
-        scaling::scaleImage(to, from, 0.5f);
+        scaling::scaleImage(to, from, scaling::kIntendedMidpoint);
         benchmark::DoNotOptimize(c.target.data);
     });
     reportBytes(state, c.target);

@@ -35,7 +35,7 @@ void splitScaleMerge(benchmark::State& state, SweepPoint point) {
         cv::split(frame, sources);
         for (int k = 0; k < 3; ++k) {
             scaling::scalePlane(targets[k].data, sources[k].data, point.width, point.height,
-                                size.width, size.height, 0.5f);
+                                size.width, size.height, scaling::kIntendedMidpoint);
         }
         cv::merge(targets, output);
         benchmark::DoNotOptimize(output.data);

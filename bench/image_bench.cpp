@@ -26,6 +26,7 @@
 #include "image_contenders.hpp"
 #include "page_aligned.hpp"
 #include "scaling/image.hpp"
+#include "scaling/scaling.hpp"
 #include "sweep.hpp"
 
 namespace bench {
@@ -95,8 +96,9 @@ void bandsOnThreads(benchmark::State& state, int channels) {
     cv::setNumThreads(kBandThreads);
     const auto pass = [&] {
         // The plan is part of the work, as in the threads/ cases.
-        scaling::ScalePlan* plan = scaling::makeImagePlan(kBandWidth, kBandHeight, target.cols,
-                                                          target.rows, channels, 0.5f);
+        scaling::ScalePlan* plan =
+            scaling::makeImagePlan(kBandWidth, kBandHeight, target.cols, target.rows, channels,
+                                   scaling::kIntendedMidpoint);
         if (plan == nullptr)
             return false;
         forEachBandOnThreads(target.rows, kBandRows, kBandThreads, [&](int first, int rows) {

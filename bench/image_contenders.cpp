@@ -9,12 +9,12 @@
 #include <opencv2/imgproc.hpp>
 #include <tuple>
 
+#include "dispatch/variants.hpp"
 #include "page_aligned.hpp"
 #include "scaling/scaling.hpp"
 #include "support/variant_switch.hpp"
 #include "sweep.hpp"
 #include "test_images.hpp"
-#include "variants.hpp"
 
 namespace bench {
 
@@ -124,13 +124,13 @@ void scaleImageWith(benchmark::State& state, const std::string& variant, ImageSh
     const scaling::TargetImage to = targetOf(c.target);
     // scaleImage writes nothing for arguments it refuses, which would time as the fastest case.
     c.target.setTo(cv::Scalar::all(kUnwritten));
-    scaling::scaleImage(to, from, 0.5f);
+    scaling::scaleImage(to, from, scaling::kIntendedMidpoint);
     if (cv::countNonZero(c.target.reshape(1) != kUnwritten) == 0) {
         state.SkipWithError("scaleImage wrote nothing");
         return;
     }
     timePasses(state, [&] {
-        scaling::scaleImage(to, from, 0.5f);
+        scaling::scaleImage(to, from, scaling::kIntendedMidpoint);
         benchmark::DoNotOptimize(c.target.data);
     });
     reportBytes(state, c.target);
@@ -146,7 +146,7 @@ void scalePlaneWith(benchmark::State& state, const std::string& variant, cv::Siz
     ImageCase c(gapFree(source, 1), gapFree(target, 1));
     timePasses(state, [&] {
         scaling::scalePlane(c.target.data, c.source.data, source.width, source.height, target.width,
-                            target.height, 0.5f);
+                            target.height, scaling::kIntendedMidpoint);
         benchmark::DoNotOptimize(c.target.data);
     });
     reportBytes(state, c.target);

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/variants.hpp"
 #include "frame_pipeline.hpp"
 #include "image_contenders.hpp"
 #include "sweep.hpp"
-#include "variants.hpp"
 
 namespace bench {
 

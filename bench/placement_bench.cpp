@@ -13,11 +13,11 @@
 #include <cstring>
 #include <string>
 
+#include "dispatch/variants.hpp"
 #include "page_aligned.hpp"
 #include "scaling/scaling.hpp"
 #include "support/variant_switch.hpp"
 #include "test_images.hpp"
-#include "variants.hpp"
 
 namespace bench {
 
@@ -45,7 +45,8 @@ void placedPlane(benchmark::State& state, const std::string& variant, int width,
     }
     Placed c(width, height, offset);
     for (auto _ : state) {
-        scaling::scalePlane(c.to, c.source.data, width, height, width, height, 0.5f);
+        scaling::scalePlane(c.to, c.source.data, width, height, width, height,
+                            scaling::kIntendedMidpoint);
         benchmark::DoNotOptimize(c.to);
         benchmark::ClobberMemory();
     }
@@ -74,7 +75,7 @@ void pitchPlane(benchmark::State& state, const std::string& variant, int sourceW
     cv::Mat target(targetHeight, targetWidth, CV_8UC1);
     for (auto _ : state) {
         scaling::scalePlane(target.data, source.data, sourceWidth, sourceHeight, targetWidth,
-                            targetHeight, 0.5f);
+                            targetHeight, scaling::kIntendedMidpoint);
         benchmark::DoNotOptimize(target.data);
         benchmark::ClobberMemory();
     }

@@ -19,14 +19,15 @@
 #include <vector>
 
 #include "cache_flush.hpp"
+#include "dispatch/variants.hpp"
 #include "frame_pipeline.hpp"
 #include "page_aligned.hpp"
+#include "plan/strategy.hpp"
 #include "scaling/scaling.hpp"
 #include "support/plane_sizes.hpp"
 #include "support/variant_switch.hpp"
 #include "sweep.hpp"
 #include "test_images.hpp"
-#include "variants.hpp"
 
 namespace bench {
 
@@ -89,10 +90,15 @@ void scalePlaneWith(benchmark::State& state, Cache cache, const std::string& var
         state.SkipWithError("variant not available");
         return;
     }
+    // Which form the case takes, printed beside it.
+    state.SetLabel(scaling::detail::describeStrategy(scaling::detail::strategyFor(
+        scaling::detail::currentVariant().kernels(),
+        {sizes.sourceWidth, sizes.sourceHeight, sizes.targetWidth, sizes.targetHeight, 1},
+        scaling::kIntendedMidpoint, scaling::detail::Entry::image)));
     PlaneCase c = planeCase(sizes);
     timePlanePasses(state, cache, {&c.source, &c.target}, [&] {
         scaling::scalePlane(c.target.data, c.source.data, c.source.cols, c.source.rows,
-                            c.target.cols, c.target.rows, 0.5f);
+                            c.target.cols, c.target.rows, scaling::kIntendedMidpoint);
         benchmark::DoNotOptimize(c.target.data);
     });
     reportBytes(state, c.target);

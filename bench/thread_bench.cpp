@@ -17,6 +17,7 @@
 
 #include "bands_on_threads.hpp"
 #include "scaling/plan.hpp"
+#include "scaling/scaling.hpp"
 #include "sweep.hpp"
 #include "test_images.hpp"
 
@@ -45,8 +46,8 @@ void bandsOnThreads(benchmark::State& state, int threads) {
     cv::setNumThreads(threads);
     for (auto _ : state) {
         // The plan is part of the work, as cv::resize's tables are of its.
-        scaling::ScalePlan* plan =
-            scaling::makeScalePlan(kWidth, kHeight, target.cols, target.rows, 0.5f);
+        scaling::ScalePlan* plan = scaling::makeScalePlan(kWidth, kHeight, target.cols, target.rows,
+                                                          scaling::kIntendedMidpoint);
         if (plan == nullptr) {
             state.SkipWithError("no memory for the plan");
             return;

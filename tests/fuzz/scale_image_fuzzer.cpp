@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/variants.hpp"
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
-#include "plain.hpp"
+#include "reference/plain.hpp"
 #include "scaling/image.hpp"
 #include "support/guarded_buffer.hpp"
 #include "support/plane_sizes.hpp"
 #include "support/variant_switch.hpp"
-#include "variants.hpp"
 
 namespace {
 

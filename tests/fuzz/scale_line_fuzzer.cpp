@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/variants.hpp"
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
-#include "plain.hpp"
+#include "reference/plain.hpp"
 #include "support/closed_form_model.hpp"
 #include "support/guarded_buffer.hpp"
-#include "variants.hpp"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <random>
 #include <vector>
 
-#include "row_kernels.hpp"
+#include "dispatch/variants.hpp"
+#include "kernels/row_kernels.hpp"
 #include "support/guarded_buffer.hpp"
 #include "support/plane_sizes.hpp"
 #include "support/samples.hpp"
 #include "support/scale_checks.hpp"
 #include "support/variant_tests.hpp"
-#include "variants.hpp"
 
 namespace {
 
@@ -53,13 +53,13 @@ TEST_P(CopyPlacementOfVariant, EveryKernelCopiesExactlyItsBytesAtEveryTargetOffs
             std::copy(bytes.begin(), bytes.end(), source.data());
             GuardedBuffer after(n);
             std::memset(after.data(), kUntouched, n);
-            variant().kernels().copy(after.data(), source.data(), count);
+            variant().kernels().rows.copy(after.data(), source.data(), count);
             ASSERT_EQ(Samples(after.data(), after.data() + n), bytes)
                 << variant().name << " " << count;
 
             GuardedBuffer before(n + offset, Guard::Before);
             std::memset(before.data(), kUntouched, n + offset);
-            variant().kernels().copy(before.data() + offset, source.data(), count);
+            variant().kernels().rows.copy(before.data() + offset, source.data(), count);
             ASSERT_EQ(Samples(before.data() + offset, before.data() + offset + n), bytes)
                 << variant().name << " " << count << " at +" << offset;
             for (std::size_t i = 0; i < offset; ++i)

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "column_map.hpp"
-#include "row_kernels.hpp"
-#include "stepping.hpp"
+#include "dispatch/variant_table.hpp"
+#include "kernels/row_kernels.hpp"
+#include "map/column_map.hpp"
 #include "support/guarded_buffer.hpp"
 #include "support/samples.hpp"
 #include "support/variant_tests.hpp"
-#include "variant_table.hpp"
+#include "walk/stepping.hpp"
 
 namespace {
 
@@ -165,33 +165,73 @@ TEST_P(KernelOps, ResampleThroughMapsOfEveryChannelCount) {
                 const std::int64_t length = targetPixels * channels;
                 compare("resample, " + shape, length, {source, target}, 1,
                         [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
-                            k.resample(rows[1].at, rows[0].at, mapOf(k));
+                            k.map.resample(rows[1].at, rows[0].at, mapOf(k));
                         });
                 compare("resampleBlending, " + shape, length, {source, target, target, target}, 1,
                         [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
-                            k.resampleBlending(rows[1].at, rows[0].at, mapOf(k), rows[2].at,
-                                               rows[3].at);
+                            k.map.resampleBlending(rows[1].at, rows[0].at, mapOf(k), rows[2].at,
+                                                   rows[3].at);
                         });
                 compare("resampleBlending in place, " + shape, length, {source, target, target}, 1,
                         [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
-                            k.resampleBlending(rows[1].at, rows[0].at, mapOf(k), rows[2].at,
-                                               rows[2].at);
+                            k.map.resampleBlending(rows[1].at, rows[0].at, mapOf(k), rows[2].at,
+                                                   rows[2].at);
                         });
-                if (kernels().resampleAveraged != nullptr) {
-                    // The per-sample set has no such form: its rows resampled, then averaged.
-                    compare(
-                        "resampleAveraged, " + shape, length, {source, source, target, target}, 2,
-                        [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
-                            if (k.resampleAveraged != nullptr) {
-                                k.resampleAveraged(rows[2].at, rows[0].at, rows[1].at, mapOf(k));
-                            } else {
-                                k.resample(rows[2].at, rows[0].at, mapOf(k));
-                                k.resample(rows[3].at, rows[1].at, mapOf(k));
-                                k.average(rows[2].at, rows[2].at, rows[3].at, std::int64_t(target));
-                            }
-                            // A scratch row: not compared.
-                            std::fill(rows[3].at, rows[3].at + target, std::uint8_t{0});
-                        });
+                // Rows 0 and 1 resampled and averaged into row 2 in one pass by the set under
+                // test; the per-sample set has no such form: its rows resampled into rows 2 and 3,
+                // then averaged. Row 3, scratch, is not compared.
+                const auto averagedBy = [&](auto onePass) {
+                    return [&, onePass](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                        if (&k == &kernels()) {
+                            onePass(k, rows);
+                        } else {
+                            k.map.resample(rows[2].at, rows[0].at, mapOf(k));
+                            k.map.resample(rows[3].at, rows[1].at, mapOf(k));
+                            k.rows.average(rows[2].at, rows[2].at, rows[3].at,
+                                           std::int64_t(target));
+                        }
+                        std::fill(rows[3].at, rows[3].at + target, std::uint8_t{0});
+                    };
+                };
+                if (kernels().averaged) {
+                    compare("resampleAveraged, " + shape, length, {source, source, target, target},
+                            2, averagedBy([&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                                k.averaged->resampleAveraged(rows[2].at, rows[0].at, rows[1].at,
+                                                             owned.map);
+                            }));
+                }
+                if (kernels().periodic && owned.map.periodic.outputs != 0) {
+                    // The periodic forms against the per-sample set's rows through its map.
+                    const auto periodic = [&](const RowKernels& k) { return &k == &kernels(); };
+                    compare("resamplePeriodic, " + shape, length, {source, target}, 1,
+                            [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                                if (periodic(k)) {
+                                    k.periodic->resample(rows[1].at, rows[0].at, owned.map);
+                                } else {
+                                    k.map.resample(rows[1].at, rows[0].at, mapOf(k));
+                                }
+                            });
+                    for (const bool inPlace : {false, true}) {
+                        compare(std::string("resamplePeriodicBlending") +
+                                    (inPlace ? " in place, " : ", ") + shape,
+                                length, {source, target, target, target}, 1,
+                                [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                                    std::uint8_t* blended = inPlace ? rows[2].at : rows[3].at;
+                                    if (periodic(k)) {
+                                        k.periodic->resampleBlending(
+                                            rows[1].at, rows[0].at, owned.map, rows[2].at, blended);
+                                    } else {
+                                        k.map.resampleBlending(rows[1].at, rows[0].at, mapOf(k),
+                                                               rows[2].at, blended);
+                                    }
+                                });
+                    }
+                    compare("resampleAveragedPeriodic, " + shape, length,
+                            {source, source, target, target}, 2,
+                            averagedBy([&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                                k.periodic->resampleAveraged(rows[2].at, rows[0].at, rows[1].at,
+                                                             owned.map);
+                            }));
                 }
             }
         }
@@ -199,7 +239,7 @@ TEST_P(KernelOps, ResampleThroughMapsOfEveryChannelCount) {
 }
 
 TEST_P(KernelOps, DecimateAndDoubleOfOneTwoAndFourChannels) {
-    if (kernels().decimate == nullptr) {
+    if (!kernels().decimation || !kernels().doubling) {
         GTEST_SKIP() << GetParam()->name << " has no decimating or doubling form";
     }
     for (const std::int64_t channels : {1, 2, 4}) {
@@ -212,17 +252,18 @@ TEST_P(KernelOps, DecimateAndDoubleOfOneTwoAndFourChannels) {
                 const auto source = target * static_cast<std::size_t>(stride);
                 compare("decimate, " + shape, length, {source, target}, 1,
                         [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
-                            k.decimate(rows[1].at, rows[0].at, stride, channels, length);
+                            k.decimation->decimate(rows[1].at, rows[0].at, stride, channels,
+                                                   length);
                         });
                 compare("decimateBlending, " + shape, length, {source, target, target, target}, 1,
                         [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
-                            k.decimateBlending(rows[1].at, rows[0].at, stride, channels, length,
-                                               rows[2].at, rows[3].at);
+                            k.decimation->decimateBlending(rows[1].at, rows[0].at, stride, channels,
+                                                           length, rows[2].at, rows[3].at);
                         });
                 compare("decimateBlending in place, " + shape, length, {source, target, target}, 1,
                         [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
-                            k.decimateBlending(rows[1].at, rows[0].at, stride, channels, length,
-                                               rows[2].at, rows[2].at);
+                            k.decimation->decimateBlending(rows[1].at, rows[0].at, stride, channels,
+                                                           length, rows[2].at, rows[2].at);
                         });
             }
             if (pixels == 0) {
@@ -231,13 +272,13 @@ TEST_P(KernelOps, DecimateAndDoubleOfOneTwoAndFourChannels) {
             const std::string shape = std::to_string(channels) + " channels";
             compare("doubleRow, " + shape, length, {target, 2 * target}, 1,
                     [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
-                        k.doubleRow(rows[1].at, rows[0].at, pixels, channels);
+                        k.doubling->doubleRow(rows[1].at, rows[0].at, pixels, channels);
                     });
             compare("doubleRowBlending, " + shape, length,
                     {target, 2 * target, 2 * target, 2 * target}, 1,
                     [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
-                        k.doubleRowBlending(rows[1].at, rows[0].at, pixels, channels, rows[2].at,
-                                            rows[3].at);
+                        k.doubling->doubleRowBlending(rows[1].at, rows[0].at, pixels, channels,
+                                                      rows[2].at, rows[3].at);
                     });
         }
     }
@@ -248,14 +289,14 @@ TEST_P(KernelOps, AverageAndCopy) {
         const auto n = static_cast<std::size_t>(length);
         compare("average", length, {n, n, n}, 2,
                 [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
-                    k.average(rows[2].at, rows[0].at, rows[1].at, length);
+                    k.rows.average(rows[2].at, rows[0].at, rows[1].at, length);
                 });
         compare("average in place", length, {n, n}, 0,
                 [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
-                    k.average(rows[0].at, rows[0].at, rows[1].at, length);
+                    k.rows.average(rows[0].at, rows[0].at, rows[1].at, length);
                 });
         compare("copy", length, {n, n}, 1, [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
-            k.copy(rows[1].at, rows[0].at, length);
+            k.rows.copy(rows[1].at, rows[0].at, length);
         });
     }
 }
@@ -264,7 +305,7 @@ TEST_P(KernelOps, AverageAndCopy) {
 // enlargement ends on a row past the walk. Rows long enough for whole cache lines and stored past
 // the cache as well as through it, top-down and bottom-up, each against the per-sample set.
 TEST_P(KernelOps, HeightOnlyBands) {
-    if (kernels().scaleHeightOnly == nullptr) {
+    if (!kernels().heightOnly) {
         GTEST_SKIP() << GetParam()->name << " walks such bands as any other";
     }
     using scaling::detail::HeightOnlyBand;
@@ -299,7 +340,7 @@ TEST_P(KernelOps, HeightOnlyBands) {
                                 band.walk = walk;
                                 band.endRow = targetHeight;
                                 band.streams = streams;
-                                k.scaleHeightOnly(band);
+                                k.heightOnly->scaleHeightOnly(band);
                             });
                 }
             }

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "dispatch/variants.hpp"
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
 #include "support/failing_allocator.hpp"
@@ -18,7 +19,6 @@
 #include "support/samples.hpp"
 #include "support/scale_checks.hpp"
 #include "support/variant_tests.hpp"
-#include "variants.hpp"
 
 namespace {
 

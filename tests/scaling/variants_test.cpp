@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "dispatch/variants.hpp"
 #include "support/fractions.hpp"
 #include "support/guarded_buffer.hpp"
 #include "support/samples.hpp"
 #include "support/scale_checks.hpp"
 #include "support/variant_tests.hpp"
-#include "variants.hpp"
 
 namespace {
 

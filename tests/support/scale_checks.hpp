@@ -10,12 +10,12 @@
 #include <string>
 
 #include "closed_form_model.hpp"
+#include "dispatch/variants.hpp"
 #include "fenced_check.hpp"
 #include "guarded_buffer.hpp"
-#include "plain.hpp"
+#include "reference/plain.hpp"
 #include "samples.hpp"
 #include "scaling/scaling.hpp"
-#include "variants.hpp"
 
 namespace testsupport {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "variants.hpp"
+#include "dispatch/variants.hpp"
 
 namespace testsupport {
 

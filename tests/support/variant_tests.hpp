@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dispatch/variants.hpp"
 #include "variant_switch.hpp"
-#include "variants.hpp"
 
 namespace testsupport {
 

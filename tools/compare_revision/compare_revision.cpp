@@ -20,7 +20,7 @@
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
 
-// The variant switch both revisions keep for tests and benchmarks (scaling/src/variants.hpp).
+// The variant switch both revisions keep for tests and benchmarks (scaling/src/dispatch/variants.hpp).
 namespace scaling::detail {
 bool useVariant(const std::string& name);
 }
@@ -125,7 +125,7 @@ static int scaled(int v, int p) {
 // Every variant of the list; those a library or this processor lacks are skipped.
 #define SCALING_VARIANT_ROW(name, family, kernels, features, file, flags) name,
 static const std::vector<std::string> kVariants = {
-#include "../../scaling/src/variant_list.def"
+#include "../../scaling/src/dispatch/variant_list.def"
 };
 #undef SCALING_VARIANT_ROW
 

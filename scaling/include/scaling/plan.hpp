@@ -41,6 +41,22 @@ struct SourceRows {
     std::int32_t count;
 };
 
+// Target rows first .. first + count - 1.
+struct TargetRows {
+    std::int32_t first;
+    std::int32_t count;
+};
+
+// The fewest bands of at most maxRows rows each that cut rows target rows: rows / maxRows, rounded
+// up. 0 when either is below 1.
+std::int32_t bandCountFor(std::int32_t rows, std::int32_t maxRows);
+
+// Band `index` (0 first) of bandCount bands that cut rows target rows in order, their heights
+// differing by at most one: from row rows * index / bandCount (in 64 bits) to the next band's
+// first. A bandCount above rows is taken as rows, so no band is empty. {0, 0} when rows or
+// bandCount is below 1 or index lies outside the bands.
+TargetRows targetBand(std::int32_t rows, std::int32_t bandCount, std::int32_t index);
+
 // The source rows that target rows firstRow .. firstRow + rowCount - 1 are made from, including
 // the rows below them that blending reads. {0, 0} when the plan is null or the rows are not all
 // inside the target (firstRow below 0, rowCount below 1, or past the last target row).

@@ -28,6 +28,10 @@
 
 namespace scaling {
 
+// The intended midpointFraction: a sample (or row) blends once its error term reaches half the
+// target length.
+constexpr float kIntendedMidpoint = 0.5f;
+
 // (a + b) >> 1 on the values 0..255: the truncated mean.
 std::uint8_t averageSamples(std::uint8_t a, std::uint8_t b);
 
@@ -45,5 +49,13 @@ void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t so
 void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
                 std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
                 float midpointFraction);
+
+// Whether the step from sourceLength to targetLength samples (or rows) is whole at this midpoint:
+// k, 2 or more, when sourceLength is k * targetLength and no target sample blends (its error term,
+// always 0, stays below the midpoint, which then is at least 1), so that target sample t is source
+// sample k * t, exactly, and target row t is source row k * t resampled across. 0 for any other
+// step and for a length below 1. At kIntendedMidpoint: a whole multiple onto at least 2 samples.
+std::int32_t wholeStepOf(std::int32_t sourceLength, std::int32_t targetLength,
+                         float midpointFraction);
 
 }  // namespace scaling

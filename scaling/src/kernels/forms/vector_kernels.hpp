@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// A vector kernel set: the forms of this folder, instantiated for one instruction set, as the
+// RowKernels table. Each file of kernels/sets includes this and defines its Isa.
+// Internal linkage on purpose, as in every header of kernels/forms: each kernel file gets its own
+// copy built for its instruction set, and none can stand in for another's at link time.
+#pragma once
+
+#include <cstdint>
+
+#include "kernels/forms/average.hpp"
+#include "kernels/forms/copy_loop.hpp"
+#include "kernels/forms/decimate.hpp"
+#include "kernels/forms/double.hpp"
+#include "kernels/forms/height_only_loop.hpp"
+#include "kernels/forms/instruction_set.hpp"
+#include "kernels/forms/map_blocks.hpp"
+#include "kernels/forms/periodic_map.hpp"
+#include "kernels/row_kernels.hpp"
+
+namespace scaling::detail {
+namespace {
+
+// CopyIsa, the loads and stores of the copies (copy_loop.hpp): Isa's own unless the set copies
+// in vectors of another width.
+template <InstructionSet Isa, typename CopyIsa = Isa>
+RowKernels vectorKernels() {
+    return {
+        .shape = Isa::kShape,
+        .usesMasks = true,
+        .map = {.resample = &resampleWith<Isa>, .resampleBlending = &resampleBlendingWith<Isa>},
+        .averaged = OptionalForm(AveragedForm{.resampleAveraged = &resampleAveragedWith<Isa>}),
+        .periodic =
+            OptionalForm(PeriodicForm{.resample = &resamplePeriodicWith<Isa>,
+                                      .resampleBlending = &resamplePeriodicBlendingWith<Isa>,
+                                      .resampleAveraged = &resampleAveragedPeriodicWith<Isa>}),
+        .decimation = OptionalForm(DecimateForm{.decimate = &decimateWith<Isa>,
+                                                .decimateBlending = &decimateBlendingWith<Isa>}),
+        .doubling = OptionalForm(DoubleForm{.doubleRow = &doubleRowWith<Isa>,
+                                            .doubleRowBlending = &doubleRowBlendingWith<Isa>}),
+        .rows = {.average = &averageWith<Isa>, .copy = &copyWith<CopyIsa>},
+        .heightOnly = OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyWith<Isa>})};
+}
+
+}  // namespace
+}  // namespace scaling::detail

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+// Byte-permute kernels for AVX-512 VBMI: vpermi2b picks any of 128 bytes, so 64 target samples
+// come from one 128-byte source window (every enlargement and every reduction to half or more)
+// or a few of them.
+#include <immintrin.h>
+
+#include <array>
+#include <cstddef>
+
+#include "kernels/forms/vector_kernels.hpp"
+#include "kernels/row_kernels.hpp"
+
+namespace scaling::detail {
+
+namespace {
+
+struct Isa {
+    static constexpr BlockShape kShape{
+        .groupWidth = 64, .groupsPerBlock = 1, .windowWidth = 128, .pairs = true};
+    static constexpr std::int64_t kWidth = kShape.blockWidth();
+    static constexpr std::int64_t kWindowWidth = kShape.windowWidth;
+    static constexpr bool kLoadsWithinLength = true;
+    static constexpr bool kOwnResample = true;
+    static constexpr bool kOwnPeriodWindow = true;
+    static constexpr bool kStreams = true;
+    using Vec = __m512i;
+
+    static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
+    static void store(std::uint8_t* p, Vec v) { _mm512_storeu_si512(p, v); }
+    // Past the cache, p aligned to a vector.
+    static void stream(std::uint8_t* p, Vec v) {
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v);
+    }
+    static void fenceStreams() { _mm_sfence(); }
+
+    // vpavgb rounds up; taking off the low bit of a ^ b makes it truncate.
+    static Vec average(Vec a, Vec b) {
+        const Vec roundedUp = _mm512_and_si512(_mm512_xor_si512(a, b), _mm512_set1_epi8(1));
+        return _mm512_sub_epi8(_mm512_avg_epu8(a, b), roundedUp);
+    }
+
+    // Picks by the low 7 bits of each index from the 128 bytes low:high. Lanes whose index has
+    // its top bit set (the sample lies in another window) come out 0. The zero-masking form also
+    // keeps GCC 12 from a false -Wmaybe-uninitialized on the unmasked one.
+    static Vec pick(Vec indices, Vec low, Vec high, bool allActive) {
+        const __mmask64 active = allActive ? ~__mmask64{0} : ~_mm512_movepi8_mask(indices);
+        return _mm512_maskz_permutex2var_epi8(active, low, indices, high);
+    }
+
+    // A repeating pattern's window: 128 samples, looked up with one vpermi2b per mask, so a group
+    // takes no mask from memory and no window count (what the general blocks pay for).
+    struct PeriodWindow {
+        Vec low, high;
+    };
+    static PeriodWindow loadPeriodWindow(const std::uint8_t* p) { return {load(p), load(p + 64)}; }
+    static PeriodWindow loadPeriodWindowPart(const std::uint8_t* p, std::int64_t count) {
+        return {loadPart(p, count), loadPart(p + 64, count - 64)};
+    }
+    static Vec lookUpPeriod(const PeriodWindow& window, Vec masks) {
+        return _mm512_permutex2var_epi8(window.low, masks, window.high);
+    }
+
+    // The first `count` bytes (0 to 64) as a mask.
+    static __mmask64 firstBytes(std::int64_t count) {
+        return count >= kWidth ? ~__mmask64{0}
+               : count <= 0    ? __mmask64{0}
+                               : (__mmask64{1} << count) - 1;
+    }
+
+    // Masked-off bytes are not touched at all (masked loads and stores do not fault on them);
+    // they load as 0.
+    static Vec loadPart(const std::uint8_t* p, std::int64_t count) {
+        return _mm512_maskz_loadu_epi8(firstBytes(count), p);
+    }
+    static void storePart(std::uint8_t* p, Vec v, std::int64_t count) {
+        _mm512_mask_storeu_epi8(p, firstBytes(count), v);
+    }
+
+    // 64 bytes of the row from `at`, when kWithin only as far as `length`.
+    template <bool kWithin>
+    static Vec loadWindowPart(const std::uint8_t* row, std::int64_t at, std::int64_t length) {
+        return kWithin ? loadPart(row + at, length - at) : load(row + at);
+    }
+
+    template <bool kWithin>
+    static Vec resampleFrom(const std::uint8_t* row, std::int64_t at, std::int64_t length,
+                            const ShuffleBlock& block, const std::uint8_t* masks) {
+        if (block.paired != 0) {
+            // 64 samples and their averages with the sample after each (of their channel): one
+            // lookup picks.
+            const Vec samples = loadWindowPart<kWithin>(row, at, length);
+            const Vec averaged =
+                average(samples, loadWindowPart<kWithin>(row, at + block.paired, length));
+            return pick(load(masks), samples, averaged, true);
+        }
+        return block.blends != 0
+                   ? resampleWindows<kWithin, true>(row, at, length, block.windows, masks)
+                   : resampleWindows<kWithin, false>(row, at, length, block.windows, masks);
+    }
+
+    // The windows of a block that is not paired; one where nothing blends needs only "take".
+    template <bool kWithin, bool kBlends>
+    static Vec resampleWindows(const std::uint8_t* row, std::int64_t at, std::int64_t length,
+                               std::uint32_t windows, const std::uint8_t* masks) {
+        // With one window every lane lies in it, and none needs zeroing.
+        const bool oneWindow = windows == 1;
+        Vec taken = _mm512_setzero_si512();
+        Vec neighbours = _mm512_setzero_si512();
+        for (std::uint32_t w = 0; w < windows; ++w) {
+            const Vec low = loadWindowPart<kWithin>(row, at, length);
+            const Vec high = loadWindowPart<kWithin>(row, at + kWidth, length);
+            taken = _mm512_or_si512(taken, pick(load(masks), low, high, oneWindow));
+            if (kBlends) {
+                neighbours =
+                    _mm512_or_si512(neighbours, pick(load(masks + kWidth), low, high, oneWindow));
+            }
+            at += kWindowWidth;
+            masks += 2 * kWidth;
+        }
+        return kBlends ? average(taken, neighbours) : taken;
+    }
+
+    // Lane i holds the place of its sample in the 128 bytes from p + kStart, mod 128: source
+    // sample i / kBytes * kStride * kBytes + i % kBytes of a reduction by kStride of pixels of
+    // kBytes samples (i * kStride for one). Constants, so the loops keep them in registers.
+    template <int kStride, int kStart, int kBytes>
+    static constexpr std::array<std::uint8_t, kWidth> kPlaces = [] {
+        std::array<std::uint8_t, kWidth> places{};
+        for (int i = 0; i < kWidth; ++i) {
+            places[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+                (i / kBytes * kStride * kBytes + i % kBytes - kStart) & 127);
+        }
+        return places;
+    }();
+    template <int kStride, int kStart, int kBytes>
+    static Vec strided() {
+        return load(kPlaces<kStride, kStart, kBytes>.data());
+    }
+    // The lanes whose source sample lies in the first 128.
+    template <int kStride, int kBytes>
+    static constexpr int kInFirstWindow = [] {
+        int lanes = 0;
+        while (lanes < kWidth && lanes / kBytes * kStride * kBytes + lanes % kBytes < 128) {
+            ++lanes;
+        }
+        return lanes;
+    }();
+
+    // Elements of kBytes bytes: the unpacks interleave within each 128-bit lane, and one qword
+    // permute puts the lanes in order (lanes 0 and 1 of both unpacks for the low half).
+    template <int kBytes>
+    static Vec unpackLow(Vec a, Vec b) {
+        if constexpr (kBytes == 1) {
+            return _mm512_unpacklo_epi8(a, b);
+        } else if constexpr (kBytes == 2) {
+            return _mm512_unpacklo_epi16(a, b);
+        } else {
+            // The zero-masking form: GCC 12 warns falsely about the plain one.
+            return _mm512_maskz_unpacklo_epi32(__mmask16(0xffff), a, b);
+        }
+    }
+    template <int kBytes>
+    static Vec unpackHigh(Vec a, Vec b) {
+        if constexpr (kBytes == 1) {
+            return _mm512_unpackhi_epi8(a, b);
+        } else if constexpr (kBytes == 2) {
+            return _mm512_unpackhi_epi16(a, b);
+        } else {
+            return _mm512_maskz_unpackhi_epi32(__mmask16(0xffff), a, b);
+        }
+    }
+    template <int kBytes>
+    static Vec interleaveLow(Vec a, Vec b) {
+        const Vec lanes = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+        return _mm512_permutex2var_epi64(unpackLow<kBytes>(a, b), lanes, unpackHigh<kBytes>(a, b));
+    }
+    template <int kBytes>
+    static Vec interleaveHigh(Vec a, Vec b) {
+        const Vec lanes = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+        return _mm512_permutex2var_epi64(unpackLow<kBytes>(a, b), lanes, unpackHigh<kBytes>(a, b));
+    }
+
+    // Every second pixel: one vpermi2b over the 128 samples.
+    template <int kStride, int kBytes>
+    requires(kStride == 2) static Vec decimate(const std::uint8_t* p) {
+        return _mm512_permutex2var_epi8(load(p), strided<2, 0, kBytes>(), load(p + 64));
+    }
+
+    // Every third: the first lanes from the first 128 samples, the rest from the 128 after 64.
+    template <int kStride, int kBytes>
+    requires(kStride == 3) static Vec decimate(const std::uint8_t* p) {
+        const Vec middle = load(p + 64);
+        const Vec first = _mm512_permutex2var_epi8(load(p), strided<3, 0, kBytes>(), middle);
+        const Vec second =
+            _mm512_permutex2var_epi8(middle, strided<3, 64, kBytes>(), load(p + 128));
+        return _mm512_mask_blend_epi8(~__mmask64{0} << kInFirstWindow<3, kBytes>, first, second);
+    }
+
+    // Every fourth: 32 lanes from each 128 samples.
+    template <int kStride, int kBytes>
+    requires(kStride == 4) static Vec decimate(const std::uint8_t* p) {
+        const Vec places = strided<4, 0, kBytes>();
+        const Vec first = _mm512_permutex2var_epi8(load(p), places, load(p + 64));
+        const Vec second = _mm512_permutex2var_epi8(load(p + 128), places, load(p + 192));
+        // 4 * 32 is 128: lanes 32..63 of the second lookup are places in its own 128 samples.
+        static_assert(kInFirstWindow<4, kBytes> == 32);
+        return _mm512_mask_blend_epi8(~__mmask64{0} << 32, first, second);
+    }
+
+    static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
+                        const std::uint8_t* masks) {
+        return resampleFrom<false>(source, block.base[0] - shift, 0, block, masks);
+    }
+
+    static Vec resampleWithin(const std::uint8_t* row, std::int64_t length,
+                              const ShuffleBlock& block, const std::uint8_t* masks) {
+        return resampleFrom<true>(row, block.base[0], length, block, masks);
+    }
+};
+
+// Copies in 256-bit vectors: on a processor that makes each 512-bit store in two halves, the
+// 512-bit copy loop measured up to twice as slow once the rows leave the cache (rows of 3840 to
+// 15360 bytes, 1080 and 2160 of them: 1.3-2.0x the 256-bit loop), and no faster in it.
+struct CopyHalves {
+    static constexpr std::int64_t kWidth = 32;
+    using Vec = __m256i;
+    static Vec load(const std::uint8_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static void store(std::uint8_t* p, Vec v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+};
+
+}  // namespace
+
+const RowKernels& avx512VbmiKernels() {
+    static const RowKernels kernels = vectorKernels<Isa, CopyHalves>();
+    return kernels;
+}
+
+}  // namespace scaling::detail

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "plan/line_scaler.hpp"
+
+#include "map/column_map.hpp"
+#include "plan/strategy.hpp"
+#include "walk/stepping.hpp"
+
+namespace scaling::detail {
+
+namespace {
+
+// A line is mapped in chunks of this many samples, on the stack: scaleLine allocates nothing.
+constexpr std::int64_t kLineChunk = 512;
+
+}  // namespace
+
+void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
+                     std::int32_t sourceLength, std::int32_t targetLength, float midpointFraction) {
+    if (target == nullptr || source == nullptr || sourceLength < 1 || targetLength < 1) {
+        return;
+    }
+    const Stepping step = steppingOf(sourceLength, targetLength, midpointFraction);
+    const Strategy strategy =
+        strategyFor(kernels, {sourceLength, 1, targetLength, 1, 1}, midpointFraction, Entry::line);
+    const RowKernels& fitting = strategy.rowKernels();
+    switch (strategy.across()) {
+        case Across::copy:
+            fitting.rows.copy(target, source, targetLength);
+            return;
+        case Across::decimate:
+            fitting.decimation->decimate(target, source, strategy.acrossStride(), 1, targetLength);
+            return;
+        case Across::doubling:
+            fitting.doubling->doubleRow(target, source, sourceLength, 1);
+            return;
+        case Across::walk: {
+            // The walking set steps across by itself and reads none of the map's arrays.
+            ColumnMap map;
+            map.stepping = step;
+            map.sourceLength = sourceLength;
+            map.length = targetLength;
+            fitting.map.resample(target, source, map);
+            return;
+        }
+        case Across::map:
+        case Across::periodicMap:  // not for a line: its map comes in chunks
+        case Across::perSample:
+            break;
+    }
+    // kLineChunk is a whole number of blocks of every shape, so a chunk needs no more padding.
+    static_assert(kLineChunk % 64 == 0);
+    std::uint32_t offsets[kLineChunk];
+    std::uint8_t blends[kLineChunk];
+    ShuffleBlock blocks[kLineChunk / 16];
+    std::uint8_t masks[kLineChunk * kMaxWindows * 2];
+    ColumnMap map;
+    map.offset = offsets;
+    map.blend = blends;
+    map.shape = fitting.shape;
+    map.usesMasks = fitting.usesMasks;
+    map.blocks = blocks;
+    map.masks = masks;
+    Walk walk;
+    while (walk.t < targetLength) {
+        const std::int64_t first = walk.t;
+        const std::int64_t left = targetLength - first;
+        map.length = left < kLineChunk ? left : kLineChunk;
+        fillColumnMap(map, step, sourceLength, targetLength, walk);
+        fitting.map.resample(target + first, source, map);
+    }
+}
+
+}  // namespace scaling::detail

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+#include "plan/scale_plan.hpp"
+
+#include <algorithm>
+#include <new>
+
+#include "kernels/row_kernels.hpp"
+#include "plan/band_walk.hpp"
+#include "plan/cache_reach.hpp"
+#include "plan/small_plane.hpp"
+
+namespace scaling {
+
+namespace detail {
+
+namespace {
+
+// What a plan takes from its sizes alone, whatever its kernels: the stepping down and across.
+void setSizes(ScalePlan& plan, const ImageSizes& sizes, float midpointFraction) {
+    plan.sourceWidth = sizes.sourceWidth;
+    plan.sourceHeight = sizes.sourceHeight;
+    plan.targetWidth = sizes.targetWidth;
+    plan.targetHeight = sizes.targetHeight;
+    plan.channels = sizes.channels;
+    plan.rowStepping = steppingOf(sizes.sourceHeight, sizes.targetHeight, midpointFraction);
+    plan.map.stepping = steppingOf(sizes.sourceWidth, sizes.targetWidth, midpointFraction);
+    plan.map.channels = sizes.channels;
+    plan.map.sourceLength = plan.sourceRowSamples();
+    plan.map.length = plan.targetRowSamples();
+    plan.streamsRows = outgrowsCache((std::int64_t{sizes.sourceHeight} + sizes.targetHeight) *
+                                     plan.targetRowSamples());
+}
+
+// Fills the plan's column map for the kernels its rows go through, in one block of memory
+// holding only what they read: offsets and blends, and for the vector ones the blocks and their
+// masks. Offsets and blocks (4-byte fields) first, keeping their alignment. False when the memory
+// cannot be had.
+bool mapColumns(ScalePlan& plan) {
+    ColumnMap& map = plan.map;
+    const RowKernels& fitting = plan.kernels();
+    const std::int64_t targetSamples = plan.targetRowSamples();
+    map.shape = fitting.shape;
+    map.usesMasks = fitting.usesMasks;
+    const std::int64_t padded = paddedLengthFor(targetSamples, map.shape);
+    const std::int64_t offsetBytes = padded * std::int64_t{sizeof(std::uint32_t)};
+    const std::int64_t blockBytes =
+        map.usesMasks ? blockCountFor(targetSamples, map.shape) * std::int64_t{sizeof(ShuffleBlock)}
+                      : 0;
+    const std::int64_t maskBytes = map.usesMasks ? maskBytesFor(targetSamples, map.shape) : 0;
+    const std::int64_t size = offsetBytes + blockBytes + padded + maskBytes;
+    plan.storage.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+    if (!plan.storage) {
+        return false;
+    }
+    std::uint8_t* bytes = plan.storage.get();
+    map.offset = reinterpret_cast<std::uint32_t*>(bytes);
+    map.blocks = map.usesMasks ? reinterpret_cast<ShuffleBlock*>(bytes + offsetBytes) : nullptr;
+    map.blend = bytes + offsetBytes + blockBytes;
+    map.masks = map.usesMasks ? map.blend + padded : nullptr;
+    fillRowMap(map, map.stepping, plan.sourceWidth, plan.targetWidth,
+               plan.strategy.across() == Across::periodicMap);
+    return true;
+}
+
+}  // namespace
+
+// The one check of a band's arguments: the source rows it needs, or {0, 0} when it is refused.
+SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t rowCount) {
+    if (plan == nullptr || firstRow < 0 || rowCount < 1 ||
+        rowCount > plan->targetHeight - firstRow) {
+        return {0, 0};
+    }
+    const std::int64_t first = walkAt(*plan, firstRow).s;
+    const std::int64_t last = std::min<std::int64_t>(
+        walkAt(*plan, std::int64_t{firstRow} + rowCount - 1).s + 1, plan->sourceHeight - 1);
+    return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last - first + 1)};
+}
+
+SourceRows bandRowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t rowCount,
+                       std::int32_t sourceFirstRow) {
+    const SourceRows needed = rowsFor(plan, firstRow, rowCount);
+    if (needed.count == 0 || sourceFirstRow < 0 || sourceFirstRow > needed.first) {
+        return {0, 0};
+    }
+    return needed;
+}
+
+bool preparePlan(ScalePlan& plan, const RowKernels& kernels, const ImageSizes& sizes,
+                 float midpointFraction) {
+    setSizes(plan, sizes, midpointFraction);
+    plan.strategy = strategyOf(kernels, sizes, plan.map.stepping, plan.rowStepping, Entry::plan);
+    switch (plan.strategy.across()) {
+        case Across::map:
+        case Across::periodicMap:
+        case Across::perSample:
+            return mapColumns(plan);
+        case Across::copy:
+        case Across::decimate:
+        case Across::doubling:
+        case Across::walk:
+            break;
+    }
+    return true;  // no column map
+}
+
+void scaleWith(const RowKernels& kernels, const ImageSizes& sizes, const BandRows& rows,
+               float midpointFraction) {
+    // The route strategyFor gives a whole image, asked first and inline (takesSmallTargetRoute).
+    if (takesSmallTargetRoute(kernels, sizes)) {
+        scaleSmallPlane(rows.target, rows.targetStride, rows.source, rows.sourceStride,
+                        sizes.sourceWidth, sizes.sourceHeight, sizes.targetWidth,
+                        sizes.targetHeight, midpointFraction);
+        return;
+    }
+    ScalePlan plan;
+    if (!preparePlan(plan, kernels, sizes, midpointFraction)) {
+        preparePlan(plan, walkingKernels(), sizes, midpointFraction);
+    }
+    walkBand(plan, rows, 0, sizes.targetHeight);
+}
+
+void scalePlaneWith(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
+                    std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,
+                    std::int32_t targetHeight, float midpointFraction) {
+    if (target == nullptr || source == nullptr ||
+        !sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight)) {
+        return;
+    }
+    scaleWith(kernels, {sourceWidth, sourceHeight, targetWidth, targetHeight, 1},
+              {target, targetWidth, source, sourceWidth, 0}, midpointFraction);
+}
+
+}  // namespace detail
+}  // namespace scaling
