@@ -8,6 +8,8 @@
 
 #include <scaling/image.hpp>
 
+GST_DEBUG_CATEGORY_EXTERN(bresenham_scale_debug);
+
 namespace gstreamer_scale {
 
 namespace {
@@ -296,8 +298,10 @@ bool targetRowsFit(const Scaler& scaler, const FramePlanes& frame) {
     return true;
 }
 
-void scaleFrame(Scaler& scaler, const FramePlanes& frame, BandPool& pool) {
+void scaleFrame(Scaler& scaler, const FramePlanes& frame, scaling::ThreadPool& pool) {
     auto scale = [&scaler, &frame](unsigned i) {
+        // Which thread scales which band, for the tests (a level test alone where not traced).
+        GST_CAT_TRACE(bresenham_scale_debug, "band %u of %zu", i, scaler.bands.size());
         if (scaler.packed422) {
             scalePacked422Band(scaler, i, frame);
             return;
@@ -305,7 +309,7 @@ void scaleFrame(Scaler& scaler, const FramePlanes& frame, BandPool& pool) {
         const Band& band = scaler.bands[i];
         scaleBand(*scaler.images[band.image], frame, band.first, band.count);
     };
-    pool.run(static_cast<unsigned>(scaler.bands.size()), scale, scaler.helpers);
+    pool.run(static_cast<unsigned>(scaler.bands.size()), scale, scaler.helpers + 1);
 }
 
 }  // namespace gstreamer_scale
