@@ -639,13 +639,14 @@ TEST(Threads, AChangeWhilePlayingAppliesFromTheNextFrame) {
     expectScaledChannels(caught, "n-threads changed while playing");
     const int processors = int(scaling::ThreadPool::processorCount());
     EXPECT_EQ(seenThreads, std::vector<int>(6, processors - 1));
-    // One band per thread (the frame has rows for many more), threads capped at the processors.
+    // A single image: four bands per thread on several threads (the frame has rows for many
+    // more), threads capped at the processors.
     const std::size_t asked[6] = {1, 1, 4, 4, 2, 2};
     const std::vector<BandTrace::Frame> frames = trace.frames();
     ASSERT_EQ(frames.size(), 6u);
     for (std::size_t f = 0; f < 6; ++f) {
         const std::size_t threads = std::min<std::size_t>(asked[f], processors);
-        EXPECT_EQ(frames[f].bands, threads) << "frame " << f;
+        EXPECT_EQ(frames[f].bands, threads > 1 ? 4 * threads : 1) << "frame " << f;
         EXPECT_LE(frames[f].threads, threads) << "frame " << f;
         if (threads == 1) {
             EXPECT_TRUE(frames[f].streamingAlone) << "frame " << f;
