@@ -38,10 +38,10 @@
 #include <memory>
 #include <new>
 
-#include "band_pool.hpp"
 #include "caps_negotiation.hpp"
 #include "frame_plan.hpp"
 #include "picture_region.hpp"
+#include "shared_pool.hpp"
 
 GST_DEBUG_CATEGORY(bresenham_scale_debug);
 #define GST_CAT_DEFAULT bresenham_scale_debug
@@ -79,10 +79,10 @@ struct GstBresenhamScaleClass {
 
 // Constructed in the instance's private memory when the instance is, destroyed in finalize.
 struct GstBresenhamScalePrivate {
-    guint threads = kDefaultThreads;  // the property, under the object lock
-    std::unique_ptr<gstreamer_scale::BandPool> pool;
-    std::unique_ptr<Scaler> scaler;  // null in passthrough
-    bool warned = false;             // warnOnce has said something since the caps were set
+    guint threads = kDefaultThreads;      // the property, under the object lock
+    scaling::ThreadPool* pool = nullptr;  // the shared pool, from start to stop
+    std::unique_ptr<Scaler> scaler;       // null in passthrough
+    bool warned = false;                  // warnOnce has said something since the caps were set
     // The caps last refused for their size, in and out, so that the refusal is said once.
     GstCaps* refused[2] = {nullptr, nullptr};
 };
@@ -127,12 +127,13 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     }
 }
 
-// The threads the property asks for: 0 is one per processor this process may run on.
-guint threadsOf(gpointer self) {
+// The threads a frame is scaled on: the property's, 0 all of the pool's (one per processor this
+// process may run on), and never more than the pool holds.
+guint threadsOf(gpointer self, const scaling::ThreadPool& pool) {
     GST_OBJECT_LOCK(self);
     const guint threads = privateOf(self)->threads;
     GST_OBJECT_UNLOCK(self);
-    return threads > 0 ? threads : std::clamp<guint>(g_get_num_processors(), 1, kMaxThreads);
+    return threads > 0 ? std::min(threads, pool.threads()) : pool.threads();
 }
 
 void postNoThreads(gpointer self, guint threads, const std::exception& e) {
@@ -148,14 +149,15 @@ void finalize(GObject* object) {
     G_OBJECT_CLASS(gst_bresenham_scale_parent_class)->finalize(object);
 }
 
-// The threads exist from start to stop, so frames never start one.
+// The first element to start makes the shared pool, so frames never start a thread. A worker
+// that cannot start is left out of it (the frames run on the threads there are), so only a pool
+// that cannot be made at all fails here.
 gboolean start(GstBaseTransform* trans) {
     GstBresenhamScale* self = GST_BRESENHAM_SCALE(trans);
-    const guint threads = threadsOf(self);
     try {
-        privateOf(self)->pool = std::make_unique<gstreamer_scale::BandPool>(threads);
-    } catch (const std::exception& e) {  // a thread that cannot start, or no memory
-        postNoThreads(self, threads, e);
+        privateOf(self)->pool = &gstreamer_scale::sharedPool();
+    } catch (const std::exception& e) {
+        postNoThreads(self, scaling::ThreadPool::processorCount(), e);
         return FALSE;
     }
     return TRUE;
@@ -164,7 +166,7 @@ gboolean start(GstBaseTransform* trans) {
 gboolean stop(GstBaseTransform* trans) {
     GstBresenhamScalePrivate* priv = privateOf(trans);
     priv->scaler.reset();
-    priv->pool.reset();
+    priv->pool = nullptr;
     return TRUE;
 }
 
@@ -216,8 +218,8 @@ gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* inInfo, GstCaps
     if (sameSize)
         return TRUE;
     try {
-        priv->scaler =
-            gstreamer_scale::makeScaler(inInfo, outInfo, priv->pool ? priv->pool->threads() : 1);
+        priv->scaler = gstreamer_scale::makeScaler(inInfo, outInfo,
+                                                   priv->pool ? threadsOf(self, *priv->pool) : 1);
     } catch (const std::bad_alloc&) {
         postNoMemory(self, inInfo, outInfo);
         return FALSE;
@@ -259,7 +261,7 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
     if (region.clipped)
         warnOnce(filter, in->buffer,
                  "A frame's crop region reaches outside it: the part inside is scaled");
-    const guint threads = threadsOf(filter);
+    const guint threads = threadsOf(filter, *priv->pool);
     try {
         // A crop of another size than the plans were made for (the caps' size, or the crop
         // before): plans for it, kept while the crop keeps its size.
@@ -270,23 +272,16 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
                                                  GST_VIDEO_INFO_FORMAT(&filter->in_info),
                                                  GST_VIDEO_INFO_INTERLACE_MODE(&filter->in_info),
                                                  guint(region.width), guint(region.height));
-            priv->scaler =
-                gstreamer_scale::makeScaler(&regionInfo, &filter->out_info, priv->pool->threads());
+            priv->scaler = gstreamer_scale::makeScaler(&regionInfo, &filter->out_info, threads);
         }
-        // n-threads changed while playing: the new threads and bands from this frame on.
-        if (threads != priv->pool->threads()) {
-            auto pool = std::make_unique<gstreamer_scale::BandPool>(threads);
+        // n-threads changed while playing: the bands cut for the new threads from this frame on.
+        if (threads != priv->scaler->threads)
             gstreamer_scale::cutBands(*priv->scaler, threads);
-            priv->pool = std::move(pool);
-        }
     } catch (const std::bad_alloc&) {
         postNoMemory(GST_BRESENHAM_SCALE(filter), &filter->in_info, &filter->out_info);
         return GST_FLOW_ERROR;
     } catch (const gstreamer_scale::FieldWithoutRows& e) {
         postFieldWithoutRows(filter, &filter->in_info, &filter->out_info, e);
-        return GST_FLOW_ERROR;
-    } catch (const std::exception& e) {
-        postNoThreads(filter, threads, e);
         return GST_FLOW_ERROR;
     }
     Scaler& scaler = *priv->scaler;
@@ -381,8 +376,9 @@ static void gst_bresenham_scale_class_init(GstBresenhamScaleClass* klass) {
         objectClass, PROP_N_THREADS,
         g_param_spec_uint(
             "n-threads", "Threads",
-            "Threads that scale bands of each frame at once (0: one per processor); a change "
-            "while playing applies from the next frame",
+            "Threads that scale bands of each frame at once (0: one per processor, and never "
+            "more), from one pool every element of the process shares; a change while playing "
+            "applies from the next frame",
             0, kMaxThreads, kDefaultThreads,
             static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
                                      GST_PARAM_MUTABLE_PLAYING)));

@@ -8,6 +8,8 @@
 
 #include <scaling/image.hpp>
 
+GST_DEBUG_CATEGORY_EXTERN(bresenham_scale_debug);
+
 namespace gstreamer_scale {
 
 namespace {
@@ -222,8 +224,14 @@ void cutBands(Scaler& scaler, unsigned threads) {
     std::vector<std::uint8_t> scratch;
     // Packed 4:2:2 bands are cut from the chroma view of each pair, planes' from every image.
     const std::size_t step = scaler.packed422 ? 2 : 1;
+    // The pool wakes a sleeping worker only once the caller's first band shows the frame worth
+    // it: with a single image in one band per thread, the caller would scale a whole thread's
+    // share alone first (a 4-thread YUY2 or BGRx frame took 30-40 % longer than on a pool that
+    // wakes its workers at once). Four bands per thread cut that wait to a quarter. Frames of
+    // several images have a first band small enough already.
+    const unsigned parts = threads > 1 && scaler.images.size() == step ? 4 * threads : threads;
     for (std::size_t i = 0; i < scaler.images.size(); i += step)
-        cutIntoBands(bands, static_cast<unsigned>(i), scaler.images[i]->targetHeight, threads);
+        cutIntoBands(bands, static_cast<unsigned>(i), scaler.images[i]->targetHeight, parts);
     if (scaler.packed422) {
         const std::int64_t rowBytes = std::int64_t{scaler.images[1]->targetWidth} * 2;
         scratch.resize(bands.size() * std::size_t(scaler.packed422->chunkRows) *
@@ -296,8 +304,10 @@ bool targetRowsFit(const Scaler& scaler, const FramePlanes& frame) {
     return true;
 }
 
-void scaleFrame(Scaler& scaler, const FramePlanes& frame, BandPool& pool) {
+void scaleFrame(Scaler& scaler, const FramePlanes& frame, scaling::ThreadPool& pool) {
     auto scale = [&scaler, &frame](unsigned i) {
+        // Which thread scales which band, for the tests (a level test alone where not traced).
+        GST_CAT_TRACE(bresenham_scale_debug, "band %u of %zu", i, scaler.bands.size());
         if (scaler.packed422) {
             scalePacked422Band(scaler, i, frame);
             return;
@@ -305,7 +315,7 @@ void scaleFrame(Scaler& scaler, const FramePlanes& frame, BandPool& pool) {
         const Band& band = scaler.bands[i];
         scaleBand(*scaler.images[band.image], frame, band.first, band.count);
     };
-    pool.run(static_cast<unsigned>(scaler.bands.size()), scale, scaler.helpers);
+    pool.run(static_cast<unsigned>(scaler.bands.size()), scale, scaler.helpers + 1);
 }
 
 }  // namespace gstreamer_scale

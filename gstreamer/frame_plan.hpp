@@ -12,8 +12,7 @@
 #include <vector>
 
 #include <scaling/plan.hpp>
-
-#include "band_pool.hpp"
+#include <scaling/thread_pool.hpp>
 
 namespace gstreamer_scale {
 
@@ -120,7 +119,7 @@ bool sourceRowsFit(const Scaler& scaler, const FramePlanes& frame);
 // interlaced 4:2:0 chroma fewer rows than the framework's layout.
 bool targetRowsFit(const Scaler& scaler, const FramePlanes& frame);
 
-// Every band of the frame, spread over the pool's threads.
-void scaleFrame(Scaler& scaler, const FramePlanes& frame, BandPool& pool);
+// Every band of the frame, on the calling thread and at most scaler.helpers of the pool's workers.
+void scaleFrame(Scaler& scaler, const FramePlanes& frame, scaling::ThreadPool& pool);
 
 }  // namespace gstreamer_scale

@@ -12,11 +12,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
+#include <ostream>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include <scaling/scaling.hpp>
 
 #include "bresenham_scale.hpp"
+#include "named_threads.hpp"
+#include "shared_pool.hpp"
 
 namespace {
 
@@ -504,62 +507,126 @@ TEST(Threads, SeveralThreadsMakeTheBytesOfOne) {
     }
 }
 
-// The element's worker threads alive in this process, by the name its band pool gives them (a
-// thread that has just ended may linger a moment as a zombie: not counted).
-int bandThreads() {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::ifstream stat(task.path() / "stat");
-        std::string line;
-        if (!std::getline(comm, name) || name != "bresenham-band" || !std::getline(stat, line))
-            continue;
-        const std::size_t end = line.rfind(')');  // the name in parentheses, then the state
-        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z' &&
-            line[end + 2] != 'X')
-            ++count;
+// The workers of the pool every element of the process shares, by the name the element gives
+// them.
+int poolWorkers() {
+    return namedThreads(gstreamer_scale::kThreadName);
+}
+
+// The bands of the element's frames as its trace tells which thread scaled which band: per frame,
+// how many bands, on how many threads, and whether on the streaming thread alone. The trace is on
+// while one lives, and GStreamer's own printing of it off.
+class BandTrace {
+  public:
+    struct Frame {
+        std::size_t bands;
+        std::size_t threads;
+        bool streamingAlone;
+        bool operator==(const Frame& o) const {
+            return bands == o.bands && threads == o.threads && streamingAlone == o.streamingAlone;
+        }
+    };
+
+    BandTrace() {
+        gst_debug_remove_log_function(gst_debug_log_default);
+        gst_debug_add_log_function(&BandTrace::log, this, nullptr);
+        gst_debug_set_threshold_for_name("bresenhamscale", GST_LEVEL_TRACE);
     }
-    return count;
+    ~BandTrace() {
+        gst_debug_unset_threshold_for_name("bresenhamscale");
+        gst_debug_remove_log_function(&BandTrace::log);
+        gst_debug_add_log_function(gst_debug_log_default, nullptr, nullptr);
+    }
+    BandTrace(const BandTrace&) = delete;
+    BandTrace& operator=(const BandTrace&) = delete;
+
+    // Called in the streaming thread once the element has pushed a frame, every band of it
+    // scaled.
+    void frameDone() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::set<std::thread::id> threads(pending_.begin(), pending_.end());
+        frames_.push_back({pending_.size(), threads.size(),
+                           threads.size() == 1 && *threads.begin() == std::this_thread::get_id()});
+        pending_.clear();
+    }
+
+    std::vector<Frame> frames() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return frames_;
+    }
+
+  private:
+    static void log(GstDebugCategory* category, GstDebugLevel level, const gchar*, const gchar*,
+                    gint, GObject*, GstDebugMessage* message, gpointer data) {
+        if (level != GST_LEVEL_TRACE ||
+            std::strcmp(gst_debug_category_get_name(category), "bresenhamscale") != 0 ||
+            std::strncmp(gst_debug_message_get(message), "band ", 5) != 0)
+            return;
+        auto* self = static_cast<BandTrace*>(data);
+        std::lock_guard<std::mutex> lock(self->mutex_);
+        self->pending_.push_back(std::this_thread::get_id());
+    }
+
+    std::mutex mutex_;
+    std::vector<std::thread::id> pending_;  // the threads of the bands since the last frame
+    std::vector<Frame> frames_;
+};
+
+std::ostream& operator<<(std::ostream& os, const BandTrace::Frame& f) {
+    return os << "{" << f.bands << " bands on " << f.threads << " threads"
+              << (f.streamingAlone ? ", the streaming thread alone}" : "}");
 }
 
 // What the hooks of the thread tests saw, frame by frame (the hooks run in the streaming thread).
 std::vector<int> seenThreads;
+BandTrace* bandTrace = nullptr;
 
-// n-threads=0 is one thread per processor the process may run on (the caller and workers), and
-// reads back as 0.
+// n-threads=0 reads back as 0 and cuts every image into one band per processor this process may
+// run on, with a pool of as many threads (the streaming thread and the workers). A frame too small
+// to pay for waking a worker is scaled on the streaming thread alone.
 TEST(Threads, ZeroIsOnePerProcessor) {
     seenThreads.clear();
+    BandTrace trace;
+    bandTrace = &trace;
     Catch caught;
     playCaught(
         "videotestsrc pattern=snow num-buffers=2 ! video/x-raw,format=NV12,width=64,height=48 ! "
         "bresenhamscale name=scale n-threads=0 ! video/x-raw,width=97,height=31 ! fakesink",
         caught, [](GstElement* pipeline, Catch&, std::size_t) {
+            bandTrace->frameDone();
             GstElement* scale = gst_bin_get_by_name(GST_BIN(pipeline), "scale");
             guint threads = 99;
             g_object_get(scale, "n-threads", &threads, nullptr);
             gst_object_unref(scale);
             seenThreads.push_back(int(threads));
-            seenThreads.push_back(bandThreads());
+            seenThreads.push_back(poolWorkers());
         });
+    bandTrace = nullptr;
     ASSERT_EQ(caught.out.size(), 2u);
     expectScaledChannels(caught, "n-threads=0");
-    const int processors = std::clamp(int(g_get_num_processors()), 1, 256);
+    const int processors = int(scaling::ThreadPool::processorCount());
     EXPECT_EQ(seenThreads, (std::vector<int>{0, processors - 1, 0, processors - 1}));
+    // Luma 31 rows, the chroma plane 16: each in as many bands as processors, or rows.
+    const std::size_t bands = std::min(processors, 31) + std::min(processors, 16);
+    const BandTrace::Frame frame{bands, 1, true};
+    EXPECT_EQ(trace.frames(), (std::vector<BandTrace::Frame>{frame, frame}));
 }
 
-// n-threads set while playing takes effect from the next frame: the workers change in number
-// and every frame is still exact. Packed 4:2:2 at a size that wakes every thread, so bands cut
-// for the new threads but scratch rows left for the old ones would write outside them (the
-// sanitizer build fails).
+// n-threads set while playing takes effect from the next frame: the bands are cut anew for it and
+// no frame takes more threads than it says, the pool's workers staying as they are; every frame
+// is still exact. Packed 4:2:2 at a size that wakes every thread, so bands cut for the new threads
+// but scratch rows left for the old ones would write outside them (the sanitizer build fails).
 TEST(Threads, AChangeWhilePlayingAppliesFromTheNextFrame) {
     seenThreads.clear();
+    BandTrace trace;
+    bandTrace = &trace;
     Catch caught;
     playCaught(
         "videotestsrc pattern=snow num-buffers=6 ! video/x-raw,format=YUY2,width=1281,height=723 "
         "! bresenhamscale name=scale n-threads=1 ! video/x-raw,width=1921,height=1083 ! fakesink",
         caught, [](GstElement* pipeline, Catch&, std::size_t frames) {
-            seenThreads.push_back(bandThreads());
+            bandTrace->frameDone();
+            seenThreads.push_back(poolWorkers());
             const guint next = frames == 2 ? 4 : frames == 4 ? 2 : 0;
             if (next == 0)
                 return;
@@ -567,9 +634,42 @@ TEST(Threads, AChangeWhilePlayingAppliesFromTheNextFrame) {
             g_object_set(scale, "n-threads", next, nullptr);
             gst_object_unref(scale);
         });
+    bandTrace = nullptr;
     ASSERT_EQ(caught.out.size(), 6u);
     expectScaledChannels(caught, "n-threads changed while playing");
-    EXPECT_EQ(seenThreads, (std::vector<int>{0, 0, 3, 3, 1, 1}));
+    const int processors = int(scaling::ThreadPool::processorCount());
+    EXPECT_EQ(seenThreads, std::vector<int>(6, processors - 1));
+    // A single image: four bands per thread on several threads (the frame has rows for many
+    // more), threads capped at the processors.
+    const std::size_t asked[6] = {1, 1, 4, 4, 2, 2};
+    const std::vector<BandTrace::Frame> frames = trace.frames();
+    ASSERT_EQ(frames.size(), 6u);
+    for (std::size_t f = 0; f < 6; ++f) {
+        const std::size_t threads = std::min<std::size_t>(asked[f], processors);
+        EXPECT_EQ(frames[f].bands, threads > 1 ? 4 * threads : 1) << "frame " << f;
+        EXPECT_LE(frames[f].threads, threads) << "frame " << f;
+        if (threads == 1) {
+            EXPECT_TRUE(frames[f].streamingAlone) << "frame " << f;
+        }
+    }
+}
+
+// Several elements streaming at once, each on a thread of its own and each asking for every
+// processor, share one pool: its workers do not multiply, and stay for the next pipeline.
+TEST(Threads, ElementsShareOnePool) {
+    seenThreads.clear();
+    Catch caught;
+    playCaught(
+        "videotestsrc pattern=snow num-buffers=4 ! video/x-raw,format=I420,width=1281,height=723 "
+        "! bresenhamscale name=scale n-threads=0 ! video/x-raw,width=1921,height=1083 ! queue ! "
+        "bresenhamscale n-threads=0 ! video/x-raw,width=641,height=361 ! queue ! "
+        "bresenhamscale n-threads=3 ! video/x-raw,width=1283,height=725 ! fakesink",
+        caught, [](GstElement*, Catch&, std::size_t) { seenThreads.push_back(poolWorkers()); });
+    ASSERT_EQ(caught.out.size(), 4u);
+    expectScaledChannels(caught, "three elements");
+    const int processors = int(scaling::ThreadPool::processorCount());
+    EXPECT_EQ(seenThreads, std::vector<int>(4, processors - 1));
+    EXPECT_EQ(poolWorkers(), processors - 1) << "after the pipeline ended";
 }
 
 // The output size changes after the 4th frame, the input size after the 8th: the element takes

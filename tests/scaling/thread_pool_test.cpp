@@ -106,7 +106,9 @@ TEST(ThreadPool, JobsMayRunBatches) {
 }
 
 // A batch runs on at most as many threads as it has jobs and as its caller asks for, whichever
-// workers are awake from the batch before; one thread is the caller alone.
+// workers are awake from the batch before; one thread is the caller alone. Each case runs in a
+// row of its own, and then the cases in turn, so that a batch asking for few threads follows one
+// that woke more (whose workers still spin for work).
 TEST(ThreadPool, NoMoreThreadsThanJobsOrAskedFor) {
     scaling::ThreadPool pool(0);
     EXPECT_EQ(pool.threads(), scaling::ThreadPool::processorCount());
@@ -115,26 +117,30 @@ TEST(ThreadPool, NoMoreThreadsThanJobsOrAskedFor) {
         unsigned threads;
         unsigned most;
     } cases[] = {{1, 0, 1}, {2, 0, 2}, {3, 0, 3}, {12, 1, 1}, {12, 2, 2}, {12, 3, 3}, {3, 8, 3}};
-    for (const auto& c : cases) {
-        for (int round = 0; round < 100; ++round) {
-            std::mutex mutex;
-            std::set<std::thread::id> threads;
-            std::atomic<unsigned> runs{0};
-            auto job = [&](unsigned) {
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    threads.insert(std::this_thread::get_id());
-                }
-                runs.fetch_add(1);
-                std::this_thread::sleep_for(std::chrono::microseconds(20));
-            };
-            pool.run(c.jobs, job, c.threads);
-            ASSERT_EQ(runs.load(), c.jobs);
-            ASSERT_LE(threads.size(), std::min(c.most, pool.threads()))
-                << c.jobs << " jobs on " << c.threads << " threads, round " << round;
-            if (c.most == 1) {
-                ASSERT_EQ(*threads.begin(), std::this_thread::get_id());
+    constexpr int kCases = int(sizeof cases / sizeof cases[0]);
+    constexpr int kRounds = 100;
+    for (int step = 0; step < 2 * kCases * kRounds; ++step) {
+        const bool inTurn = step >= kCases * kRounds;
+        const auto& c = inTurn ? cases[step % kCases] : cases[step / kRounds];
+        const int round = inTurn ? step / kCases - kRounds : step % kRounds;
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        std::atomic<unsigned> runs{0};
+        auto job = [&](unsigned) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                threads.insert(std::this_thread::get_id());
             }
+            runs.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        };
+        pool.run(c.jobs, job, c.threads);
+        ASSERT_EQ(runs.load(), c.jobs);
+        ASSERT_LE(threads.size(), std::min(c.most, pool.threads()))
+            << c.jobs << " jobs on " << c.threads << " threads, round " << round
+            << (inTurn ? " of the cases in turn" : "");
+        if (c.most == 1) {
+            ASSERT_EQ(*threads.begin(), std::this_thread::get_id());
         }
     }
 }
