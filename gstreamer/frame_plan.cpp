@@ -7,6 +7,8 @@
 #include <string>
 
 #include <scaling/image.hpp>
+#include <scaling/plan.hpp>
+#include <scaling/scaling.hpp>
 
 GST_DEBUG_CATEGORY_EXTERN(bresenham_scale_debug);
 
@@ -14,7 +16,6 @@ namespace gstreamer_scale {
 
 namespace {
 
-constexpr float kMidpointFraction = 0.5f;
 // Target bytes of a frame per thread that scales it: enough work to outweigh waking a thread,
 // which takes tens of microseconds, so that a small frame is scaled by the streaming thread alone.
 constexpr std::int64_t kBytesPerThread = 1024 * 1024;
@@ -24,11 +25,10 @@ constexpr std::int64_t kLumaChunkBytes = 32 * 1024;
 
 // Rows 0 .. rows - 1 of image cut into at most parts bands of nearly equal height.
 void cutIntoBands(std::vector<Band>& bands, unsigned image, std::int32_t rows, unsigned parts) {
-    const auto n = static_cast<std::int64_t>(std::min<std::int64_t>(parts, rows));
-    for (std::int64_t i = 0; i < n; ++i) {
-        const auto first = static_cast<std::int32_t>(rows * i / n);
-        const auto next = static_cast<std::int32_t>(rows * (i + 1) / n);
-        bands.push_back({image, first, next - first});
+    const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(parts, rows));
+    for (std::int32_t i = 0; i < count; ++i) {
+        const scaling::TargetRows band = scaling::targetBand(rows, count, i);
+        bands.push_back({image, band.first, band.count});
     }
 }
 
@@ -48,7 +48,7 @@ ImageScaling& addImage(Scaler& scaler, guint plane, std::int32_t channels, unsig
     image->sourceHeight = sh;
     image->targetWidth = tw;
     image->targetHeight = th;
-    image->plan = scaling::makeImagePlan(sw, sh, tw, th, channels, kMidpointFraction);
+    image->plan = scaling::makeImagePlan(sw, sh, tw, th, channels, scaling::kIntendedMidpoint);
     if (!image->plan)
         throw std::bad_alloc();
     scaler.images.push_back(std::move(image));
