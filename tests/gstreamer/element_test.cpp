@@ -27,6 +27,7 @@
 #include "bresenham_scale.hpp"
 #include "named_threads.hpp"
 #include "shared_pool.hpp"
+#include "support/variant_switch.hpp"
 
 namespace {
 
@@ -375,6 +376,9 @@ void expectScaledChannels(const Catch& caught, const std::string& what) {
         const Format& format = formatNamed(in.format);
         ASSERT_EQ(in.channels.size(), format.channels.size());
         ASSERT_EQ(out.channels.size(), format.channels.size());
+        // The reference, whatever variant the element ran on.
+        const testsupport::ScopedVariant reference("plain");
+        ASSERT_TRUE(reference);
         for (std::size_t c = 0; c < format.channels.size(); ++c) {
             const std::int32_t sw = planeLength(in.width, format.channels[c].across);
             const std::int32_t sh = planeRows(in.height, format.channels[c].down, in.interleaved);
@@ -461,6 +465,33 @@ INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, testing::ValuesIn(exactCases()),
                              return std::string(info.param.format) + "_threads" +
                                     std::to_string(info.param.threads);
                          });
+
+// The element on every variant this processor runs, a format of each family (planar 4:2:0 and
+// 4:4:4, semi-planar, packed 4:2:2, packed of 1, 3 and 4 channels), against the plain scaler.
+TEST(EveryVariant, EachFamilyEqualsThePlainScaler) {
+    for (const auto& variant : scaling::detail::availableVariants()) {
+        const testsupport::ScopedVariant chosen(variant.name);
+        ASSERT_TRUE(chosen) << variant.name;
+        for (const char* format : {"I420", "Y444", "NV12", "YUY2", "GRAY8", "RGB", "BGRx"}) {
+            for (const SizeCase& s : kSizes) {
+                for (unsigned threads : {1u, 4u}) {
+                    char description[512];
+                    std::snprintf(
+                        description, sizeof description,
+                        "videotestsrc pattern=snow num-buffers=1 ! "
+                        "video/x-raw,format=%s,width=%d,height=%d ! "
+                        "bresenhamscale name=scale n-threads=%u ! video/x-raw,width=%d,height=%d "
+                        "! fakesink",
+                        format, s.fromWidth, s.fromHeight, threads, s.toWidth, s.toHeight);
+                    Catch caught;
+                    SCOPED_TRACE(std::string(variant.name));
+                    ASSERT_NO_FATAL_FAILURE(
+                        expectScaled(description, caught, 1, s.toWidth, s.toHeight));
+                }
+            }
+        }
+    }
+}
 
 // At the input's own size the element hands on the input buffers themselves; at another it writes
 // buffers of its own.
