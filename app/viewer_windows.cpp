@@ -120,6 +120,7 @@ class ViewerWindows {
     cv::Size originalImage, scaledImage;  // the shown sizes the last placement was for
     TopEdge topEdge = TopEdge::passable;  // kept, once the window manager has shown it keeps it
     int topEdgeRefusals = 0;
+    int placements = 0;  // for new sizes
 
     // The last placement and what was asked of Qt for it: the placement past the offsets the
     // window manager was seen to add.
@@ -235,7 +236,9 @@ bool ViewerWindows::takeAnswer(const WindowPlacement& seen, const WindowOnScreen
     learn(placement.scaled, seen.scaled, lastAnswer.scaled, scaled, scaledOffset);
     answered = true;
     lastAnswer = seen;
-    if (refused && ++topEdgeRefusals >= 2)
+    // xfwm4 refuses only the place of a window it is mapping: a refusal of the first placement is
+    // asked once more, one of a later placement tells at once.
+    if (refused && (++topEdgeRefusals >= 2 || placements > 1))
         topEdge = TopEdge::kept;
     if (!refused && !offset)
         return false;
@@ -294,6 +297,7 @@ void ViewerWindows::follow(cv::Size frameSize, cv::Size outputSize, cv::Size scr
     originalImage = originalShown;
     scaledImage = scaledShown;
     placed = true;
+    ++placements;
     rounds = 0;
     answered = false;
     place(*original, *scaled, screen);

@@ -12,8 +12,8 @@ Where the window manager keeps title bars in the work area (icewm, metacity, xfw
 "Original" is at the top and "Bresenham" covers none of the bar, and says it is the limit.
 
 --part names the runs, as WM:WIDTHxHEIGHT:SOURCE (SOURCE one of 640x480, 1280x720, 1920x1080)
-separated by commas, or "all" for every window manager, screen and source, which prints the table
-docs/viewer.md gives."""
+separated by commas, or "all" for every window manager, screen and source; each is run, and a
+table of the results printed (the one docs/viewer.md gives, for "all")."""
 
 import sys
 import time
@@ -83,8 +83,10 @@ def faults(windows, frame, area, keeps_top):
 
 
 def wait_for_layout(session, original, scaled, shown, frame, area, keeps_top, name):
-    """Waits for "Bresenham" to show an image of size shown and both windows to stay put for half a
-    second, then checks them; returns whether the run is at the limit."""
+    """Waits for "Bresenham" to show an image of size shown and both windows to stay put for 1.5 s
+    (the viewer places again on the window manager's answer once they have stood for 0.3 s and
+    three frames, which at 500 % of a large source take a while), then checks them; returns
+    whether the run is at the limit."""
     session.wait_for_size(scaled, *shown)
     seen = [Windows(session, original, scaled)]
     since = [time.monotonic()]
@@ -95,7 +97,7 @@ def wait_for_layout(session, original, scaled, shown, frame, area, keeps_top, na
         if now.key() != seen[0].key():
             since[0] = time.monotonic()
         seen[0] = now
-        return time.monotonic() - since[0] >= 0.5
+        return time.monotonic() - since[0] >= 1.5
 
     xs.wait_until(settled, 15, "", lambda: f"{name}: {seen[0]}: it keeps moving")
     found, limit = faults(seen[0], frame, area, keeps_top)
@@ -155,17 +157,14 @@ def test(tools):
                     result = "the limit" if limit else "holds"
                     result += f" ({time.monotonic() - started:.0f} s)"
             except xs.Failure as failure:
-                if tools.part != "all":
-                    raise
                 failures.append(str(failure))
                 result = "FAILS: " + str(failure)
             table.append((wm, screen, frame, result))
-    if tools.part == "all":
-        print("| window manager | screen | source | result |\n|---|---|---|---|")
-        for wm, screen, frame, result in table:
-            print("| {} | {} × {} | {} × {} | {} |".format(wm, *screen, *frame, result))
-        sys.stdout.flush()
-        xs.check(not failures, "; ".join(failures))
+    print("| window manager | screen | source | result |\n|---|---|---|---|")
+    for wm, screen, frame, result in table:
+        print("| {} | {} × {} | {} × {} | {} |".format(wm, *screen, *frame, result))
+    sys.stdout.flush()
+    xs.check(not failures, "; ".join(failures))
 
 
 xs.main(test)
