@@ -108,8 +108,7 @@ class ViewerWindows {
     bool showsLastImages(const WindowOnScreen& original, const WindowOnScreen& scaled,
                          int imageHeight) const;
     void place(const WindowOnScreen& original, const WindowOnScreen& scaled, cv::Size screen);
-    void ask(const WindowPlacement& placement, const WindowOnScreen* original = nullptr,
-             const WindowOnScreen* scaled = nullptr);
+    void ask(const WindowPlacement& placement);
     bool takeAnswer(const WindowPlacement& seen, const WindowOnScreen& original,
                     const WindowOnScreen& scaled, cv::Size screen);
 
@@ -160,19 +159,15 @@ void ViewerWindows::create(cv::Size frameSize, cv::Size screen) {
     cv::setTrackbarPos(scaleTrackbar, originalWindow, initialScalePercent);
 }
 
-// Through Qt, which keeps the position it asked for when it resizes a window later; and once the
-// windows are mapped, through Xlib too, for a window manager that leaves Qt's request undone.
-void ViewerWindows::ask(const WindowPlacement& wanted, const WindowOnScreen* original,
-                        const WindowOnScreen* scaled) {
+// Through Qt, which keeps the position it asked for when it resizes a window later. (A request
+// of the position alone through Xlib was tried as well: under none of the seven window managers
+// did it change where a window went.)
+void ViewerWindows::ask(const WindowPlacement& wanted) {
     placement = wanted;
     const cv::Point originalAt = wanted.original + originalOffset;
     const cv::Point scaledAt = wanted.scaled + scaledOffset;
     cv::moveWindow(originalWindow, originalAt.x, originalAt.y);
     cv::moveWindow(scaledWindow, scaledAt.x, scaledAt.y);
-    if (original != nullptr && scaled != nullptr) {
-        moveWindowFrame(*original, originalAt);
-        moveWindowFrame(*scaled, scaledAt);
-    }
     settled = false;
     looksAtLastSeen = 0;
     seenSince = Clock::now();
@@ -199,7 +194,7 @@ void ViewerWindows::place(const WindowOnScreen& original, const WindowOnScreen& 
     sizes.sliderBarHeight = sliderBarHeight;
     sizes.scaled = withFrame(scaledImage, scaled);
     area = workAreaOr(screen);
-    ask(placeWindows(sizes, area, topEdge), &original, &scaled);
+    ask(placeWindows(sizes, area, topEdge));
 }
 
 // The windows settled elsewhere than asked, right after a placement: the window manager's answer.

@@ -164,8 +164,6 @@ std::optional<WindowOnScreen> findOwnWindow(const char* title) {
             found.frameTop = static_cast<int>(extents[2]);
             found.frameBottom = static_cast<int>(extents[3]);
         }
-        found.reportedLeft = found.frameLeft;
-        found.reportedTop = found.frameTop;
         // The frame window itself, with its border: metacity's invisible resize borders, for
         // one, are in it but not in _NET_FRAME_EXTENTS.
         const Window frame = topLevelOf(display, window);
@@ -183,16 +181,6 @@ std::optional<WindowOnScreen> findOwnWindow(const char* title) {
     }
     XCloseDisplay(display);
     return result;
-}
-
-bool moveWindowFrame(const WindowOnScreen& window, cv::Point frame) {
-    Display* display = openDisplay();
-    if (display == nullptr)
-        return false;
-    // Qt gives the windows static gravity: the request names where the window's own area goes.
-    XMoveWindow(display, window.id, frame.x + window.reportedLeft, frame.y + window.reportedTop);
-    XCloseDisplay(display);
-    return true;
 }
 
 bool keepAboveOwner(unsigned long upper, unsigned long owner) {

@@ -27,19 +27,11 @@ struct WindowOnScreen {
     // server has it, invisible borders included, or _NET_FRAME_EXTENTS where that says more; all
     // 0 without one or before it has framed the window.
     int frameLeft = 0, frameRight = 0, frameTop = 0, frameBottom = 0;
-    // What _NET_FRAME_EXTENTS says of the left and top sides alone: what Qt counts.
-    int reportedLeft = 0, reportedTop = 0;
 };
 
 // The mapped top-level window of this process with exactly this title, or nothing when there is
 // none (not mapped yet, or the display is gone).
 std::optional<WindowOnScreen> findOwnWindow(const char* title);
-
-// Asks the window manager to move the mapped window so that its frame's top left corner is at
-// frame, counting the frame as Qt does (by _NET_FRAME_EXTENTS), by a configure request of the
-// position alone: icewm leaves Qt's own request, which names the size too, undone. False when the
-// display cannot be reached.
-bool moveWindowFrame(const WindowOnScreen& window, cv::Point frame);
 
 // Tells the window manager that the window upper belongs to the window owner (WM_TRANSIENT_FOR),
 // so that raising owner raises upper with it and keeps it above; no other window is affected.
