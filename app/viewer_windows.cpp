@@ -119,7 +119,8 @@ class ViewerWindows {
     cv::Size originalImage, scaledImage;  // the shown sizes the last placement was for
     TopEdge topEdge = TopEdge::passable;  // kept, once the window manager has shown it keeps it
     int topEdgeRefusals = 0;
-    int placements = 0;  // for new sizes
+    bool titleBarsWhollyAbove = false;  // once a title bar partly above has been refused
+    int placements = 0;                 // for new sizes
 
     // The last placement and what was asked of Qt for it: the placement past the offsets the
     // window manager was seen to add.
@@ -194,24 +195,28 @@ void ViewerWindows::place(const WindowOnScreen& original, const WindowOnScreen& 
     sizes.sliderBarHeight = sliderBarHeight;
     sizes.scaled = withFrame(scaledImage, scaled);
     area = workAreaOr(screen);
-    ask(placeWindows(sizes, area, topEdge));
+    const WindowPlacement wanted = placeWindows(sizes, area, topEdge);
+    ask(titleBarsWhollyAbove
+            ? withTitleBarsWhollyAbove(wanted, sizes, area, original.frameTop, scaled.frameTop)
+            : wanted);
 }
 
 // The windows settled elsewhere than asked, right after a placement: the window manager's answer.
-// A window kept lower than asked above the top edge, its own area at the top or below, shows a
-// window manager that keeps the top edge (xfwm4 does so only as it maps a window: a second such
-// answer tells); a difference of a frame's width or less is an offset it adds to what it is asked,
-// asked past from now on. Places again and returns true on either; false on anything else, which
-// is where the window manager keeps the windows.
+// A window kept lower than asked above the top edge, its own area at the top or below, is a
+// refusal of the top edge (below, how many tell that the window manager keeps it); a difference of
+// a frame's width or less is an offset it adds to what it is asked, asked past from now on. Places
+// again and returns true on either; false on anything else, which is where the window manager keeps
+// the windows.
 bool ViewerWindows::takeAnswer(const WindowPlacement& seen, const WindowOnScreen& original,
                                const WindowOnScreen& scaled, cv::Size screen) {
-    bool refused = false, offset = false;
+    bool refused = false, partlyAbove = false, offset = false;
     const auto learn = [&](cv::Point asked, cv::Point landed, cv::Point landedBefore,
                            const WindowOnScreen& window, cv::Point& windowOffset) {
         const cv::Point difference = asked - landed;
         const bool refusedHere =
             asked.y < area.y && landed.y > asked.y && window.clientPosition.y >= area.y;
         refused = refused || refusedHere;
+        partlyAbove = partlyAbove || (refusedHere && asked.y > area.y - window.frameTop);
         if (answered && landed == landedBefore) {
             // Asked past the offset, it landed where it did before: no offset but a place the
             // window manager keeps it at.
@@ -231,9 +236,12 @@ bool ViewerWindows::takeAnswer(const WindowPlacement& seen, const WindowOnScreen
     learn(placement.scaled, seen.scaled, lastAnswer.scaled, scaled, scaledOffset);
     answered = true;
     lastAnswer = seen;
-    // xfwm4 refuses only the place of a window it is mapping: a refusal of the first placement is
-    // asked once more, one of a later placement tells at once.
-    if (refused && (++topEdgeRefusals >= 2 || placements > 1))
+    // xfwm4 refuses a title bar partly above the top edge, not one wholly above, and refuses
+    // even that as it maps a window: a refusal of a title bar partly above is asked again wholly
+    // above, then a refusal of the first placement once more; another tells the top edge is kept.
+    if (refused && partlyAbove && !titleBarsWhollyAbove)
+        titleBarsWhollyAbove = true;
+    else if (refused && (++topEdgeRefusals >= 2 || placements > 1))
         topEdge = TopEdge::kept;
     if (!refused && !offset)
         return false;

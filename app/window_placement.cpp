@@ -47,3 +47,24 @@ WindowPlacement placeWindows(const WindowSizes& sizes, cv::Rect workArea, TopEdg
         return at({0, 0}, {besideX, 0});
     return at({0, 0}, {scaledX, original.height});
 }
+
+WindowPlacement withTitleBarsWhollyAbove(const WindowPlacement& placement, const WindowSizes& sizes,
+                                         cv::Rect workArea, int originalTitleBar,
+                                         int scaledTitleBar) {
+    // xfwm4 takes a title bar wholly above only with a row of the window's own area above too.
+    const auto whollyAbove = [&](cv::Point corner, int titleBar) {
+        const int highest = workArea.y - titleBar - 1;
+        if (corner.y < workArea.y && corner.y > highest)
+            corner.y = highest;
+        return corner;
+    };
+    WindowPlacement moved = placement;
+    moved.original = whollyAbove(placement.original, originalTitleBar);
+    // A "Bresenham" over "Original" goes up as far as it must to clear the slider bar again.
+    const bool beside = placement.scaled.x >= placement.original.x + sizes.original.width;
+    const int barTop = moved.original.y + sizes.original.height - sizes.sliderBarHeight;
+    if (!beside)
+        moved.scaled.y = std::min(moved.scaled.y, barTop - sizes.scaled.height);
+    moved.scaled = whollyAbove(moved.scaled, scaledTitleBar);
+    return moved;
+}

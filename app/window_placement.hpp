@@ -38,3 +38,12 @@ enum class TopEdge { passable, kept };
 // too tall for above the bar goes below "Original" instead, its title bar just under the slider
 // bar, and "Original" to the top.
 WindowPlacement placeWindows(const WindowSizes& sizes, cv::Rect workArea, TopEdge topEdge);
+
+// For a window manager that refuses a title bar partly above the top edge but takes one wholly
+// above it, with a row of the window's own area (xfwm4): each window of placement, placed for
+// sizes, that is partly above goes up that far, and a "Bresenham" over "Original" as far as it
+// must to clear the slider bar again, which keeps the bar in the work area and clear of it. The
+// title bars are the heights of the frames above the windows' own areas.
+WindowPlacement withTitleBarsWhollyAbove(const WindowPlacement& placement, const WindowSizes& sizes,
+                                         cv::Rect workArea, int originalTitleBar,
+                                         int scaledTitleBar);

@@ -154,4 +154,36 @@ TEST(PlaceWindows, InTheWorkAreaAndBelowAKeptTopEdge) {
     }
 }
 
+TEST(WithTitleBarsWhollyAbove, MovesUpAWindowPartlyAboveTheTopEdgeAndBresenhamOverIt) {
+    // xfwm4's frames: a 29-pixel title bar. A 1280 x 720 source on 1366 x 768: "Original" 11
+    // rows above the top goes on up to 30, and "Bresenham" over it until it clears the bar again.
+    const WindowSizes over{{1290, 779}, 34, {1930, 1114}};
+    const cv::Rect area(0, 0, 1366, 768);
+    const WindowPlacement moved =
+        withTitleBarsWhollyAbove({{0, -11}, {0, -376}}, over, area, 29, 29);
+    EXPECT_EQ(moved.original, cv::Point(0, -30));
+    EXPECT_EQ(moved.scaled, cv::Point(0, -399));
+    // A small "Bresenham" at the top right, clear of the bar however high "Original" goes, stays.
+    const WindowSizes small{{1290, 779}, 34, {106, 130}};
+    const WindowPlacement smallMoved =
+        withTitleBarsWhollyAbove({{0, -11}, {1260, 0}}, small, area, 29, 29);
+    EXPECT_EQ(smallMoved.original, cv::Point(0, -30));
+    EXPECT_EQ(smallMoved.scaled, cv::Point(1260, 0));
+    // Beside "Original", "Bresenham" at the top stays; one partly above goes up alone.
+    const WindowSizes beside{{650, 1100}, 30, {100, 100}};
+    const WindowPlacement besideMoved =
+        withTitleBarsWhollyAbove({{0, -332}, {658, 0}}, beside, area, 29, 29);
+    EXPECT_EQ(besideMoved.original, cv::Point(0, -332));
+    EXPECT_EQ(besideMoved.scaled, cv::Point(658, 0));
+    const WindowPlacement scaledAlone =
+        withTitleBarsWhollyAbove({{0, 0}, {658, -5}}, beside, area, 29, 29);
+    EXPECT_EQ(scaledAlone.original, cv::Point(0, 0));
+    EXPECT_EQ(scaledAlone.scaled, cv::Point(658, -30));
+    // Below a panel along the top, counted from the work area's top.
+    const WindowPlacement underPanel =
+        withTitleBarsWhollyAbove({{0, 20}, {700, 30}}, beside, {0, 30, 1366, 738}, 29, 29);
+    EXPECT_EQ(underPanel.original, cv::Point(0, 0));
+    EXPECT_EQ(underPanel.scaled, cv::Point(700, 30));
+}
+
 }  // namespace

@@ -8,9 +8,9 @@ above "Original"; each title bar is in the work area where its window fits (for 
 above the slider bar). The frames are the frame windows as the X server has them.
 
 Some states no placement can make hold, and the run says which ("the limit"), checking less:
-- icewm and metacity keep title bars in the work area (xfwm4 too, where it refuses a window's
-  place twice): an "Original" taller than the work area cannot have its slider bar in it. The
-  run checks that "Original" is at the top.
+- icewm and metacity keep title bars in the work area (xfwm4 would count too, were it to refuse
+  a window wholly above the top edge): an "Original" taller than the work area cannot have its
+  slider bar in it. The run checks that "Original" is at the top.
 - icewm and metacity keep a window that fits the work area wholly in it: a "Bresenham" that fits
   but neither beside "Original" nor above its slider bar covers the bar wherever it goes.
 - icewm puts a window larger than the work area at its top left: such a "Bresenham" covers the
