@@ -20,9 +20,10 @@ void createViewerWindows(cv::Size frameSize, cv::Size screen);
 // work area as the X server has them, tells the window manager "Bresenham" belongs above
 // "Original", then again whenever the images change a window's size. Where the window manager
 // puts a window elsewhere right after a placement, that is its answer: it is read back once the
-// windows have settled, and the windows placed again, asking past a constant offset the window
-// manager adds, or by the rule for a window manager that keeps the top edge. Once the windows
-// have settled, a move is the user's: from then on it leaves both alone.
+// windows have settled, and the windows placed again: asking past a constant offset the window
+// manager adds, with title bars wholly above the top edge where one partly above was refused, or
+// by the rule for a window manager that keeps the top edge. Once the windows have settled, a move
+// is the user's: from then on it leaves both alone.
 void followScale(cv::Size frameSize, cv::Size outputSize, cv::Size screen);
 
 // The slider's position now.
