@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,24 +22,52 @@ Display* openDisplay() {
     return display;
 }
 
-// The property's first count 32-bit items (longs to Xlib), or false when it has fewer.
-bool readCardinals(Display* display, Window window, const char* name, long* values, int count) {
+// The property's 32-bit items (longs to Xlib) from the first on, at most count of them; empty
+// when it is missing or of another type.
+std::vector<long> readCardinals(Display* display, Window window, const char* name, int count) {
+    std::vector<long> values;
     const Atom property = XInternAtom(display, name, True);
     if (property == None)
-        return false;
+        return values;
     Atom type = None;
     int format = 0;
     unsigned long items = 0, remaining = 0;
     unsigned char* data = nullptr;
     const int status = XGetWindowProperty(display, window, property, 0, count, False, XA_CARDINAL,
                                           &type, &format, &items, &remaining, &data);
-    const bool read = status == Success && type == XA_CARDINAL && format == 32 &&
-                      items >= static_cast<unsigned long>(count);
-    if (read)
-        std::memcpy(values, data, sizeof(long) * count);
+    if (status == Success && type == XA_CARDINAL && format == 32) {
+        const long* items32 = reinterpret_cast<const long*>(data);
+        values.assign(items32, items32 + items);
+    }
     if (data != nullptr)
         XFree(data);
-    return read;
+    return values;
+}
+
+// The property's first count items, or false when it has fewer.
+bool readCardinals(Display* display, Window window, const char* name, long* values, int count) {
+    const std::vector<long> read = readCardinals(display, window, name, count);
+    if (read.size() < static_cast<std::size_t>(count))
+        return false;
+    std::copy(read.begin(), read.begin() + count, values);
+    return true;
+}
+
+// The child of the root window that holds window: the window manager's frame, or the window
+// itself without one.
+Window topLevelOf(Display* display, Window window) {
+    for (;;) {
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+            return window;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root || parent == None)
+            return window;
+        window = parent;
+    }
 }
 
 bool isOwnWindowTitled(Display* display, Window window, const char* title) {
@@ -88,6 +118,29 @@ std::optional<cv::Size> reachableScreenSize() {
     return size;
 }
 
+std::optional<cv::Rect> workArea() {
+    Display* display = openDisplay();
+    if (display == nullptr)
+        return std::nullopt;
+    const int screen = DefaultScreen(display);
+    const Window root = RootWindow(display, screen);
+    const cv::Rect whole(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen));
+    long desktop = 0;
+    if (!readCardinals(display, root, "_NET_CURRENT_DESKTOP", &desktop, 1))
+        desktop = 0;
+    // Four items per desktop: x, y, width, height.
+    const std::vector<long> areas = readCardinals(display, root, "_NET_WORKAREA", 4096);
+    XCloseDisplay(display);
+    const std::size_t first = 4 * static_cast<std::size_t>(std::max(0L, desktop));
+    if (areas.size() < first + 4)
+        return whole;
+    const cv::Rect area =
+        cv::Rect(static_cast<int>(areas[first]), static_cast<int>(areas[first + 1]),
+                 static_cast<int>(areas[first + 2]), static_cast<int>(areas[first + 3])) &
+        whole;
+    return area.empty() ? whole : area;
+}
+
 std::optional<WindowOnScreen> findOwnWindow(const char* title) {
     Display* display = openDisplay();
     if (display == nullptr)
@@ -103,12 +156,25 @@ std::optional<WindowOnScreen> findOwnWindow(const char* title) {
         Window child = None;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY,
                               &child);
+        found.clientPosition = cv::Point(rootX, rootY);
         long extents[4] = {};
         if (readCardinals(display, window, "_NET_FRAME_EXTENTS", extents, 4)) {
             found.frameLeft = static_cast<int>(extents[0]);
             found.frameRight = static_cast<int>(extents[1]);
             found.frameTop = static_cast<int>(extents[2]);
             found.frameBottom = static_cast<int>(extents[3]);
+        }
+        // The frame window itself, with its border: metacity's invisible resize borders, for
+        // one, are in it but not in _NET_FRAME_EXTENTS.
+        const Window frame = topLevelOf(display, window);
+        XWindowAttributes outer;
+        if (frame != window && XGetWindowAttributes(display, frame, &outer) != 0) {
+            const int right = outer.x + outer.width + 2 * outer.border_width;
+            const int bottom = outer.y + outer.height + 2 * outer.border_width;
+            found.frameLeft = std::max(found.frameLeft, rootX - outer.x);
+            found.frameTop = std::max(found.frameTop, rootY - outer.y);
+            found.frameRight = std::max(found.frameRight, right - (rootX + attributes.width));
+            found.frameBottom = std::max(found.frameBottom, bottom - (rootY + attributes.height));
         }
         found.position = cv::Point(rootX - found.frameLeft, rootY - found.frameTop);
         result = found;

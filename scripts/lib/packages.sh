@@ -21,8 +21,10 @@ BUILD_PACKAGES="cmake ninja-build g++ libopencv-dev libx11-dev qtbase5-dev"
 # The tests, installed with BUILD_PACKAGES:
 # - GoogleTest; pkg-config for the test that builds a consumer through the installed scaling.pc;
 # - screen grabs, window queries and keyboard layouts (setxkbmap) for the end-to-end tests;
-#   openbox, the window manager the placement tests frame the windows with; GStreamer's base
-#   plugins, so the test that a file name is never run as a pipeline has a pipeline that could run;
+#   openbox, fvwm, icewm, fluxbox, jwm, metacity and xfwm4, the window managers the placement
+#   tests frame the windows with, and dbus-run-session (dbus), which metacity and xfwm4 want a
+#   session bus from; GStreamer's base plugins, so the test that a file name is never run as a
+#   pipeline has a pipeline that could run;
 # - the hardening tests: the FFmpeg command line writes containers, codecs and sample formats the
 #   test-pattern writer cannot (mkv, mp4/h264, webm/vp9, grey, 10-bit, alpha, tiny sizes); setpriv
 #   (util-linux) drops root for the unreadable-file case;
@@ -35,7 +37,8 @@ BUILD_PACKAGES="cmake ninja-build g++ libopencv-dev libx11-dev qtbase5-dev"
 #   module against its stub package; dask and its distributed scheduler, which run the dask
 #   example of docs/python.md.
 TEST_PACKAGES="libgtest-dev pkg-config python3 $XVFB_PACKAGES imagemagick x11-utils x11-xkb-utils
-  openbox gstreamer1.0-plugins-base gstreamer1.0-plugins-good ffmpeg util-linux valgrind
+  openbox fvwm icewm fluxbox jwm metacity xfwm4 dbus
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good ffmpeg util-linux valgrind
   $GSTREAMER_DEV_PACKAGES gstreamer1.0-tools mandoc man-db desktop-file-utils
   $PYTHON_DEV_PACKAGES python3-pytest python3-mypy python3-dask python3-distributed"
 

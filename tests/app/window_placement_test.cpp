@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Where the windows go: side by side at the top while they fit, or while "Bresenham" is too tall
-// for the room above the slider bar and half the screen is left beside "Original"; else
-// "Original" down to the screen's bottom edge and "Bresenham" over it, clear of the slider bar.
+// for the room above the slider bar and half the work area is left beside "Original"; else
+// "Original" down to the work area's bottom edge and "Bresenham" over it, clear of the slider bar;
+// nothing above the top edge where the window manager keeps it.
 #include <gtest/gtest.h>
 
-#include "viewer_windows.hpp"
+#include "window_placement.hpp"
 
 namespace {
 
@@ -69,10 +70,120 @@ TEST(PlaceWindows, SliderBarOnTheScreenAndClearOfBresenham) {
          {650, 0}},
     };
     for (const PlacementCase& c : cases) {
-        const WindowPlacement placement = placeWindows(c.sizes, c.screen);
+        const WindowPlacement placement =
+            placeWindows(c.sizes, cv::Rect({0, 0}, c.screen), TopEdge::passable);
         EXPECT_EQ(placement.original, c.original) << c.name;
         EXPECT_EQ(placement.scaled, c.scaled) << c.name;
     }
+}
+
+struct AreaCase {
+    const char* name;
+    WindowSizes sizes;
+    cv::Rect workArea;
+    TopEdge topEdge;
+    cv::Point original, scaled;
+};
+
+TEST(PlaceWindows, InTheWorkAreaAndBelowAKeptTopEdge) {
+    // Frames as icewm's (5-pixel borders, a 24-pixel title bar), jwm's and metacity's.
+    const AreaCase cases[] = {
+        // A panel along the bottom (jwm's tray): the slider bar on the panel's top, not the
+        // screen's bottom edge.
+        {"a panel below",
+         {{648, 536}, 31, {968, 700}},
+         {0, 0, 1366, 743},
+         TopEdge::passable,
+         {0, 207},
+         {398, 0}},
+        // A panel along the top: the windows start under it.
+        {"a panel above, side by side",
+         {{650, 534}, 30, {970, 749}},
+         {0, 30, 1920, 1050},
+         TopEdge::passable,
+         {0, 30},
+         {658, 30}},
+        // fvwm's pager at the right: "Bresenham" at the work area's right edge.
+        {"a pager beside",
+         {{650, 533}, 30, {970, 748}},
+         {0, 0, 1246, 768},
+         TopEdge::passable,
+         {0, 235},
+         {276, -10}},
+        // The top edge kept: a "Bresenham" that fits above the bar stays at the top.
+        {"kept, Bresenham fits above the bar",
+         {{650, 534}, 30, {970, 700}},
+         {0, 0, 1366, 742},
+         TopEdge::kept,
+         {0, 208},
+         {396, 0}},
+        // Too tall for above the bar, less than half the work area beside: under "Original", its
+        // title bar just under the bar.
+        {"kept, Bresenham too tall, room below",
+         {{650, 552}, 30, {6410, 3647}},
+         {0, 0, 1300, 768},
+         TopEdge::kept,
+         {0, 0},
+         {0, 552}},
+        // No strip below "Original": beside it, where a strip is left there.
+        {"kept, Bresenham too tall, room beside only",
+         {{1290, 792}, 30, {1930, 1127}},
+         {0, 0, 1366, 768},
+         TopEdge::kept,
+         {0, 0},
+         {1298, 0}},
+        // An "Original" taller than the work area stays at the top: no place shows its bar.
+        {"kept, Original taller than the work area, side by side",
+         {{650, 1100}, 30, {100, 100}},
+         {0, 0, 1366, 768},
+         TopEdge::kept,
+         {0, 0},
+         {658, 0}},
+        // The same sizes with the top edge passable: "Original" up until its bar is in view.
+        {"passable, Original taller than the work area, side by side",
+         {{650, 1100}, 30, {100, 100}},
+         {0, 0, 1366, 768},
+         TopEdge::passable,
+         {0, -332},
+         {658, 0}},
+    };
+    for (const AreaCase& c : cases) {
+        const WindowPlacement placement = placeWindows(c.sizes, c.workArea, c.topEdge);
+        EXPECT_EQ(placement.original, c.original) << c.name;
+        EXPECT_EQ(placement.scaled, c.scaled) << c.name;
+    }
+}
+
+TEST(WithTitleBarsWhollyAbove, MovesUpAWindowPartlyAboveTheTopEdgeAndBresenhamOverIt) {
+    // xfwm4's frames: a 29-pixel title bar. A 1280 x 720 source on 1366 x 768: "Original" 11
+    // rows above the top goes on up to 30, and "Bresenham" over it until it clears the bar again.
+    const WindowSizes over{{1290, 779}, 34, {1930, 1114}};
+    const cv::Rect area(0, 0, 1366, 768);
+    const WindowPlacement moved =
+        withTitleBarsWhollyAbove({{0, -11}, {0, -376}}, over, area, 29, 29);
+    EXPECT_EQ(moved.original, cv::Point(0, -30));
+    EXPECT_EQ(moved.scaled, cv::Point(0, -399));
+    // A small "Bresenham" at the top right, clear of the bar however high "Original" goes, stays.
+    const WindowSizes small{{1290, 779}, 34, {106, 130}};
+    const WindowPlacement smallMoved =
+        withTitleBarsWhollyAbove({{0, -11}, {1260, 0}}, small, area, 29, 29);
+    EXPECT_EQ(smallMoved.original, cv::Point(0, -30));
+    EXPECT_EQ(smallMoved.scaled, cv::Point(1260, 0));
+    // Beside "Original", "Bresenham" at the top stays; one partly above goes up alone.
+    const WindowSizes beside{{650, 1100}, 30, {100, 100}};
+    const WindowPlacement besideMoved =
+        withTitleBarsWhollyAbove({{0, -332}, {658, 0}}, beside, area, 29, 29);
+    EXPECT_EQ(besideMoved.original, cv::Point(0, -332));
+    EXPECT_EQ(besideMoved.scaled, cv::Point(658, 0));
+    const WindowPlacement scaledAlone =
+        withTitleBarsWhollyAbove({{0, 0}, {658, -5}}, beside, area, 29, 29);
+    EXPECT_EQ(scaledAlone.original, cv::Point(0, 0));
+    EXPECT_EQ(scaledAlone.scaled, cv::Point(658, -30));
+    // Below a panel along the top, counted from the work area's top.
+    const WindowPlacement underPanel =
+        withTitleBarsWhollyAbove({{0, 20}, {700, 30}}, beside, {0, 30, 1366, 738}, 29, 29);
+    EXPECT_EQ(underPanel.original, cv::Point(0, 0));
+    EXPECT_EQ(underPanel.scaled, cv::Point(700, 30));
 }
 
 }  // namespace

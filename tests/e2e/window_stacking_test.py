@@ -91,8 +91,11 @@ def check_scales(session, tools, clip, frame, screen, name):
         last = wait_for_layout(session, original, scaled, shown(percent), frame, screen,
                                f"{name} at {percent} %")
 
-    # The user moves "Original"; a new scale leaves both windows where they are. (Larger, so
-    # that openbox, which brings back a window that shrinks off the screen, keeps out of it.)
+    # The user moves "Original" once the windows have settled (the viewer takes a move within
+    # 0.3 s of the windows stopping for the window manager's answer); a new scale leaves both
+    # windows where they are. (Larger, so that openbox, which brings back a window that shrinks
+    # off the screen, keeps out of it.)
+    time.sleep(1)
     moved = (last.original_client[0] + 40, last.original_client[1] - 30)
     session.run_tool("xdotool", "windowmove", "--sync", original, *map(str, moved))
     time.sleep(0.3)

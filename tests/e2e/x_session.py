@@ -8,6 +8,7 @@ import os
 import random
 import re
 import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -74,12 +75,29 @@ def wait_until(predicate, timeout, what, on_timeout=None):
     raise Failure(on_timeout() if on_timeout else "timed out waiting for " + what)
 
 
+# The window managers the placement is tested under, all from Debian, each as a user starts it
+# (compositing off, no session manager); under dbus-run-session, since metacity and xfwm4 want a
+# session bus. True as a window_manager is openbox.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "fvwm": ["fvwm"],
+    "icewm": ["icewm"],
+    "fluxbox": ["fluxbox"],
+    "jwm": ["jwm"],
+    "metacity": ["metacity", "--sm-disable", "--no-composite"],
+    "xfwm4": ["xfwm4", "--compositor=off", "--sm-client-disable"],
+}
+# Those whose default set-up has a panel: the test waits for it to take its part of the screen.
+WITH_PANEL = {"fvwm", "icewm", "fluxbox", "jwm"}
+
+
 class XSession:
     """Starts Xvfb on a display of its own, drawn at random from a wide range so parallel tests
     rarely even try the same number; -displayfd reports when the server is ready. -noreset keeps
     the server from resetting, and refusing connections meanwhile, each time its last client (an
-    xdotool call, say) disconnects. With window_manager, openbox runs on it, framing the windows
-    and placing them as a desktop does."""
+    xdotool call, say) disconnects. With window_manager (a name in WINDOW_MANAGERS, or True for
+    openbox), that window manager runs on it, framing the windows and placing them as a desktop
+    does."""
 
     def __init__(self, width=1600, height=1200, window_manager=False):
         self.scratch = tempfile.TemporaryDirectory(prefix="viewer-e2e-")
@@ -92,23 +110,32 @@ class XSession:
             if self._start_server(number, width, height):
                 self.display = f":{number}"
                 if window_manager:
-                    self._start_window_manager()
+                    self._start_window_manager(
+                        "openbox" if window_manager is True else window_manager)
                 return
         self.scratch.cleanup()
         raise Failure("Xvfb did not start")
 
-    def _start_window_manager(self):
+    def _start_window_manager(self, name):
         self.window_manager = subprocess.Popen(
-            ["openbox", "--sm-disable"], env=self.env({"HOME": self.scratch.name}),
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["dbus-run-session", "--", *WINDOW_MANAGERS[name]],
+            env=self.env({"HOME": self.scratch.name}), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        screen = (0, 0, *self.screen_size())
+        seen = []
 
         def ready():
             check(self.window_manager.poll() is None,
-                  f"openbox ended with {self.window_manager.returncode}")
-            return "window id" in self.run_tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+                  f"{name} ended with {self.window_manager.returncode}")
+            if "window id" not in self.run_tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"):
+                return False
+            area = self.work_area()
+            seen.append(area)
+            # Its panel up, and nothing changing for half a second.
+            return (name not in WITH_PANEL or area != screen) and seen[-10:] == [area] * 10
 
         try:
-            wait_until(ready, 10, "openbox to take the screen")
+            wait_until(ready, 20, f"{name} to take the screen")
         except Failure:
             self.close()
             raise
@@ -255,6 +282,26 @@ class XSession:
         check(bluish, f"no filled track on the slider bar of {original}")
         return max(x, 0) - x + bluish[-1] + SLIDER_HANDLE_PAST_FILL, height - 12
 
+    def work_area(self):
+        """(x, y, width, height) of the current desktop's _NET_WORKAREA, or the whole screen."""
+        info = self.run_tool("xprop", "-root", "_NET_WORKAREA", "_NET_CURRENT_DESKTOP")
+        areas = re.search(r"_NET_WORKAREA\(CARDINAL\) = ([\d, ]+)", info)
+        desktop = re.search(r"_NET_CURRENT_DESKTOP\(CARDINAL\) = (\d+)", info)
+        if not areas:
+            return (0, 0, *self.screen_size())
+        values = [int(v) for v in areas.group(1).split(",")]
+        first = 4 * (int(desktop.group(1)) if desktop else 0)
+        return tuple(values[first:first + 4]) if len(values) >= first + 4 else tuple(values[:4])
+
+    def frame(self, window):
+        """(x, y, width, height) of the window manager's frame window around window, as the X
+        server has it (within its X border: fluxbox draws a 1-pixel one round the frame it names
+        in _NET_FRAME_EXTENTS): the window itself without a window manager."""
+        info = self.run_tool("xwininfo", "-id", str(self.top_level(window)))
+        field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                field("Height"))
+
     def screen_size(self):
         info = self.run_tool("xwininfo", "-root")
         field = lambda name: int(re.search(name + r":\s+(\d+)", info).group(1))
@@ -306,8 +353,13 @@ class XSession:
                 process.kill()
                 process.communicate()
         if self.window_manager and self.window_manager.poll() is None:
-            self.window_manager.terminate()
-            self.window_manager.wait()
+            # The window manager and the session bus it runs under: a group of their own.
+            os.killpg(self.window_manager.pid, signal.SIGTERM)
+            try:
+                self.window_manager.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.window_manager.pid, signal.SIGKILL)
+                self.window_manager.wait()
         if self.server.poll() is None:
             self.server.terminate()
             try:
