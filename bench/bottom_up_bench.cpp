@@ -44,11 +44,6 @@ struct Images {
     cv::Mat target;
 };
 
-void reportBytes(benchmark::State& state, const cv::Mat& target) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(target.total() * target.elemSize()));
-}
-
 void scaleImageIn(benchmark::State& state, const std::string& variant, RowOrder order,
                   cv::Size source, cv::Size target, int channels) {
     const testsupport::ScopedVariant chosen(variant);
@@ -57,20 +52,8 @@ void scaleImageIn(benchmark::State& state, const std::string& variant, RowOrder 
         return;
     }
     Images c(source, target, channels);
-    const scaling::SourceImage from = sourceOf(c.source, order.sourceUp);
-    const scaling::TargetImage to = targetOf(c.target, order.targetUp);
-    // A refused call writes nothing and would time as the fastest case.
-    c.target.setTo(cv::Scalar::all(0));
-    scaling::scaleImage(to, from, scaling::kIntendedMidpoint);
-    if (cv::countNonZero(c.target.reshape(1)) == 0) {
-        state.SkipWithError("scaleImage wrote nothing");
-        return;
-    }
-    timePasses(state, [&] {
-        scaling::scaleImage(to, from, scaling::kIntendedMidpoint);
-        benchmark::DoNotOptimize(c.target.data);
-    });
-    reportBytes(state, c.target);
+    timeScaleImage(state, targetOf(c.target, order.targetUp), sourceOf(c.source, order.sourceUp),
+                   c.target);
 }
 
 // libyuv turns its source over for a negative source height; it has no form for the target.

@@ -37,11 +37,6 @@ namespace {
 // or a cv::Mat region's rows have.
 constexpr int kStridePad = 64;
 
-void reportBytes(benchmark::State& state, const cv::Mat& target) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(target.total() * target.elemSize()));
-}
-
 void registerImageCases(const SweepPoint& point, int channels) {
     const cv::Size sourceSize(point.width, point.height);
     const cv::Size targetSize = computeTargetSize(point.width, point.height, point.percent);

@@ -32,11 +32,6 @@ struct ImageCase {
     cv::Mat target;
 };
 
-void reportBytes(benchmark::State& state, const cv::Mat& target) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(target.total() * target.elemSize()));
-}
-
 // ScalePlane returns nothing; the others an error code the benchmark has no use for.
 int libyuvScalePlane(const std::uint8_t* from, int fromStride, int fromWidth, int fromHeight,
                      std::uint8_t* to, int toStride, int toWidth, int toHeight,
@@ -47,6 +42,27 @@ int libyuvScalePlane(const std::uint8_t* from, int fromStride, int fromWidth, in
 }
 
 }  // namespace
+
+void reportBytes(benchmark::State& state, const cv::Mat& target) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(target.total() * target.elemSize()));
+}
+
+void timeScaleImage(benchmark::State& state, const scaling::TargetImage& to,
+                    const scaling::SourceImage& from, cv::Mat& target) {
+    // scaleImage writes nothing for arguments it refuses, which would time as the fastest case.
+    target.setTo(cv::Scalar::all(kUnwritten));
+    scaling::scaleImage(to, from, scaling::kIntendedMidpoint);
+    if (cv::countNonZero(target.reshape(1) != kUnwritten) == 0) {
+        state.SkipWithError("scaleImage wrote nothing");
+        return;
+    }
+    timePasses(state, [&] {
+        scaling::scaleImage(to, from, scaling::kIntendedMidpoint);
+        benchmark::DoNotOptimize(target.data);
+    });
+    reportBytes(state, target);
+}
 
 const std::pair<const char*, int> kInterpolations[4] = {{"nearest", cv::INTER_NEAREST},
                                                         {"nearest-exact", cv::INTER_NEAREST_EXACT},
@@ -120,20 +136,7 @@ void scaleImageWith(benchmark::State& state, const std::string& variant, ImageSh
         return;
     }
     ImageCase c(source, target);
-    const scaling::SourceImage from = sourceOf(c.source);
-    const scaling::TargetImage to = targetOf(c.target);
-    // scaleImage writes nothing for arguments it refuses, which would time as the fastest case.
-    c.target.setTo(cv::Scalar::all(kUnwritten));
-    scaling::scaleImage(to, from, scaling::kIntendedMidpoint);
-    if (cv::countNonZero(c.target.reshape(1) != kUnwritten) == 0) {
-        state.SkipWithError("scaleImage wrote nothing");
-        return;
-    }
-    timePasses(state, [&] {
-        scaling::scaleImage(to, from, scaling::kIntendedMidpoint);
-        benchmark::DoNotOptimize(c.target.data);
-    });
-    reportBytes(state, c.target);
+    timeScaleImage(state, targetOf(c.target), sourceOf(c.source), c.target);
 }
 
 void scalePlaneWith(benchmark::State& state, const std::string& variant, cv::Size source,

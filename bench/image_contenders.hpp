@@ -52,6 +52,13 @@ LibyuvScale libyuvFor(int channels);
 extern const std::pair<const char*, int> kInterpolations[4];
 extern const std::pair<const char*, libyuv::FilterMode> kFilters[4];
 
+// The bytes of target per pass, for the report.
+void reportBytes(benchmark::State& state, const cv::Mat& target);
+// scaleImage from `from` into `to` (which describes target) timed, or the case skipped where it
+// writes nothing (refused arguments would time as the fastest case).
+void timeScaleImage(benchmark::State& state, const scaling::TargetImage& to,
+                    const scaling::SourceImage& from, cv::Mat& target);
+
 void scaleImageWith(benchmark::State& state, const std::string& variant, ImageShape source,
                     ImageShape target);
 void scalePlaneWith(benchmark::State& state, const std::string& variant, cv::Size source,
