@@ -48,82 +48,152 @@ void resamplePixelsOfThree(std::uint8_t* target, const std::uint8_t* row, const 
     }
 }
 
-// Whole rows (the vector kernels' rows too, where a reduction goes past their windows): eight
-// samples to a store, or a pixel of several channels at a time.
+// The rows as samples of their type: the plan's rows are whole samples apart (strides of whole
+// samples, image.hpp), so a row of 16-bit samples is aligned as its samples are.
+template <typename Sample>
+Sample* samplesAt(std::uint8_t* p) {
+    return reinterpret_cast<Sample*>(p);
+}
+template <typename Sample>
+const Sample* samplesAt(const std::uint8_t* p) {
+    return reinterpret_cast<const Sample*>(p);
+}
+
+// Whole rows (the vector kernels' rows too, where a reduction goes past their windows): for 8-bit
+// samples eight to a store, or a pixel of several channels at a time; 16-bit ones one at a time.
+template <typename Sample>
 void resamplePerSample(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
-    if (map.channels == 4) {
-        resamplePixelWords<std::uint32_t>(target, row, map);
-    } else if (map.channels == 2) {
-        resamplePixelWords<std::uint16_t>(target, row, map);
-    } else if (map.channels == 3) {
-        resamplePixelsOfThree(target, row, map);
+    if constexpr (sizeof(Sample) == 1) {
+        if (map.channels == 4) {
+            resamplePixelWords<std::uint32_t>(target, row, map);
+        } else if (map.channels == 2) {
+            resamplePixelWords<std::uint16_t>(target, row, map);
+        } else if (map.channels == 3) {
+            resamplePixelsOfThree(target, row, map);
+        } else {
+            writeSamples(target, 0, map.length, [&](std::int64_t i) {
+                return resampledSample(row, map.offset, map.blend, i);
+            });
+        }
     } else {
-        writeSamples(target, 0, map.length, [&](std::int64_t i) {
-            return resampledSample(row, map.offset, map.blend, i);
-        });
+        Sample* out = samplesAt<Sample>(target);
+        const Sample* in = samplesAt<Sample>(row);
+        for (std::int64_t i = 0; i < map.length; ++i) {
+            out[i] = resampledSample(in, map.offset, map.blend, i);
+        }
     }
 }
 
+template <typename Sample>
 void resampleBlendingPerSample(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                                const std::uint8_t* upper, std::uint8_t* blended) {
-    resamplePerSample(target, row, map);
-    averageSamplesFrom(blended, upper, target, 0, map.length);
+    resamplePerSample<Sample>(target, row, map);
+    averageSamplesFrom(samplesAt<Sample>(blended), samplesAt<Sample>(upper),
+                       samplesAt<Sample>(target), 0, map.length);
 }
 
+template <typename Sample>
 void decimatePerSample(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                        std::int64_t channels, std::int64_t length) {
-    decimateSamples<false>(target, row, stride, channels, 0, length, nullptr, nullptr);
+    decimateSamples<false, Sample>(samplesAt<Sample>(target), samplesAt<Sample>(row), stride,
+                                   channels, 0, length, nullptr, nullptr);
 }
 
+template <typename Sample>
 void decimateBlendingPerSample(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                                std::int64_t channels, std::int64_t length,
                                const std::uint8_t* upper, std::uint8_t* blended) {
-    decimateSamples<true>(target, row, stride, channels, 0, length, upper, blended);
+    decimateSamples<true, Sample>(samplesAt<Sample>(target), samplesAt<Sample>(row), stride,
+                                  channels, 0, length, samplesAt<Sample>(upper),
+                                  samplesAt<Sample>(blended));
 }
 
+template <typename Sample>
 void doubleRowPerSample(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,
                         std::int64_t channels) {
-    doubleSamples<false>(target, row, 0, sourcePixels, channels, nullptr, nullptr);
+    doubleSamples<false, Sample>(samplesAt<Sample>(target), samplesAt<Sample>(row), 0, sourcePixels,
+                                 channels, nullptr, nullptr);
 }
 
+template <typename Sample>
 void doubleRowBlendingPerSample(std::uint8_t* target, const std::uint8_t* row,
                                 std::int64_t sourcePixels, std::int64_t channels,
                                 const std::uint8_t* upper, std::uint8_t* blended) {
-    doubleSamples<true>(target, row, 0, sourcePixels, channels, upper, blended);
+    doubleSamples<true, Sample>(samplesAt<Sample>(target), samplesAt<Sample>(row), 0, sourcePixels,
+                                channels, samplesAt<Sample>(upper), samplesAt<Sample>(blended));
 }
 
+template <typename Sample>
 void averagePerSample(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                       std::int64_t length) {
-    averageSamplesFrom(target, a, b, 0, length);
+    averageSamplesFrom(samplesAt<Sample>(target), samplesAt<Sample>(a), samplesAt<Sample>(b), 0,
+                       length);
 }
 
+// count samples of the type.
+template <typename Sample>
+void copyPerSample(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) {
+    copySamplesPortable(target, source, count * std::int64_t{sizeof(Sample)});
+}
+
+// The row copy of the set: for 8-bit samples the portable copy itself, with no call between.
+template <typename Sample>
+constexpr auto copyFor() {
+    if constexpr (sizeof(Sample) == 1) {
+        return &copySamplesPortable;
+    } else {
+        return &copyPerSample<Sample>;
+    }
+}
+
+template <typename Sample>
 void scaleHeightOnlyPerSample(const HeightOnlyBand& band) {
     walkHeightOnly(
         band,
         [](std::uint8_t* out, const std::uint8_t* row, std::int64_t samples) {
-            copySamplesPortable(out, row, samples);
+            copyPerSample<Sample>(out, row, samples);
         },
         [](std::uint8_t* out, const std::uint8_t* upper, const std::uint8_t* lower,
-           std::int64_t samples) { averageSamplesFrom(out, upper, lower, 0, samples); });
+           std::int64_t samples) {
+            averageSamplesFrom(samplesAt<Sample>(out), samplesAt<Sample>(upper),
+                               samplesAt<Sample>(lower), 0, samples);
+        });
+}
+
+// The set for samples of one type. 16-bit samples have no vector set yet: every variant's
+// 16-bit rows come here (or to the walking set), 16-bit samples being two bytes of the rows.
+template <typename Sample>
+const RowKernels& perSampleKernelsOf() {
+    // No one-pass averaging form: such rows are resampled and averaged as two.
+    static const RowKernels kernels{
+        .shape = {16, 1, 16, false},
+        .usesMasks = false,
+        .map = {.resample = &resamplePerSample<Sample>,
+                .resampleBlending = &resampleBlendingPerSample<Sample>},
+        .averaged = kAbsent,
+        .periodic = kAbsent,
+        .decimation =
+            OptionalForm(DecimateForm{.decimate = &decimatePerSample<Sample>,
+                                      .decimateBlending = &decimateBlendingPerSample<Sample>}),
+        .doubling =
+            OptionalForm(DoubleForm{.doubleRow = &doubleRowPerSample<Sample>,
+                                    .doubleRowBlending = &doubleRowBlendingPerSample<Sample>}),
+        .rows = {.average = &averagePerSample<Sample>, .copy = copyFor<Sample>()},
+        .heightOnly =
+            OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyPerSample<Sample>}),
+        .perSample = &perSampleKernelsOf<Sample>,
+        .sixteenBit = &perSampleKernelsOf<std::uint16_t>};
+    return kernels;
 }
 
 }  // namespace
 
 const RowKernels& perSampleKernels() {
-    // No one-pass averaging form: such rows are resampled and averaged as two.
-    static const RowKernels kernels{
-        .shape = {16, 1, 16, false},
-        .usesMasks = false,
-        .map = {.resample = &resamplePerSample, .resampleBlending = &resampleBlendingPerSample},
-        .averaged = kAbsent,
-        .periodic = kAbsent,
-        .decimation = OptionalForm(DecimateForm{.decimate = &decimatePerSample,
-                                                .decimateBlending = &decimateBlendingPerSample}),
-        .doubling = OptionalForm(DoubleForm{.doubleRow = &doubleRowPerSample,
-                                            .doubleRowBlending = &doubleRowBlendingPerSample}),
-        .rows = {.average = &averagePerSample, .copy = &copySamplesPortable},
-        .heightOnly = OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyPerSample})};
-    return kernels;
+    return perSampleKernelsOf<std::uint8_t>();
+}
+
+const RowKernels& perSampleKernels16() {
+    return perSampleKernelsOf<std::uint16_t>();
 }
 
 }  // namespace scaling::detail
