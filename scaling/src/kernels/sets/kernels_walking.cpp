@@ -4,95 +4,12 @@
 // plan's rows past 2^31 - 1 samples (which the map's 32-bit offsets cannot hold), and the public
 // scalePlane's stack plan of any variant when the memory for a column map cannot be had. No
 // vector code: a build with the plain scaler alone compiles this set and no other.
-#include <cstring>
-
-#include "kernels/row_kernels.hpp"
-#include "walk/sample_mean.hpp"
-#include "walk/stepping.hpp"
+#include "kernels/sets/walking_set.hpp"
 
 namespace scaling::detail {
 
-namespace {
-
-// The rows as samples of their type (8 or 16 bits), which the plan keeps aligned.
-template <typename Sample>
-Sample* samplesAt(std::uint8_t* p) {
-    return reinterpret_cast<Sample*>(p);
-}
-template <typename Sample>
-const Sample* samplesAt(const std::uint8_t* p) {
-    return reinterpret_cast<const Sample*>(p);
-}
-
-// The map's lengths are in samples, its stepping in pixels.
-template <typename Sample>
-void resampleWalking(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
-    Sample* out = samplesAt<Sample>(target);
-    walkPixels(map.stepping, samplesAt<Sample>(row), map.sourceLength / map.channels,
-               map.length / map.channels, map.channels,
-               [out](std::int64_t i, Sample sample) { out[i] = sample; });
-}
-
-template <typename Sample>
-void resampleBlendingWalking(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
-                             const std::uint8_t* upper, std::uint8_t* blended) {
-    Sample* out = samplesAt<Sample>(target);
-    const Sample* above = samplesAt<Sample>(upper);
-    Sample* mixed = samplesAt<Sample>(blended);
-    walkPixels(map.stepping, samplesAt<Sample>(row), map.sourceLength / map.channels,
-               map.length / map.channels, map.channels, [&](std::int64_t i, Sample sample) {
-                   const Sample upperSample = above[i];  // read first: blended may be upper
-                   out[i] = sample;
-                   mixed[i] = meanAs<Sample>(upperSample, sample);
-               });
-}
-
-template <typename Sample>
-void averageWalking(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
-                    std::int64_t length) {
-    Sample* out = samplesAt<Sample>(target);
-    const Sample* upper = samplesAt<Sample>(a);
-    const Sample* lower = samplesAt<Sample>(b);
-    for (std::int64_t i = 0; i < length; ++i) {
-        out[i] = meanAs<Sample>(upper[i], lower[i]);
-    }
-}
-
-template <typename Sample>
-void copyWalking(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) {
-    std::memcpy(target, source, static_cast<std::size_t>(count) * sizeof(Sample));
-}
-
-// The set for samples of one type.
-template <typename Sample>
-const RowKernels& walkingKernelsOf() {
-    // No column map, so its shape is never used; no decimating, doubling or one-pass averaging
-    // form: those rows are walked as any other.
-    static const RowKernels kernels{
-        .shape = {16, 1, 16, false},
-        .usesMasks = false,
-        .map = {.resample = &resampleWalking<Sample>,
-                .resampleBlending = &resampleBlendingWalking<Sample>},
-        .averaged = kAbsent,
-        .periodic = kAbsent,
-        .decimation = kAbsent,
-        .doubling = kAbsent,
-        .rows = {.average = &averageWalking<Sample>, .copy = &copyWalking<Sample>},
-        .heightOnly = kAbsent,
-        .perSample = &walkingKernelsOf<Sample>,
-        .walksAcross = true,
-        .sixteenBit = &walkingKernelsOf<std::uint16_t>};
-    return kernels;
-}
-
-}  // namespace
-
 const RowKernels& walkingKernels() {
     return walkingKernelsOf<std::uint8_t>();
-}
-
-const RowKernels& walkingKernels16() {
-    return walkingKernelsOf<std::uint16_t>();
 }
 
 }  // namespace scaling::detail
