@@ -93,7 +93,7 @@ void scalePlaneWith(benchmark::State& state, Cache cache, const std::string& var
     // Which form the case takes, printed beside it.
     state.SetLabel(scaling::detail::describeStrategy(scaling::detail::strategyFor(
         scaling::detail::currentVariant().kernels(),
-        {sizes.sourceWidth, sizes.sourceHeight, sizes.targetWidth, sizes.targetHeight, 1},
+        {sizes.sourceWidth, sizes.sourceHeight, sizes.targetWidth, sizes.targetHeight, 1, 1},
         scaling::kIntendedMidpoint, scaling::detail::Entry::image)));
     PlaneCase c = planeCase(sizes);
     timePlanePasses(state, cache, {&c.source, &c.target}, [&] {

@@ -15,6 +15,7 @@
 
 #include "scaling/image.hpp"
 #include "support/guarded_buffer.hpp"
+#include "support/image_cases.hpp"
 #include "support/plane_sizes.hpp"
 #include "support/samples.hpp"
 #include "support/scale_checks.hpp"
@@ -23,81 +24,16 @@
 
 namespace {
 
+using testsupport::describe;
 using testsupport::Guard;
+using testsupport::kLayouts;
+using testsupport::Layout;
 using testsupport::plainPlane;
 using testsupport::PlaneSizes;
 using testsupport::Samples;
+using testsupport::scalesAsPlanes;
+using testsupport::sizeCases;
 using testsupport::StridedImage;
-
-struct Layout {
-    std::int64_t padding;
-    bool bottomUp;
-};
-
-// Gap-free, padded by 1, 3, 63 and 4096 bytes, and stored bottom-up (with and without padding).
-const Layout kLayouts[] = {{0, false},    {1, false}, {3, false}, {63, false},
-                           {4096, false}, {0, true},  {5, true}};
-
-// Target widths at the vector kernels' edges (blocks of 16, 32 and 64 samples, which hold a
-// different number of pixels for each channel count), each reached by copies, exact and uneven
-// reductions and enlargements; heights 1 and 2 among the rest.
-std::vector<PlaneSizes> sizeCases() {
-    const std::int32_t widths[] = {1, 2, 3, 5, 15, 16, 17, 21, 31, 32, 33, 63, 64, 65, 129, 1920};
-    const PlaneSizes heights[] = {{0, 1, 0, 1}, {0, 2, 0, 1}, {0, 1, 0, 2}, {0, 2, 0, 2},
-                                  {0, 7, 0, 3}, {0, 3, 0, 7}, {0, 8, 0, 4}, {0, 4, 0, 9}};
-    std::vector<PlaneSizes> cases;
-    int next = 0;
-    for (std::int32_t tw : widths) {
-        const std::int32_t sources[] = {tw,     2 * tw,       3 * tw,    4 * tw, tw * 4 / 3 + 1,
-                                        5 * tw, (tw + 1) / 2, tw / 3 + 1};
-        for (std::int32_t sw : sources) {
-            const PlaneSizes& h = heights[next++ % 8];
-            cases.push_back({sw, h.sourceHeight, tw, h.targetHeight});
-        }
-    }
-    return cases;
-}
-
-// Scales a random source of this layout into a target of that one and checks every channel
-// against the plain scaler's plane, and both images' padding.
-testing::AssertionResult scalesAsPlanes(std::mt19937& rng, const PlaneSizes& s,
-                                        std::int32_t channels, const Layout& from, const Layout& to,
-                                        Guard guard) {
-    StridedImage source(s.sourceWidth, s.sourceHeight, channels, from.padding, from.bottomUp,
-                        guard);
-    StridedImage target(s.targetWidth, s.targetHeight, channels, to.padding, to.bottomUp,
-                        guard == Guard::After ? Guard::Before : Guard::After);
-    source.fillPixels(rng);
-    scaling::scaleImage(target.target(), source.source(), 0.5f);
-    for (std::int32_t c = 0; c < channels; ++c) {
-        const Samples expected = plainPlane(source.plane(c).data(), s.sourceWidth, s.sourceHeight,
-                                            s.targetWidth, s.targetHeight);
-        const Samples made = target.plane(c);
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            if (made[i] != expected[i]) {
-                return testing::AssertionFailure()
-                       << "channel " << c << " sample " << i << " is " << int{made[i]}
-                       << ", expected " << int{expected[i]};
-            }
-        }
-    }
-    if (!target.paddingIntact()) {
-        return testing::AssertionFailure() << "wrote the target's padding";
-    }
-    if (!source.paddingIntact()) {
-        return testing::AssertionFailure() << "wrote the source's padding";
-    }
-    return testing::AssertionSuccess();
-}
-
-std::string describe(const PlaneSizes& s, std::int32_t channels, const Layout& from,
-                     const Layout& to) {
-    return std::to_string(s.sourceWidth) + "x" + std::to_string(s.sourceHeight) + " -> " +
-           std::to_string(s.targetWidth) + "x" + std::to_string(s.targetHeight) + ", " +
-           std::to_string(channels) + " channels, padding " + std::to_string(from.padding) +
-           (from.bottomUp ? " bottom-up" : "") + " -> " + std::to_string(to.padding) +
-           (to.bottomUp ? " bottom-up" : "");
-}
 
 class ImageOfVariant : public testsupport::VariantTest {};
 
@@ -112,7 +48,7 @@ TEST_P(ImageOfVariant, EachChannelIsThePlainPlaneOfThatChannel) {
                 const Layout& from = kLayouts[l];
                 const Layout& to = kLayouts[(l + 3 + next) % std::size(kLayouts)];
                 const Guard guard = next++ % 2 == 0 ? Guard::After : Guard::Before;
-                ASSERT_TRUE(scalesAsPlanes(rng, s, channels, from, to, guard))
+                ASSERT_TRUE(scalesAsPlanes<std::uint8_t>(rng, s, channels, from, to, guard))
                     << describe(s, channels, from, to);
             }
         }

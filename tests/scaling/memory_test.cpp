@@ -70,7 +70,11 @@ TEST_P(MemoryOfVariant, ScalePlaneMakesTheExactPlaneWithoutAnyMemory) {
                       g.targetWidth, g.targetHeight, 0.5f);
             }
             EXPECT_EQ(contents(target), plane.expected)
-                << variant().name << (entry == &scaling::scalePlane ? " public " : " table ") << g;
+                << variant().name
+                << (entry == static_cast<scaling::detail::PlaneFn>(&scaling::scalePlane)
+                        ? " public "
+                        : " table ")
+                << g;
         }
     }
 }

@@ -33,6 +33,14 @@ inline Samples plainPlane(const std::uint8_t* source, std::int32_t SW, std::int3
     return out;
 }
 
+// The plain scaler's plane of 16-bit samples.
+inline Samples16 plainPlane(const std::uint16_t* source, std::int32_t SW, std::int32_t SH,
+                            std::int32_t TW, std::int32_t TH, float fraction = 0.5f) {
+    Samples16 out(static_cast<std::size_t>(TW) * TH);
+    scaling::plain::scalePlane(out.data(), source, SW, SH, TW, TH, fraction);
+    return out;
+}
+
 // Success when target holds exactly expected and its fences are intact; else what is wrong.
 inline testing::AssertionResult holdsExactly(const FencedTarget& target, const Samples& expected) {
     const std::string mismatch = mismatchIn(target, expected);

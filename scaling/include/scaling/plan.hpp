@@ -67,9 +67,12 @@ SourceRows sourceRowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int3
 // holds that row and every row after it up to the last that sourceRowsFor names for the band;
 // nothing else is read. sourceFirstRow is at most the first row sourceRowsFor names, so a caller
 // holding the whole plane passes the plane and 0. Source and target must not overlap.
-// Arguments sourceRowsFor refuses, a null pointer, or a sourceFirstRow below 0 or past the first
-// row named write nothing and read nothing.
+// Arguments sourceRowsFor refuses, a null pointer, a sourceFirstRow below 0 or past the first
+// row named, or a plan for samples of the other width (makeImagePlan, image.hpp) write nothing
+// and read nothing. The std::uint16_t form takes a plan made for 16-bit samples.
 void scalePlaneRows(const ScalePlan* plan, std::uint8_t* target, const std::uint8_t* source,
+                    std::int32_t sourceFirstRow, std::int32_t firstRow, std::int32_t rowCount);
+void scalePlaneRows(const ScalePlan* plan, std::uint16_t* target, const std::uint16_t* source,
                     std::int32_t sourceFirstRow, std::int32_t firstRow, std::int32_t rowCount);
 
 }  // namespace scaling

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Integer Bresenham-style scalers for 8-bit sample planes.
+// Integer Bresenham-style scalers for planes of 8-bit samples, and of 16-bit ones (0..65535, in
+// the processor's own byte order) through the overloads on std::uint16_t: the same stepping and
+// the same blends at either width.
 //
-// Layout: a plane is width x height unsigned 8-bit samples stored row after row with no gap,
+// Layout: a plane is width x height unsigned samples stored row after row with no gap,
 // so row r starts at sample r * width. Lengths and sizes are signed 32-bit; every offset into a
 // plane is computed in 64 bits, so planes of more than 2^31 samples work.
 //
@@ -32,8 +34,9 @@ namespace scaling {
 // target length.
 constexpr float kIntendedMidpoint = 0.5f;
 
-// (a + b) >> 1 on the values 0..255: the truncated mean.
+// (a + b) >> 1 on the values 0..255, or 0..65535: the truncated mean.
 std::uint8_t averageSamples(std::uint8_t a, std::uint8_t b);
+std::uint16_t averageSamples(std::uint16_t a, std::uint16_t b);
 
 // Resamples source[0 .. sourceLength-1] into target[0 .. targetLength-1].
 void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
@@ -47,6 +50,10 @@ void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t so
 // rows band by band. It takes memory where that is faster but needs none: when none can be had,
 // the whole target is still written.
 void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
+                std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
+                float midpointFraction);
+// The same of 16-bit samples (no vector kernels yet: the portable ones on every processor).
+void scalePlane(std::uint16_t* target, const std::uint16_t* source, std::int32_t sourceWidth,
                 std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
                 float midpointFraction);
 

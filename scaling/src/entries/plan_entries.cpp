@@ -22,11 +22,19 @@ ScalePlan* makeScalePlan(std::int32_t sourceWidth, std::int32_t sourceHeight,
 ScalePlan* makeImagePlan(std::int32_t sourceWidth, std::int32_t sourceHeight,
                          std::int32_t targetWidth, std::int32_t targetHeight, std::int32_t channels,
                          float midpointFraction) {
+    return makeImagePlan(sourceWidth, sourceHeight, targetWidth, targetHeight, channels,
+                         midpointFraction, 1);
+}
+
+ScalePlan* makeImagePlan(std::int32_t sourceWidth, std::int32_t sourceHeight,
+                         std::int32_t targetWidth, std::int32_t targetHeight, std::int32_t channels,
+                         float midpointFraction, std::int32_t sampleBytes) {
     if (!detail::sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight) || channels < 1 ||
-        channels > kMaxChannels) {
+        channels > kMaxChannels || (sampleBytes != 1 && sampleBytes != 2)) {
         return nullptr;
     }
-    const detail::ImageSizes sizes{sourceWidth, sourceHeight, targetWidth, targetHeight, channels};
+    const detail::ImageSizes sizes{sourceWidth,  sourceHeight, targetWidth,
+                                   targetHeight, channels,     sampleBytes};
     std::unique_ptr<ScalePlan> plan(new (std::nothrow) ScalePlan);
     if (!plan ||
         !detail::preparePlan(*plan, detail::currentVariant().kernels(), sizes, midpointFraction)) {
@@ -60,15 +68,33 @@ SourceRows sourceRowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int3
     return detail::rowsFor(plan, firstRow, rowCount);
 }
 
-void scalePlaneRows(const ScalePlan* plan, std::uint8_t* target, const std::uint8_t* source,
-                    std::int32_t sourceFirstRow, std::int32_t firstRow, std::int32_t rowCount) {
+namespace {
+
+template <typename Sample>
+void scalePlaneRowsOf(const ScalePlan* plan, Sample* target, const Sample* source,
+                      std::int32_t sourceFirstRow, std::int32_t firstRow, std::int32_t rowCount) {
     if (detail::bandRowsFor(plan, firstRow, rowCount, sourceFirstRow).count == 0 ||
-        target == nullptr || source == nullptr) {
+        target == nullptr || source == nullptr ||
+        plan->sampleBytes != std::int32_t{sizeof(Sample)}) {
         return;
     }
     detail::walkBand(
-        *plan, {target, plan->targetRowSamples(), source, plan->sourceRowSamples(), sourceFirstRow},
+        *plan,
+        {reinterpret_cast<std::uint8_t*>(target), plan->targetRowBytes(),
+         reinterpret_cast<const std::uint8_t*>(source), plan->sourceRowBytes(), sourceFirstRow},
         firstRow, std::int64_t{firstRow} + rowCount);
+}
+
+}  // namespace
+
+void scalePlaneRows(const ScalePlan* plan, std::uint8_t* target, const std::uint8_t* source,
+                    std::int32_t sourceFirstRow, std::int32_t firstRow, std::int32_t rowCount) {
+    scalePlaneRowsOf(plan, target, source, sourceFirstRow, firstRow, rowCount);
+}
+
+void scalePlaneRows(const ScalePlan* plan, std::uint16_t* target, const std::uint16_t* source,
+                    std::int32_t sourceFirstRow, std::int32_t firstRow, std::int32_t rowCount) {
+    scalePlaneRowsOf(plan, target, source, sourceFirstRow, firstRow, rowCount);
 }
 
 }  // namespace scaling

@@ -18,6 +18,7 @@ namespace scaling::detail {
 struct RowKernels;
 
 const RowKernels& perSampleKernels();
+const RowKernels& perSampleKernels16();
 
 // One operation of a set, a function of type Fn: required, so it has no default, and takes only
 // a function of that type (no null), so a set that leaves one out or names it wrongly does not
@@ -148,6 +149,10 @@ struct RowKernels {
     // True for the walking set: its map form walks across the row itself from map.stepping,
     // map.sourceLength and map.length, and reads none of the map's arrays.
     bool walksAcross = false;
+    // The set for 16-bit samples (ImageSizes::sampleBytes 2): the per-sample set's, or for the
+    // walking set the walking one's. The vector sets have no 16-bit kernels yet. Its operations
+    // take the rows as bytes, as every set's do, and lengths in samples, as here.
+    const RowKernels& (*sixteenBit)() = &perSampleKernels16;
 };
 
 // The kernels that do a row of these lengths through a column map: the given ones, or their
@@ -162,5 +167,6 @@ inline const RowKernels& kernelsFor(const RowKernels& kernels, std::int64_t sour
 }
 
 const RowKernels& walkingKernels();
+const RowKernels& walkingKernels16();
 
 }  // namespace scaling::detail

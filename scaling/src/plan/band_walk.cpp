@@ -97,10 +97,21 @@ void scaleAcrossBlending(const ScalePlan& plan, std::uint8_t* into, const std::u
 // out already holds one of the two rows and no other row of the band is free (at a band's end).
 // Sample by sample, walking the row, whatever the kernels.
 // Kept out of line: it is rare, and inlined it would crowd the band walk's hot paths.
+template <typename Sample>
+void blendIntoRowOf(const ScalePlan& plan, Sample* out, const Sample* row) {
+    walkPixels(plan.map.stepping, row, plan.sourceWidth, plan.targetWidth, plan.channels,
+               [out](std::int64_t i, Sample sample) { out[i] = meanAs<Sample>(out[i], sample); });
+}
+
 [[gnu::noinline]] void blendIntoRow(const ScalePlan& plan, std::uint8_t* out,
                                     const std::uint8_t* row) {
-    walkPixels(plan.map.stepping, row, plan.sourceWidth, plan.targetWidth, plan.channels,
-               [out](std::int64_t i, std::uint8_t sample) { out[i] = meanOf(out[i], sample); });
+    if (plan.sampleBytes == 2) {
+        // The rows are whole 16-bit samples apart, so aligned as their samples are.
+        blendIntoRowOf(plan, reinterpret_cast<std::uint16_t*>(out),
+                       reinterpret_cast<const std::uint16_t*>(row));
+    } else {
+        blendIntoRowOf(plan, out, row);
+    }
 }
 
 // Resampled source rows at hand, by source row: target rows of the band already made (they are
@@ -259,7 +270,8 @@ void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow
         case Down::copy: {
             const std::uint8_t* from =
                 source + (firstRow - rows.sourceFirstRow) * rows.sourceStride;
-            if (rows.targetStride == rowSamples && rows.sourceStride == rowSamples) {
+            const std::int64_t rowBytes = plan.targetRowBytes();
+            if (rows.targetStride == rowBytes && rows.sourceStride == rowBytes) {
                 kernels.rows.copy(target, from, (endRow - firstRow) * rowSamples);
                 return;
             }

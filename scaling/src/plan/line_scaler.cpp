@@ -20,8 +20,8 @@ void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std:
         return;
     }
     const Stepping step = steppingOf(sourceLength, targetLength, midpointFraction);
-    const Strategy strategy =
-        strategyFor(kernels, {sourceLength, 1, targetLength, 1, 1}, midpointFraction, Entry::line);
+    const Strategy strategy = strategyFor(kernels, {sourceLength, 1, targetLength, 1, 1, 1},
+                                          midpointFraction, Entry::line);
     const RowKernels& fitting = strategy.rowKernels();
     switch (strategy.across()) {
         case Across::copy:

@@ -22,13 +22,14 @@ void setSizes(ScalePlan& plan, const ImageSizes& sizes, float midpointFraction) 
     plan.targetWidth = sizes.targetWidth;
     plan.targetHeight = sizes.targetHeight;
     plan.channels = sizes.channels;
+    plan.sampleBytes = sizes.sampleBytes;
     plan.rowStepping = steppingOf(sizes.sourceHeight, sizes.targetHeight, midpointFraction);
     plan.map.stepping = steppingOf(sizes.sourceWidth, sizes.targetWidth, midpointFraction);
     plan.map.channels = sizes.channels;
     plan.map.sourceLength = plan.sourceRowSamples();
     plan.map.length = plan.targetRowSamples();
     plan.streamsRows = outgrowsCache((std::int64_t{sizes.sourceHeight} + sizes.targetHeight) *
-                                     plan.targetRowSamples());
+                                     plan.targetRowBytes());
 }
 
 // Fills the plan's column map for the kernels its rows go through, in one block of memory
@@ -126,7 +127,7 @@ void scalePlaneWith(const RowKernels& kernels, std::uint8_t* target, const std::
         !sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight)) {
         return;
     }
-    scaleWith(kernels, {sourceWidth, sourceHeight, targetWidth, targetHeight, 1},
+    scaleWith(kernels, {sourceWidth, sourceHeight, targetWidth, targetHeight, 1, 1},
               {target, targetWidth, source, sourceWidth, 0}, midpointFraction);
 }
 

@@ -23,9 +23,12 @@ struct ScalePlan {
     std::int32_t sourceHeight = 0;
     std::int32_t targetWidth = 0;
     std::int32_t targetHeight = 0;
-    std::int32_t channels = 1;  // interleaved samples per pixel
+    std::int32_t channels = 1;     // interleaved samples per pixel
+    std::int32_t sampleBytes = 1;  // 1, or 2 for 16-bit samples
     std::int64_t sourceRowSamples() const { return std::int64_t{sourceWidth} * channels; }
     std::int64_t targetRowSamples() const { return std::int64_t{targetWidth} * channels; }
+    std::int64_t sourceRowBytes() const { return sourceRowSamples() * sampleBytes; }
+    std::int64_t targetRowBytes() const { return targetRowSamples() * sampleBytes; }
     detail::Stepping rowStepping{};
     // How every row is made, across and down, and by which kernels (strategy.hpp): decided once,
     // when the plan is made.
@@ -64,7 +67,7 @@ SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t ro
 SourceRows bandRowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t rowCount,
                        std::int32_t sourceFirstRow);
 
-// scalePlane with these kernels: its checks, then scaleWith on gap-free rows.
+// scalePlane with these kernels: its checks, then scaleWith on gap-free rows (of 8-bit samples).
 void scalePlaneWith(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
                     std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t targetWidth,
                     std::int32_t targetHeight, float midpointFraction);

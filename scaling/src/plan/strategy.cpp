@@ -50,10 +50,13 @@ const char* downName(Down down) {
 
 }  // namespace
 
-Strategy strategyOf(const RowKernels& kernels, const ImageSizes& sizes, const Stepping& columns,
-                    const Stepping& rows, Entry entry) {
+Strategy strategyOf(const RowKernels& variantKernels, const ImageSizes& sizes,
+                    const Stepping& columns, const Stepping& rows, Entry entry) {
     Strategy s;
-    s.kernels_ = &kernels;
+    s.kernels_ = &variantKernels;
+    // From here on the set of the samples' width: the variant's, or its 16-bit one.
+    const RowKernels& kernels =
+        sizes.sampleBytes == 2 ? variantKernels.sixteenBit() : variantKernels;
     s.rowKernels_ = &kernels;
     if (entry == Entry::image && takesSmallTargetRoute(kernels, sizes)) {
         s.smallTarget_ = true;
@@ -71,7 +74,7 @@ Strategy strategyOf(const RowKernels& kernels, const ImageSizes& sizes, const St
         s.across_ = Across::walk;
     } else if (sourceSamples > std::int64_t{INT32_MAX}) {
         s.across_ = Across::walk;
-        s.rowKernels_ = &walkingKernels();
+        s.rowKernels_ = sizes.sampleBytes == 2 ? &walkingKernels16() : &walkingKernels();
     } else if (decimatesPixels && kernels.decimation && decimates(columns)) {
         s.across_ = Across::decimate;
         s.acrossStride_ = columns.intPart;

@@ -15,13 +15,15 @@
 
 namespace scaling::detail {
 
-// The sizes of a plan, a line or a whole-image scale: pixels, and samples per pixel.
+// The sizes of a plan, a line or a whole-image scale: pixels, samples per pixel, and bytes per
+// sample (1, or 2 for 16-bit samples).
 struct ImageSizes {
     std::int32_t sourceWidth;
     std::int32_t sourceHeight;
     std::int32_t targetWidth;
     std::int32_t targetHeight;
     std::int32_t channels;
+    std::int32_t sampleBytes;
 };
 
 // How every row is made across.
@@ -92,7 +94,7 @@ class Strategy {
 // plain variant's walking kernels keep the band walk, against which the others are tested. Inline:
 // such a target takes well under a microsecond, so even a call is worth saving.
 inline bool takesSmallTargetRoute(const RowKernels& kernels, const ImageSizes& sizes) {
-    return !kernels.walksAcross && sizes.channels == 1 &&
+    return !kernels.walksAcross && sizes.channels == 1 && sizes.sampleBytes == 1 &&
            isSmallTarget(sizes.targetWidth, sizes.targetHeight);
 }
 

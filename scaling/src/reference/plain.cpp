@@ -12,8 +12,12 @@
 
 namespace scaling::plain {
 
-void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
-               std::int32_t targetLength, float midpointFraction) {
+namespace {
+
+// One loop for samples of 8 and 16 bits: only the sample type differs.
+template <typename Sample>
+void scaleLineOf(Sample* target, const Sample* source, std::int32_t sourceLength,
+                 std::int32_t targetLength, float midpointFraction) {
     if (target == nullptr || source == nullptr || sourceLength < 1 || targetLength < 1) {
         return;
     }
@@ -24,7 +28,7 @@ void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t so
     std::int64_t error = 0;
     std::int64_t s = 0;
     for (std::int64_t t = 0; t < step.count; ++t) {
-        std::uint8_t sample = source[s];
+        Sample sample = source[s];
         if (error >= step.midpoint) {
             sample = averageSamples(sample, source[std::min(s + 1, last)]);
         }
@@ -41,9 +45,10 @@ void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t so
     }
 }
 
-void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
-                std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
-                float midpointFraction) {
+template <typename Sample>
+void scalePlaneOf(Sample* target, const Sample* source, std::int32_t sourceWidth,
+                  std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
+                  float midpointFraction) {
     if (target == nullptr || source == nullptr || sourceWidth < 1 || sourceHeight < 1 ||
         targetWidth < 1 || targetHeight < 1) {
         return;
@@ -53,13 +58,13 @@ void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t s
     const std::int64_t lastRow = static_cast<std::int64_t>(sourceHeight - 1) * sourceWidth;
     const auto width = static_cast<std::size_t>(targetWidth);
 
-    std::unique_ptr<std::uint8_t[]> rowA(new (std::nothrow) std::uint8_t[width]);
-    std::unique_ptr<std::uint8_t[]> rowB(new (std::nothrow) std::uint8_t[width]);
+    std::unique_ptr<Sample[]> rowA(new (std::nothrow) Sample[width]);
+    std::unique_ptr<Sample[]> rowB(new (std::nothrow) Sample[width]);
     if (!rowA || !rowB) {
         return;
     }
-    std::uint8_t* current = rowA.get();
-    std::uint8_t* lookAhead = rowB.get();
+    Sample* current = rowA.get();
+    Sample* lookAhead = rowB.get();
 
     // Rows are remembered by their start in the source; -1 is no row.
     constexpr std::int64_t kNoRow = -1;
@@ -73,20 +78,20 @@ void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t s
             if (s == prevAhead) {
                 std::swap(current, lookAhead);
             } else {
-                scaleLine(current, source + s, sourceWidth, targetWidth, midpointFraction);
+                scaleLineOf(current, source + s, sourceWidth, targetWidth, midpointFraction);
             }
             prevSource = s;
         }
         // Only a fraction below 0.5 can ask for the row below the last; it pairs with itself.
         const std::int64_t lower = std::min(s + sourceWidth, lastRow);
         if (error >= step.midpoint && prevAhead != lower) {
-            scaleLine(lookAhead, source + lower, sourceWidth, targetWidth, midpointFraction);
+            scaleLineOf(lookAhead, source + lower, sourceWidth, targetWidth, midpointFraction);
             for (std::size_t x = 0; x < width; ++x) {
                 current[x] = averageSamples(current[x], lookAhead[x]);
             }
             prevAhead = lower;
         }
-        std::memcpy(target, current, width);
+        std::memcpy(target, current, width * sizeof(Sample));
         target += width;
         s += rowStep;
         error += step.fractPart;
@@ -96,12 +101,33 @@ void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t s
         }
     }
     if (step.skip > 0 && s != prevSource) {
-        scaleLine(current, source + s, sourceWidth, targetWidth, midpointFraction);
+        scaleLineOf(current, source + s, sourceWidth, targetWidth, midpointFraction);
     }
     for (std::int64_t t = 0; t < step.skip; ++t) {
-        std::memcpy(target, current, width);
+        std::memcpy(target, current, width * sizeof(Sample));
         target += width;
     }
+}
+
+}  // namespace
+
+void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
+               std::int32_t targetLength, float midpointFraction) {
+    scaleLineOf(target, source, sourceLength, targetLength, midpointFraction);
+}
+
+void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
+                std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
+                float midpointFraction) {
+    scalePlaneOf(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
+                 midpointFraction);
+}
+
+void scalePlane(std::uint16_t* target, const std::uint16_t* source, std::int32_t sourceWidth,
+                std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
+                float midpointFraction) {
+    scalePlaneOf(target, source, sourceWidth, sourceHeight, targetWidth, targetHeight,
+                 midpointFraction);
 }
 
 }  // namespace scaling::plain

@@ -15,4 +15,9 @@ void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t s
                 std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
                 float midpointFraction);
 
+// The same plane of 16-bit samples: the same stepping, the same blend ((a + b) >> 1).
+void scalePlane(std::uint16_t* target, const std::uint16_t* source, std::int32_t sourceWidth,
+                std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
+                float midpointFraction);
+
 }  // namespace scaling::plain

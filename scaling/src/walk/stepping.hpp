@@ -78,8 +78,9 @@ inline void advance(const Stepping& step, std::int64_t targetLength, Walk& walk)
 // The walk across one row without a column map: hands put(t, sample) target samples 0 ..
 // targetLength - 1 in order, each the truncated mean of its source sample and, where it blends,
 // the next one. For rows no map is made for (the walking kernels, a blend into a row in place).
-template <typename Put>
-inline void walkRow(const Stepping& stepping, const std::uint8_t* row, std::int64_t sourceLength,
+// Sample: 8 or 16 bits.
+template <typename Put, typename Sample>
+inline void walkRow(const Stepping& stepping, const Sample* row, std::int64_t sourceLength,
                     std::int64_t targetLength, Put put) {
     // A local copy, kept in registers: the byte stores of put could otherwise alias it.
     const Stepping step = stepping;
@@ -87,9 +88,9 @@ inline void walkRow(const Stepping& stepping, const std::uint8_t* row, std::int6
     for (; walk.t < step.count; advance(step, targetLength, walk)) {
         unsigned sample = row[walk.s];
         if (blends(step, walk, sourceLength)) {
-            sample = meanOf(sample, row[walk.s + 1]);
+            sample = meanAs<Sample>(sample, row[walk.s + 1]);
         }
-        put(walk.t, static_cast<std::uint8_t>(sample));
+        put(walk.t, static_cast<Sample>(sample));
     }
     for (std::int64_t t = step.count; t < targetLength; ++t) {
         put(t, row[walk.s]);
@@ -99,8 +100,8 @@ inline void walkRow(const Stepping& stepping, const std::uint8_t* row, std::int6
 // walkRow for pixels of `channels` interleaved samples, lengths in pixels: put(i, sample) for
 // every target sample, i = t * channels + c for channel c of pixel t, each channel walked as
 // walkRow walks a row of its own.
-template <typename Put>
-inline void walkPixels(const Stepping& stepping, const std::uint8_t* row, std::int64_t sourceLength,
+template <typename Put, typename Sample>
+inline void walkPixels(const Stepping& stepping, const Sample* row, std::int64_t sourceLength,
                        std::int64_t targetLength, std::int64_t channels, Put put) {
     if (channels == 1) {
         walkRow(stepping, row, sourceLength, targetLength, put);
@@ -109,13 +110,13 @@ inline void walkPixels(const Stepping& stepping, const std::uint8_t* row, std::i
     const Stepping step = stepping;
     Walk walk;
     for (; walk.t < step.count; advance(step, targetLength, walk)) {
-        const std::uint8_t* pixel = row + walk.s * channels;
+        const Sample* pixel = row + walk.s * channels;
         const std::int64_t neighbour = blends(step, walk, sourceLength) ? channels : 0;
         for (std::int64_t c = 0; c < channels; ++c) {
-            put(walk.t * channels + c, meanOf(pixel[c], pixel[c + neighbour]));
+            put(walk.t * channels + c, meanAs<Sample>(pixel[c], pixel[c + neighbour]));
         }
     }
-    const std::uint8_t* last = row + walk.s * channels;
+    const Sample* last = row + walk.s * channels;
     for (std::int64_t t = step.count; t < targetLength; ++t) {
         for (std::int64_t c = 0; c < channels; ++c) {
             put(t * channels + c, last[c]);

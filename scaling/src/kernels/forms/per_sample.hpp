@@ -16,11 +16,13 @@
 namespace scaling::detail {
 namespace {
 
-// Target sample i of a row by the column map's offset and blend.
-inline std::uint8_t resampledSample(const std::uint8_t* row, const std::uint32_t* offset,
-                                    const std::uint8_t* blend, std::int64_t i) {
+// Target sample i of a row by the column map's offset and blend (both in samples, of 8 or 16
+// bits).
+template <typename Sample>
+inline Sample resampledSample(const Sample* row, const std::uint32_t* offset,
+                              const std::uint8_t* blend, std::int64_t i) {
     // blend is 0 or the channel count: an unblended sample is averaged with itself.
-    return meanOf(row[offset[i]], row[offset[i] + blend[i]]);
+    return meanAs<Sample>(row[offset[i]], row[offset[i] + blend[i]]);
 }
 
 // A byte store per sample: inside the vector kernels GCC 12 warns falsely about writeSamples.
@@ -32,29 +34,37 @@ inline void resampleSamples(std::uint8_t* target, const std::uint8_t* row,
     }
 }
 
-inline void averageSamplesFrom(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
-                               std::int64_t first, std::int64_t end) {
+template <typename Sample>
+inline void averageSamplesFrom(Sample* target, const Sample* a, const Sample* b, std::int64_t first,
+                               std::int64_t end) {
     for (std::int64_t i = first; i < end; ++i) {
-        target[i] = meanOf(a[i], b[i]);
+        target[i] = meanAs<Sample>(a[i], b[i]);
     }
 }
 
 // Target samples first .. end - 1 of a reduction by a whole stride of pixels of `channels`
 // samples: channel c of pixel t is channel c of source pixel t * stride (target[i] =
 // row[i * stride] for one channel); with kBlending also blended[i], as in resampleBlending (upper
-// read before blended is written).
-template <bool kBlending>
-inline void decimateSamples(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+// read before blended is written). Samples of 8 bits, eight to a store, or of 16.
+template <bool kBlending, typename Sample>
+inline void decimateSamples(Sample* target, const Sample* row, std::int64_t stride,
                             std::int64_t channels, std::int64_t first, std::int64_t end,
-                            const std::uint8_t* upper, std::uint8_t* blended) {
+                            std::type_identity_t<const Sample>* upper,
+                            std::type_identity_t<Sample>* blended) {
     if (channels == 1) {
-        writeSamples(target, first, end, [&](std::int64_t i) { return row[i * stride]; });
+        if constexpr (sizeof(Sample) == 1) {
+            writeSamples(target, first, end, [&](std::int64_t i) { return row[i * stride]; });
+        } else {
+            for (std::int64_t i = first; i < end; ++i) {
+                target[i] = row[i * stride];
+            }
+        }
     } else {
         // first and end are whole pixels: a pixel's samples copied at a time.
-        const auto copyPixels = [&](auto pixelBytes) {
-            constexpr std::int64_t kBytes = decltype(pixelBytes)::value;
-            for (std::int64_t i = first; i < end; i += kBytes) {
-                std::memcpy(target + i, row + i * stride, kBytes);
+        const auto copyPixels = [&](auto pixelSamples) {
+            constexpr std::int64_t kSamples = decltype(pixelSamples)::value;
+            for (std::int64_t i = first; i < end; i += kSamples) {
+                std::memcpy(target + i, row + i * stride, kSamples * sizeof(Sample));
             }
         };
         if (channels == 4) {
@@ -73,19 +83,20 @@ inline void decimateSamples(std::uint8_t* target, const std::uint8_t* row, std::
 // Target pixels 2 * first .. 2 * sourcePixels - 1 of an exact doubling of pixels of `channels`
 // samples: 2i from source pixel i, 2i + 1 the average of i and i + 1, the last two the last
 // source pixel; blended as in decimateSamples.
-template <bool kBlending>
-inline void doubleSamples(std::uint8_t* target, const std::uint8_t* row, std::int64_t first,
+template <bool kBlending, typename Sample>
+inline void doubleSamples(Sample* target, const Sample* row, std::int64_t first,
                           std::int64_t sourcePixels, std::int64_t channels,
-                          const std::uint8_t* upper, std::uint8_t* blended) {
+                          std::type_identity_t<const Sample>* upper,
+                          std::type_identity_t<Sample>* blended) {
     for (std::int64_t i = first; i + 1 < sourcePixels; ++i) {
         for (std::int64_t c = 0; c < channels; ++c) {
             const unsigned here = row[i * channels + c];
-            target[2 * i * channels + c] = static_cast<std::uint8_t>(here);
-            target[(2 * i + 1) * channels + c] = meanOf(here, row[(i + 1) * channels + c]);
+            target[2 * i * channels + c] = static_cast<Sample>(here);
+            target[(2 * i + 1) * channels + c] = meanAs<Sample>(here, row[(i + 1) * channels + c]);
         }
     }
     for (std::int64_t c = 0; c < channels; ++c) {
-        const std::uint8_t last = row[(sourcePixels - 1) * channels + c];
+        const Sample last = row[(sourcePixels - 1) * channels + c];
         target[(2 * sourcePixels - 2) * channels + c] = last;
         target[(2 * sourcePixels - 1) * channels + c] = last;
     }
