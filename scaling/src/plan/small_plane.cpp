@@ -9,33 +9,13 @@
 #endif
 
 #include "kernels/forms/write_samples.hpp"
+#include "plan/small_rows.hpp"
 #include "walk/sample_mean.hpp"
 #include "walk/stepping.hpp"
 
 namespace scaling::detail {
 
 namespace {
-
-// Calls write(target, upper, lower) for every target row with the source rows it is made from,
-// as the plain scaler's walk down gives them: lower is upper where the row does not blend. Rows
-// are walked as they are written, not tabled: a table of up to kSmallTargetSamples rows would
-// take 16 KiB of stack, far past what a band may take.
-template <typename WriteRow>
-void walkRows(std::uint8_t* target, std::int64_t targetStride, const std::uint8_t* source,
-              std::int64_t sourceStride, std::int32_t sourceHeight, std::int32_t targetHeight,
-              float midpointFraction, WriteRow write) {
-    const Stepping rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
-    Walk walk;
-    for (std::int32_t t = 0; t < targetHeight; ++t, target += targetStride) {
-        const bool walked = t < rows.count;
-        const std::uint8_t* upper = source + walk.s * sourceStride;
-        const std::uint8_t* lower =
-            walked && blends(rows, walk, sourceHeight) ? upper + sourceStride : upper;
-        if (walked)
-            advance(rows, targetHeight, walk);
-        write(target, upper, lower);
-    }
-}
 
 #if defined(__SSE2__)
 
@@ -210,27 +190,27 @@ void writeAllPairedRows(std::uint8_t* target, std::int64_t targetStride, const s
                         std::int32_t targetWidth) {
     TargetRow pending{};
     bool hasPending = false;
-    walkRows(target, targetStride, source, sourceStride, sourceHeight, targetHeight,
-             midpointFraction,
-             [&](std::uint8_t* rowTarget, const std::uint8_t* upper, const std::uint8_t* lower) {
-                 const TargetRow row{rowTarget, upper, lower};
-                 if (!hasPending) {
-                     pending = row;
-                     hasPending = true;
-                     return;
-                 }
-                 hasPending = false;
-                 const int kind = (pending.upper != pending.lower) * 2 + (upper != lower);
-                 if (kind == 0) {
-                     writePairedRows<FirstSamples, 1, 1>(pending, row, pairs, targetWidth);
-                 } else if (kind == 1) {
-                     writePairedRows<FirstSamples, 1, 2>(pending, row, pairs, targetWidth);
-                 } else if (kind == 2) {
-                     writePairedRows<FirstSamples, 2, 1>(pending, row, pairs, targetWidth);
-                 } else {
-                     writePairedRows<FirstSamples, 2, 2>(pending, row, pairs, targetWidth);
-                 }
-             });
+    walkSmallRows(
+        target, targetStride, source, sourceStride, sourceHeight, targetHeight, midpointFraction,
+        [&](std::uint8_t* rowTarget, const std::uint8_t* upper, const std::uint8_t* lower) {
+            const TargetRow row{rowTarget, upper, lower};
+            if (!hasPending) {
+                pending = row;
+                hasPending = true;
+                return;
+            }
+            hasPending = false;
+            const int kind = (pending.upper != pending.lower) * 2 + (upper != lower);
+            if (kind == 0) {
+                writePairedRows<FirstSamples, 1, 1>(pending, row, pairs, targetWidth);
+            } else if (kind == 1) {
+                writePairedRows<FirstSamples, 1, 2>(pending, row, pairs, targetWidth);
+            } else if (kind == 2) {
+                writePairedRows<FirstSamples, 2, 1>(pending, row, pairs, targetWidth);
+            } else {
+                writePairedRows<FirstSamples, 2, 2>(pending, row, pairs, targetWidth);
+            }
+        });
     if (hasPending) {
         if (pending.upper == pending.lower) {
             writePairedRows<FirstSamples, 1, 0>(pending, pending, pairs, targetWidth);
@@ -318,11 +298,11 @@ void scaleSmallPlane(std::uint8_t* target, std::int64_t targetStride, const std:
 #endif
     SmallColumns columns;
     walkColumns(across, sourceWidth, targetWidth, columns);
-    walkRows(target, targetStride, source, sourceStride, sourceHeight, targetHeight,
-             midpointFraction,
-             [&](std::uint8_t* row, const std::uint8_t* upper, const std::uint8_t* lower) {
-                 writeSmallRow(row, upper, lower, columns, targetWidth);
-             });
+    walkSmallRows(target, targetStride, source, sourceStride, sourceHeight, targetHeight,
+                  midpointFraction,
+                  [&](std::uint8_t* row, const std::uint8_t* upper, const std::uint8_t* lower) {
+                      writeSmallRow(row, upper, lower, columns, targetWidth);
+                  });
 }
 
 }  // namespace scaling::detail
