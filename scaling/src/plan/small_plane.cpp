@@ -220,6 +220,53 @@ void writeAllPairedRows(std::uint8_t* target, std::int64_t targetStride, const s
     }
 }
 
+// The truncating average of every byte, meanOf in sixteen lanes.
+inline __m128i meanOfBytes(__m128i a, __m128i b) {
+    return _mm_add_epi8(_mm_and_si128(a, b),
+                        _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(a, b), 1), _mm_set1_epi8(0x7f)));
+}
+
+// The even bytes of the 16 at `at`, in 16 bits each.
+inline __m128i evenBytes(const std::uint8_t* at) {
+    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                         _mm_set1_epi16(0xff));
+}
+
+// An exact halving (decimates by 2: target column t is source column 2t, nothing blends):
+// sixteen columns from two 16-byte loads, their even bytes kept, then eight from one, the rest one
+// sample at a time. The source is twice the target's width, so a group's loads end on the last
+// sample it takes or the one after, inside the row. No pairs are made: the pattern needs none.
+template <bool TwoRows>
+void writeHalvedRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
+                    std::int32_t targetWidth) {
+    const auto sixteen = [](const std::uint8_t* row, std::int32_t x) {
+        return _mm_packus_epi16(evenBytes(row + 2 * x), evenBytes(row + 2 * x + 16));
+    };
+    const auto eight = [](const std::uint8_t* row, std::int32_t x) {
+        const __m128i even = evenBytes(row + 2 * x);
+        return _mm_packus_epi16(even, even);
+    };
+    std::int32_t x = 0;
+    for (; x + 16 <= targetWidth; x += 16) {
+        __m128i samples = sixteen(upper, x);
+        if constexpr (TwoRows) {
+            samples = meanOfBytes(samples, sixteen(lower, x));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), samples);
+    }
+    if (x + 8 <= targetWidth) {
+        __m128i samples = eight(upper, x);
+        if constexpr (TwoRows) {
+            samples = meanOfBytes(samples, eight(lower, x));
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(target + x), samples);
+        x += 8;
+    }
+    for (; x < targetWidth; ++x) {
+        target[x] = TwoRows ? meanOf(upper[2 * x], lower[2 * x]) : upper[2 * x];
+    }
+}
+
 #endif
 
 // Per target column its source column and blend partner, as the plain scaler's walk gives them:
@@ -281,6 +328,15 @@ void scaleSmallPlane(std::uint8_t* target, std::int64_t targetStride, const std:
     }
     const Stepping across = steppingOf(sourceWidth, targetWidth, midpointFraction);
 #if defined(__SSE2__)
+    if (decimates(across) && across.intPart == 2) {
+        walkSmallRows(target, targetStride, source, sourceStride, sourceHeight, targetHeight,
+                      midpointFraction,
+                      [&](std::uint8_t* row, const std::uint8_t* upper, const std::uint8_t* lower) {
+                          upper == lower ? writeHalvedRow<false>(row, upper, lower, targetWidth)
+                                         : writeHalvedRow<true>(row, upper, lower, targetWidth);
+                      });
+        return;
+    }
     // Rows narrower than a group of eight go sample by sample: their one short group measured
     // slower (a 4 x 4 target from 640 x 480 took 1.2 times as long).
     if (sourceWidth >= 2 && targetWidth >= kLanes) {
