@@ -27,7 +27,8 @@ struct PixelColumns {
     alignas(16) std::uint32_t blendMask[kSmallTargetWidth];  // all ones where the column blends
 #endif
     bool blends = false;  // some column blends with the next
-    // Columns before this one go four at a time; a multiple of 4.
+    // Columns before this one go four at a time, the last four ending on it (over columns made
+    // already, with the same values); 0, or at least 4.
     std::int32_t vectorColumns = 0;
 };
 
@@ -60,7 +61,7 @@ void walkPixelColumns(const Stepping& step, std::int32_t sourceWidth, std::int32
             --paired;
         }
     }
-    columns.vectorColumns = paired & -4;
+    columns.vectorColumns = paired >= 4 ? paired : 0;
 #endif
 }
 
@@ -109,7 +110,7 @@ inline __m128i resampleFour(const std::uint8_t* row, const PixelColumns& columns
         const __m128i first = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
         const __m128i next = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
         const __m128i mask =
-            _mm_load_si128(reinterpret_cast<const __m128i*>(columns.blendMask + x));
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns.blendMask + x));
         // The neighbour where the column blends, else the pixel itself (whose mean is itself).
         const __m128i neighbour =
             _mm_xor_si128(first, _mm_and_si128(_mm_xor_si128(first, next), mask));
@@ -120,13 +121,21 @@ inline __m128i resampleFour(const std::uint8_t* row, const PixelColumns& columns
 template <bool Blends, bool TwoRows>
 void writeVectorColumns(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
                         const PixelColumns& columns) {
-    for (std::int32_t x = 0; x < columns.vectorColumns; x += 4) {
+    const auto four = [&](std::int32_t x) {
         __m128i pixels = resampleFour<Blends>(upper, columns, x);
         if constexpr (TwoRows) {
             // Each row resampled across first, then the two averaged: the plain order.
             pixels = meanOfBytes(pixels, resampleFour<Blends>(lower, columns, x));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x * kPixelBytes), pixels);
+    };
+    const std::int32_t end = columns.vectorColumns;
+    std::int32_t x = 0;
+    for (; x + 4 <= end; x += 4) {
+        four(x);
+    }
+    if (x < end) {
+        four(end - 4);
     }
 }
 
