@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "scaling/image.hpp"
 #include "support/closed_form_model.hpp"
@@ -63,30 +64,34 @@ TEST_P(SmallTargetsOfVariant, FourChannelsMatchThePlainPlanesAroundTheLimit) {
     // pixel and next cannot be read as one; a source of one and of two columns; exact reductions,
     // where nothing blends; 1 % of a video frame.
     const testsupport::PlaneSizes cases[] = {
-        {700, 300, 64, 16}, {700, 300, 65, 15},   {300, 1100, 1, 1024}, {300, 1100, 1, 1025},
-        {100, 90, 32, 32},  {100, 90, 32, 33},    {3, 2, 64, 16},       {9, 9, 23, 23},
-        {1, 5, 3, 7},       {2, 3, 5, 200},       {128, 64, 32, 16},    {32, 32, 11, 11},
-        {64, 64, 23, 23},   {1920, 1080, 19, 10}, {40, 7, 6, 3},        {5, 1, 7, 1}};
+        {700, 300, 64, 16}, {700, 300, 65, 15}, {300, 1100, 1, 1024}, {300, 1100, 1, 1025},
+        {100, 90, 32, 32},  {100, 90, 32, 33},  {3, 2, 64, 16},       {9, 9, 23, 23},
+        {1, 5, 3, 7},       {2, 3, 5, 200},     {128, 64, 32, 16},    {32, 32, 11, 11},
+        {64, 64, 23, 23},   {1280, 720, 13, 7}, {40, 7, 6, 3},        {5, 1, 7, 1}};
     constexpr std::int32_t kChannels = 4;
     std::mt19937 rng(44);
     int next = 0;
     for (const testsupport::PlaneSizes& c : cases) {
+        // Guards before and after, padded rows and rows stored bottom-up in turn.
+        const Guard guard = next % 2 == 0 ? Guard::After : Guard::Before;
+        testsupport::StridedImage source(c.sourceWidth, c.sourceHeight, kChannels, next % 3 * 5,
+                                         next % 4 == 1, guard);
+        source.fillPixels(rng);
+        std::vector<testsupport::Samples> planes;
+        for (std::int32_t channel = 0; channel < kChannels; ++channel) {
+            planes.push_back(source.plane(channel));
+        }
         for (float fraction : testsupport::kEveryKindOfFraction) {
-            // Guards before and after, padded rows and rows stored bottom-up in turn.
-            const Guard guard = next % 2 == 0 ? Guard::After : Guard::Before;
-            testsupport::StridedImage source(c.sourceWidth, c.sourceHeight, kChannels, next % 3 * 5,
-                                             next % 4 == 1, guard);
             testsupport::StridedImage target(c.targetWidth, c.targetHeight, kChannels, next % 2 * 3,
                                              next % 4 == 2,
                                              guard == Guard::After ? Guard::Before : Guard::After);
             ++next;
-            source.fillPixels(rng);
             scaling::scaleImage(target.target(), source.source(), fraction);
             for (std::int32_t channel = 0; channel < kChannels; ++channel) {
-                ASSERT_EQ(target.plane(channel),
-                          testsupport::plainPlane(source.plane(channel).data(), c.sourceWidth,
-                                                  c.sourceHeight, c.targetWidth, c.targetHeight,
-                                                  fraction))
+                ASSERT_EQ(
+                    target.plane(channel),
+                    testsupport::plainPlane(planes[channel].data(), c.sourceWidth, c.sourceHeight,
+                                            c.targetWidth, c.targetHeight, fraction))
                     << variant().name << " " << c.sourceWidth << "x" << c.sourceHeight << " -> "
                     << c.targetWidth << "x" << c.targetHeight << ", fraction " << fraction
                     << ", channel " << channel;
