@@ -31,15 +31,15 @@ TEST_P(SmallTargetsOfVariant, MatchTheModelFromLargeSourcesAndAroundTheLimit) {
     // 1 % of video frames; the widest and largest small targets and the first past each limit;
     // small enlargements, whose last rows and columns repeat; a source of one column, which has no
     // pair of samples to read; a width of seven past a group of eight; exact halvings of widths
-    // that end on a group of sixteen, of eight and off both, with rows that blend and rows that
-    // do not.
+    // that end on a group of sixteen, of eight and off both, with rows that blend, rows that do
+    // not and rows reduced by a whole step too.
     const testsupport::PlaneSizes cases[] = {
         {640, 480, 4, 4},     {1280, 720, 12, 7},   {1920, 1080, 20, 10}, {1921, 1079, 19, 9},
         {700, 300, 64, 16},   {700, 300, 65, 15},   {700, 300, 32, 32},   {700, 300, 32, 33},
         {300, 1100, 1, 1024}, {300, 1100, 1, 1025}, {3, 2, 64, 16},       {2, 3, 5, 200},
         {64, 16, 64, 16},     {5, 1, 7, 1},         {1, 5, 3, 7},         {1500, 800, 15, 8},
         {64, 64, 32, 32},     {128, 16, 64, 16},    {48, 9, 24, 4},       {62, 33, 31, 16},
-        {14, 3, 7, 2},        {2, 1, 1, 1}};
+        {14, 3, 7, 2},        {2, 1, 1, 1},         {32, 9, 16, 3}};
     std::mt19937 rng(43);
     for (const testsupport::PlaneSizes& c : cases) {
         for (Guard guard : {Guard::After, Guard::Before}) {

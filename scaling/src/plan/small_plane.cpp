@@ -329,6 +329,16 @@ void scaleSmallPlane(std::uint8_t* target, std::int64_t targetStride, const std:
     const Stepping across = steppingOf(sourceWidth, targetWidth, midpointFraction);
 #if defined(__SSE2__)
     if (decimates(across) && across.intPart == 2) {
+        const Stepping down = steppingOf(sourceHeight, targetHeight, midpointFraction);
+        if (decimates(down)) {
+            // No row blends either: target row t is source row t * intPart, no walk down.
+            for (std::int32_t t = 0; t < targetHeight; ++t) {
+                writeHalvedRow<false>(target + t * targetStride,
+                                      source + t * down.intPart * sourceStride, nullptr,
+                                      targetWidth);
+            }
+            return;
+        }
         walkSmallRows(target, targetStride, source, sourceStride, sourceHeight, targetHeight,
                       midpointFraction,
                       [&](std::uint8_t* row, const std::uint8_t* upper, const std::uint8_t* lower) {
