@@ -152,6 +152,13 @@ const Case kCases[] = {
      "decimate by 20 / decimate by 20",
      "decimate by 20 / decimate by 20",
      "walk / decimate by 20"},
+    // Four channels too, in a closed form of their own; two do not.
+    {{640, 480, 32, 24, 4, 1},
+     Entry::image,
+     0.5f,
+     "small target",
+     "small target",
+     "walk / decimate by 20"},
     {{640, 480, 32, 24, 2, 1},
      Entry::image,
      0.5f,

@@ -7,6 +7,7 @@
 #include "kernels/row_kernels.hpp"
 #include "plan/band_walk.hpp"
 #include "plan/cache_reach.hpp"
+#include "plan/small_image.hpp"
 #include "plan/small_plane.hpp"
 
 namespace scaling {
@@ -108,6 +109,12 @@ void scaleWith(const RowKernels& kernels, const ImageSizes& sizes, const BandRow
                float midpointFraction) {
     // The route strategyFor gives a whole image, asked first and inline (takesSmallTargetRoute).
     if (takesSmallTargetRoute(kernels, sizes)) {
+        if (sizes.channels == kSmallImageChannels) {
+            scaleSmallImage(rows.target, rows.targetStride, rows.source, rows.sourceStride,
+                            sizes.sourceWidth, sizes.sourceHeight, sizes.targetWidth,
+                            sizes.targetHeight, midpointFraction);
+            return;
+        }
         scaleSmallPlane(rows.target, rows.targetStride, rows.source, rows.sourceStride,
                         sizes.sourceWidth, sizes.sourceHeight, sizes.targetWidth,
                         sizes.targetHeight, midpointFraction);

@@ -9,33 +9,13 @@
 #endif
 
 #include "kernels/forms/write_samples.hpp"
+#include "plan/small_rows.hpp"
 #include "walk/sample_mean.hpp"
 #include "walk/stepping.hpp"
 
 namespace scaling::detail {
 
 namespace {
-
-// Calls write(target, upper, lower) for every target row with the source rows it is made from,
-// as the plain scaler's walk down gives them: lower is upper where the row does not blend. Rows
-// are walked as they are written, not tabled: a table of up to kSmallTargetSamples rows would
-// take 16 KiB of stack, far past what a band may take.
-template <typename WriteRow>
-void walkRows(std::uint8_t* target, std::int64_t targetStride, const std::uint8_t* source,
-              std::int64_t sourceStride, std::int32_t sourceHeight, std::int32_t targetHeight,
-              float midpointFraction, WriteRow write) {
-    const Stepping rows = steppingOf(sourceHeight, targetHeight, midpointFraction);
-    Walk walk;
-    for (std::int32_t t = 0; t < targetHeight; ++t, target += targetStride) {
-        const bool walked = t < rows.count;
-        const std::uint8_t* upper = source + walk.s * sourceStride;
-        const std::uint8_t* lower =
-            walked && blends(rows, walk, sourceHeight) ? upper + sourceStride : upper;
-        if (walked)
-            advance(rows, targetHeight, walk);
-        write(target, upper, lower);
-    }
-}
 
 #if defined(__SSE2__)
 
@@ -210,33 +190,80 @@ void writeAllPairedRows(std::uint8_t* target, std::int64_t targetStride, const s
                         std::int32_t targetWidth) {
     TargetRow pending{};
     bool hasPending = false;
-    walkRows(target, targetStride, source, sourceStride, sourceHeight, targetHeight,
-             midpointFraction,
-             [&](std::uint8_t* rowTarget, const std::uint8_t* upper, const std::uint8_t* lower) {
-                 const TargetRow row{rowTarget, upper, lower};
-                 if (!hasPending) {
-                     pending = row;
-                     hasPending = true;
-                     return;
-                 }
-                 hasPending = false;
-                 const int kind = (pending.upper != pending.lower) * 2 + (upper != lower);
-                 if (kind == 0) {
-                     writePairedRows<FirstSamples, 1, 1>(pending, row, pairs, targetWidth);
-                 } else if (kind == 1) {
-                     writePairedRows<FirstSamples, 1, 2>(pending, row, pairs, targetWidth);
-                 } else if (kind == 2) {
-                     writePairedRows<FirstSamples, 2, 1>(pending, row, pairs, targetWidth);
-                 } else {
-                     writePairedRows<FirstSamples, 2, 2>(pending, row, pairs, targetWidth);
-                 }
-             });
+    walkSmallRows(
+        target, targetStride, source, sourceStride, sourceHeight, targetHeight, midpointFraction,
+        [&](std::uint8_t* rowTarget, const std::uint8_t* upper, const std::uint8_t* lower) {
+            const TargetRow row{rowTarget, upper, lower};
+            if (!hasPending) {
+                pending = row;
+                hasPending = true;
+                return;
+            }
+            hasPending = false;
+            const int kind = (pending.upper != pending.lower) * 2 + (upper != lower);
+            if (kind == 0) {
+                writePairedRows<FirstSamples, 1, 1>(pending, row, pairs, targetWidth);
+            } else if (kind == 1) {
+                writePairedRows<FirstSamples, 1, 2>(pending, row, pairs, targetWidth);
+            } else if (kind == 2) {
+                writePairedRows<FirstSamples, 2, 1>(pending, row, pairs, targetWidth);
+            } else {
+                writePairedRows<FirstSamples, 2, 2>(pending, row, pairs, targetWidth);
+            }
+        });
     if (hasPending) {
         if (pending.upper == pending.lower) {
             writePairedRows<FirstSamples, 1, 0>(pending, pending, pairs, targetWidth);
         } else {
             writePairedRows<FirstSamples, 2, 0>(pending, pending, pairs, targetWidth);
         }
+    }
+}
+
+// The truncating average of every byte, meanOf in sixteen lanes.
+inline __m128i meanOfBytes(__m128i a, __m128i b) {
+    return _mm_add_epi8(_mm_and_si128(a, b),
+                        _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(a, b), 1), _mm_set1_epi8(0x7f)));
+}
+
+// The even bytes of the 16 at `at`, in 16 bits each.
+inline __m128i evenBytes(const std::uint8_t* at) {
+    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                         _mm_set1_epi16(0xff));
+}
+
+// An exact halving (decimates by 2: target column t is source column 2t, nothing blends):
+// sixteen columns from two 16-byte loads, their even bytes kept, then eight from one, the rest one
+// sample at a time. The source is twice the target's width, so a group's loads end on the last
+// sample it takes or the one after, inside the row. No pairs are made: the pattern needs none.
+template <bool TwoRows>
+void writeHalvedRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
+                    std::int32_t targetWidth) {
+    const auto sixteen = [](const std::uint8_t* row, std::int32_t x) {
+        return _mm_packus_epi16(evenBytes(row + 2 * x), evenBytes(row + 2 * x + 16));
+    };
+    const auto eight = [](const std::uint8_t* row, std::int32_t x) {
+        const __m128i even = evenBytes(row + 2 * x);
+        return _mm_packus_epi16(even, even);
+    };
+    std::int32_t x = 0;
+    for (; x + 16 <= targetWidth; x += 16) {
+        __m128i samples = sixteen(upper, x);
+        if constexpr (TwoRows) {
+            samples = meanOfBytes(samples, sixteen(lower, x));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), samples);
+    }
+    if (x + 8 <= targetWidth) {
+        __m128i samples = eight(upper, x);
+        if constexpr (TwoRows) {
+            samples = meanOfBytes(samples, eight(lower, x));
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(target + x), samples);
+        x += 8;
+    }
+    for (; x < targetWidth; ++x) {
+        target[x] = TwoRows ? meanOf(upper[2 * x], lower[2 * x]) : upper[2 * x];
     }
 }
 
@@ -301,6 +328,25 @@ void scaleSmallPlane(std::uint8_t* target, std::int64_t targetStride, const std:
     }
     const Stepping across = steppingOf(sourceWidth, targetWidth, midpointFraction);
 #if defined(__SSE2__)
+    if (decimates(across) && across.intPart == 2) {
+        const Stepping down = steppingOf(sourceHeight, targetHeight, midpointFraction);
+        if (decimates(down)) {
+            // No row blends either: target row t is source row t * intPart, no walk down.
+            for (std::int32_t t = 0; t < targetHeight; ++t) {
+                writeHalvedRow<false>(target + t * targetStride,
+                                      source + t * down.intPart * sourceStride, nullptr,
+                                      targetWidth);
+            }
+            return;
+        }
+        walkSmallRows(target, targetStride, source, sourceStride, sourceHeight, targetHeight,
+                      midpointFraction,
+                      [&](std::uint8_t* row, const std::uint8_t* upper, const std::uint8_t* lower) {
+                          upper == lower ? writeHalvedRow<false>(row, upper, lower, targetWidth)
+                                         : writeHalvedRow<true>(row, upper, lower, targetWidth);
+                      });
+        return;
+    }
     // Rows narrower than a group of eight go sample by sample: their one short group measured
     // slower (a 4 x 4 target from 640 x 480 took 1.2 times as long).
     if (sourceWidth >= 2 && targetWidth >= kLanes) {
@@ -318,11 +364,11 @@ void scaleSmallPlane(std::uint8_t* target, std::int64_t targetStride, const std:
 #endif
     SmallColumns columns;
     walkColumns(across, sourceWidth, targetWidth, columns);
-    walkRows(target, targetStride, source, sourceStride, sourceHeight, targetHeight,
-             midpointFraction,
-             [&](std::uint8_t* row, const std::uint8_t* upper, const std::uint8_t* lower) {
-                 writeSmallRow(row, upper, lower, columns, targetWidth);
-             });
+    walkSmallRows(target, targetStride, source, sourceStride, sourceHeight, targetHeight,
+                  midpointFraction,
+                  [&](std::uint8_t* row, const std::uint8_t* upper, const std::uint8_t* lower) {
+                      writeSmallRow(row, upper, lower, columns, targetWidth);
+                  });
 }
 
 }  // namespace scaling::detail

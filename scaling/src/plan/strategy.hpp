@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "kernels/row_kernels.hpp"
+#include "plan/small_image.hpp"
 #include "plan/small_plane.hpp"
 #include "walk/stepping.hpp"
 
@@ -90,12 +91,13 @@ class Strategy {
 };
 
 // The small-target route of a whole image, the first part of strategyFor's decision: a target of
-// at most 64 samples wide and 1024 in all is made faster in closed form than through a plan; the
-// plain variant's walking kernels keep the band walk, against which the others are tested. Inline:
-// such a target takes well under a microsecond, so even a call is worth saving.
+// one channel at most 64 samples wide and 1024 in all, or of four channels at most 64 pixels wide
+// and 1024 in all, is made faster in closed form than through a plan; the plain variant's walking
+// kernels keep the band walk, against which the others are tested. Inline: such a target takes
+// well under a microsecond, so even a call is worth saving.
 inline bool takesSmallTargetRoute(const RowKernels& kernels, const ImageSizes& sizes) {
-    return !kernels.walksAcross && sizes.channels == 1 && sizes.sampleBytes == 1 &&
-           isSmallTarget(sizes.targetWidth, sizes.targetHeight);
+    return !kernels.walksAcross && (sizes.channels == 1 || sizes.channels == kSmallImageChannels) &&
+           sizes.sampleBytes == 1 && isSmallTarget(sizes.targetWidth, sizes.targetHeight);
 }
 
 // The strategy for valid sizes (all at least 1, channels 1 to kMaxChannels; for a line, heights 1
