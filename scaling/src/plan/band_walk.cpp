@@ -50,6 +50,9 @@ void scaleAcross(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* 
         case Across::periodicMap:
             kernels.periodic->resample(into, row, plan.map);
             return;
+        case Across::gather:
+            kernels.gathering->resample(into, row, plan.map);
+            return;
         case Across::map:
         case Across::perSample:
         case Across::walk:
@@ -84,6 +87,9 @@ void scaleAcrossBlending(const ScalePlan& plan, std::uint8_t* into, const std::u
             return;
         case Across::periodicMap:
             kernels.periodic->resampleBlending(into, row, plan.map, upper, blended);
+            return;
+        case Across::gather:
+            kernels.gathering->resampleBlending(into, row, plan.map, upper, blended);
             return;
         case Across::map:
         case Across::perSample:

@@ -24,6 +24,8 @@ const char* acrossName(Across across) {
             return "map";
         case Across::periodicMap:
             return "periodic map";
+        case Across::gather:
+            return "gather";
         case Across::perSample:
             return "per sample";
         case Across::walk:
@@ -78,6 +80,8 @@ Strategy strategyOf(const RowKernels& kernels, const ImageSizes& sizes, const St
     } else if (sizes.channels != 3 && kernels.doubling &&
                doubles(columns, sizes.sourceWidth, sizes.targetWidth)) {
         s.across_ = Across::doubling;
+    } else if (kernels.gathering && sourceSamples > kMaxWindows * targetSamples) {
+        s.across_ = Across::gather;
     } else {
         const RowKernels& fitting = kernelsFor(kernels, sourceSamples, targetSamples);
         s.rowKernels_ = &fitting;

@@ -23,6 +23,8 @@ struct Isa {
     static constexpr bool kOwnResample = true;
     static constexpr bool kOwnPeriodWindow = true;
     static constexpr bool kStreams = true;
+    static constexpr bool kGathers = true;
+    static constexpr std::int64_t kGatherPixels = 16;
     using Vec = __m512i;
 
     static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
@@ -145,6 +147,106 @@ struct Isa {
         }
         return lanes;
     }();
+
+    // Lane j holds the place of sample j of 16 pixels of kChannels in words of kWordBytes.
+    template <int kChannels, int kWordBytes>
+    static constexpr std::array<std::uint8_t, kWidth> kPixelBytes = [] {
+        std::array<std::uint8_t, kWidth> places{};
+        for (int j = 0; j < 16 * kChannels; ++j) {
+            places[static_cast<std::size_t>(j)] =
+                static_cast<std::uint8_t>(j / kChannels * kWordBytes + j % kChannels);
+        }
+        return places;
+    }();
+
+    // Lane j holds kStride * j, the place of the first sample of pixel j (bytes of kSize each).
+    template <int kStride, int kSize>
+    static constexpr std::array<std::uint8_t, kWidth> kEvery = [] {
+        std::array<std::uint8_t, kWidth> places{};
+        for (int j = 0; j < kWidth / kSize; ++j) {
+            for (int b = 0; b < kSize; ++b) {
+                places[static_cast<std::size_t>(j * kSize + b)] =
+                    static_cast<std::uint8_t>((kStride * j * kSize + b) & 127);
+            }
+        }
+        return places;
+    }();
+
+    // offset[kChannels * j] for j < 16.
+    template <int kChannels>
+    static Vec pixelOffsets(const std::uint32_t* offset) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(offset);
+        const Vec first = load(bytes);
+        if constexpr (kChannels == 1) {
+            return first;
+        } else {
+            // Dwords 0, c, 2c ... of the first two vectors (places mod 128), then of the next.
+            const Vec places = load(kEvery<kChannels, 4>.data());
+            const Vec low =
+                _mm512_maskz_permutex2var_epi8(~__mmask64{0}, first, places, load(bytes + 64));
+            if constexpr (kChannels == 2) {
+                return low;
+            } else {
+                // Pixels past the first 128 bytes: their places in the 128 bytes from 128.
+                const Vec high = _mm512_maskz_permutex2var_epi8(
+                    ~__mmask64{0}, load(bytes + 128), places,
+                    kChannels == 4 ? load(bytes + 192) : load(bytes + 128));
+                constexpr int kLow = (128 + 4 * kChannels - 1) / (4 * kChannels);
+                return _mm512_mask_blend_epi8(~__mmask64{0} << (4 * kLow), low, high);
+            }
+        }
+    }
+
+    // The low or high 256 bits, by the merging form (the cast warns falsely in GCC 12 too).
+    template <int kHalf>
+    static __m256i halfOf(Vec v) {
+        return _mm512_mask_extracti64x4_epi64(_mm256_setzero_si256(), 0xFF, v, kHalf);
+    }
+
+    // Sixteen pixels of a far reduction (gather.hpp): per pixel a word from its offset, holding it
+    // and the pixel after it, shifted by its blend for the neighbour, averaged, packed by one
+    // byte permute. The zero-masking and merging forms throughout: GCC 12 warns falsely about
+    // the plain ones.
+    template <int kChannels>
+    static void gatherPixels(std::uint8_t* target, const std::uint8_t* row,
+                             const std::uint32_t* offset, const std::uint8_t* blend) {
+        constexpr __mmask16 kAll = 0xFFFF;
+        constexpr __mmask8 kAllWide = 0xFF;
+        const Vec none = _mm512_setzero_si512();
+        // The pixels' first offsets and blends, every kChannels-th of the block's, picked from
+        // its kChannels vectors of offsets and one of blends.
+        const Vec at = pixelOffsets<kChannels>(offset);
+        const Vec by = _mm512_maskz_cvtepu8_epi32(
+            kAll,
+            _mm512_mask_extracti32x4_epi32(
+                _mm_setzero_si128(), 0xF,
+                _mm512_maskz_permutexvar_epi8(~__mmask64{0}, load(kEvery<kChannels, 1>.data()),
+                                              loadPart(blend, 16 * kChannels)),
+                0));
+        const Vec shift = _mm512_maskz_slli_epi32(kAll, by, 3);
+        constexpr std::int64_t kBytes = 16 * kChannels;
+        if constexpr (kChannels <= 2) {
+            const Vec words = _mm512_mask_i32gather_epi32(none, kAll, at, row, 1);
+            const Vec made = average(words, _mm512_maskz_srlv_epi32(kAll, words, shift));
+            storePart(target,
+                      _mm512_maskz_permutexvar_epi8(~__mmask64{0},
+                                                    load(kPixelBytes<kChannels, 4>.data()), made),
+                      kBytes);
+        } else {
+            const __m256i lowAt = halfOf<0>(at);
+            const __m256i highAt = halfOf<1>(at);
+            const Vec low = _mm512_mask_i32gather_epi64(none, kAllWide, lowAt, row, 1);
+            const Vec high = _mm512_mask_i32gather_epi64(none, kAllWide, highAt, row, 1);
+            const Vec lowShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<0>(shift));
+            const Vec highShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<1>(shift));
+            const Vec lowMade = average(low, _mm512_maskz_srlv_epi64(kAllWide, low, lowShift));
+            const Vec highMade = average(high, _mm512_maskz_srlv_epi64(kAllWide, high, highShift));
+            storePart(target,
+                      _mm512_maskz_permutex2var_epi8(
+                          ~__mmask64{0}, lowMade, load(kPixelBytes<kChannels, 8>.data()), highMade),
+                      kBytes);
+        }
+    }
 
     // Elements of kBytes bytes: the unpacks interleave within each 128-bit lane, and one qword
     // permute puts the lanes in order (lanes 0 and 1 of both unpacks for the low half).

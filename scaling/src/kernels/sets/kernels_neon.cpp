@@ -18,6 +18,7 @@ struct Isa {
     static constexpr bool kOwnResample = false;
     static constexpr bool kOwnPeriodWindow = false;
     static constexpr bool kStreams = false;
+    static constexpr bool kGathers = false;
     using Vec = uint8x16_t;
 
     static Vec load(const std::uint8_t* p) { return vld1q_u8(p); }

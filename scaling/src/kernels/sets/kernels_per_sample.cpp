@@ -121,6 +121,7 @@ const RowKernels& perSampleKernels() {
                                                 .decimateBlending = &decimateBlendingPerSample}),
         .doubling = OptionalForm(DoubleForm{.doubleRow = &doubleRowPerSample,
                                             .doubleRowBlending = &doubleRowBlendingPerSample}),
+        .gathering = kAbsent,  // it is the set far reductions go to without one
         .rows = {.average = &averagePerSample, .copy = &copySamplesPortable},
         .heightOnly = OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyPerSample})};
     return kernels;

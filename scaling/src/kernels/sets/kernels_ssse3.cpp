@@ -17,6 +17,7 @@ struct Isa {
     static constexpr bool kOwnResample = false;
     static constexpr bool kOwnPeriodWindow = false;
     static constexpr bool kStreams = true;
+    static constexpr bool kGathers = false;
     using Vec = __m128i;
 
     static Vec load(const std::uint8_t* p) {

@@ -54,6 +54,7 @@ const RowKernels& walkingKernels() {
         .periodic = kAbsent,
         .decimation = kAbsent,
         .doubling = kAbsent,
+        .gathering = kAbsent,
         .rows = {.average = &averageWalking, .copy = &copyWalking},
         .heightOnly = kAbsent,
         .perSample = &walkingKernels,
