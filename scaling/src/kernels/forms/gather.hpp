@@ -6,7 +6,6 @@
 // copy built for its instruction set, and none can stand in for another's at link time.
 #pragma once
 
-#include <algorithm>
 #include <concepts>
 #include <cstdint>
 
@@ -24,8 +23,9 @@ template <int kChannels>
 inline constexpr std::int64_t kGatherReach = kChannels <= 2 ? 4 : 8;
 
 // With kGathers: gatherPixels<kChannels>(target, row, offset, blend) writes the kGatherPixels
-// pixels' samples at target, pixel t from offset[t * kChannels] and blend[t * kChannels] (read
-// as words: up to 3 bytes past the last pixel's), each reading kGatherReach bytes of row there.
+// pixels' samples at target (those bytes alone), pixel t from offset[t * kChannels] and
+// blend[t * kChannels], reading no offset or blend past the last pixel's samples and
+// kGatherReach bytes of row at each pixel's offset.
 template <typename Isa>
 concept GathersPixels = requires(std::uint8_t* q, const std::uint8_t* p, const std::uint32_t* o) {
     { Isa::kGatherPixels } -> std::convertible_to<std::int64_t>;
@@ -46,10 +46,8 @@ void gatherRow(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& m
            map.offset[(inside - 1) * kChannels] + kGatherReach < kChannels >> map.sourceLength) {
         --inside;
     }
-    // One pixel kept back: a block reads its blends as words, past its last pixel's.
-    const std::int64_t end = kChannels == 1 ? inside : std::min(inside, pixels - 1);
     std::int64_t t = 0;
-    for (; t + kPixels <= end; t += kPixels) {
+    for (; t + kPixels <= inside; t += kPixels) {
         Isa::template gatherPixels<kChannels>(
             target + t * kChannels, row, map.offset + t * kChannels, map.blend + t * kChannels);
     }

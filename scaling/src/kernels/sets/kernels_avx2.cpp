@@ -20,8 +20,10 @@ struct Isa {
     static constexpr bool kOwnResample = false;
     static constexpr bool kOwnPeriodWindow = false;
     static constexpr bool kStreams = true;
-    static constexpr bool kGathers = true;
-    static constexpr std::int64_t kGatherPixels = 8;
+    // Its gathers of eight words measured slower than the per-sample set's loads on far
+    // reductions (AVX-512 processors whose gathers are microcoded: 1.0-2.3x the per-sample time
+    // at 7 % and 13 % of 1920 x 1080 and on thumbnails, with 1 to 4 channels).
+    static constexpr bool kGathers = false;
     using Vec = __m256i;
 
     static Vec load(const std::uint8_t* p) {
@@ -119,84 +121,6 @@ struct Isa {
     static void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + stride), _mm256_extracti128_si256(v, 1));
-    }
-
-    // Eight pixels of a far reduction (gather.hpp): per pixel a word from its offset, holding it
-    // and the pixel after it, shifted by its blend for the neighbour, averaged, packed.
-    template <int kChannels>
-    static void gatherPixels(std::uint8_t* target, const std::uint8_t* row,
-                             const std::uint32_t* offset, const std::uint8_t* blend) {
-        Vec at;
-        Vec by;
-        if constexpr (kChannels == 1) {
-            at = load(reinterpret_cast<const std::uint8_t*>(offset));
-            by = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(blend)));
-        } else {
-            const Vec pixels = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                                  _mm256_set1_epi32(kChannels));
-            at = _mm256_i32gather_epi32(reinterpret_cast<const int*>(offset), pixels, 4);
-            by = _mm256_and_si256(
-                _mm256_i32gather_epi32(reinterpret_cast<const int*>(blend), pixels, 1),
-                _mm256_set1_epi32(0xFF));
-        }
-        const Vec shift = _mm256_slli_epi32(by, 3);
-        const auto* base = reinterpret_cast<const int*>(row);
-        if constexpr (kChannels <= 2) {
-            const Vec words = _mm256_i32gather_epi32(base, at, 1);
-            const Vec made = average(words, _mm256_srlv_epi32(words, shift));
-            // The first kChannels bytes of each word, to the front of each 128-bit lane, then
-            // the lanes joined.
-            const Vec front =
-                kChannels == 1
-                    ? _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                       0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
-                    : _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0,
-                                       1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-            const Vec lanes = kChannels == 1 ? _mm256_setr_epi32(0, 4, 1, 2, 3, 5, 6, 7)
-                                             : _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-            const Vec packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(made, front), lanes);
-            if constexpr (kChannels == 1) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(target),
-                                 _mm256_castsi256_si128(packed));
-            } else {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(target),
-                                 _mm256_castsi256_si128(packed));
-            }
-        } else {
-            const auto* words = reinterpret_cast<const long long*>(row);
-            const __m128i lowAt = _mm256_castsi256_si128(at);
-            const __m128i highAt = _mm256_extracti128_si256(at, 1);
-            const Vec low = _mm256_i32gather_epi64(words, lowAt, 1);
-            const Vec high = _mm256_i32gather_epi64(words, highAt, 1);
-            const Vec lowMade = average(
-                low, _mm256_srlv_epi64(low, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(shift))));
-            const Vec highMade = average(
-                high,
-                _mm256_srlv_epi64(high, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(shift, 1))));
-            if constexpr (kChannels == 4) {
-                const Vec firsts = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-                store(target, _mm256_permute2x128_si256(
-                                  _mm256_permutevar8x32_epi32(lowMade, firsts),
-                                  _mm256_permutevar8x32_epi32(highMade, firsts), 0x20));
-            } else {
-                // 3 bytes of each 64-bit word, 6 to the front of each 128-bit lane, stored 8
-                // bytes at a time in order: each store's last 2 the next one's first, the last
-                // store's inside the row (gather.hpp keeps a pixel back).
-                const Vec front =
-                    _mm256_setr_epi8(0, 1, 2, 8, 9, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0,
-                                     1, 2, 8, 9, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-                const Vec lowPacked = _mm256_shuffle_epi8(lowMade, front);
-                const Vec highPacked = _mm256_shuffle_epi8(highMade, front);
-                auto* out = reinterpret_cast<__m128i*>(target);
-                _mm_storel_epi64(out, _mm256_castsi256_si128(lowPacked));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(target + 6),
-                                 _mm256_extracti128_si256(lowPacked, 1));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(target + 12),
-                                 _mm256_castsi256_si128(highPacked));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(target + 18),
-                                 _mm256_extracti128_si256(highPacked, 1));
-            }
-        }
     }
 
     // The unpacks work within each 128-bit lane; the lane permute puts the halves in order.
