@@ -281,6 +281,20 @@ TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
                             }
                         });
                 }
+                // Rows 0 and 1 gathered and averaged into row 2 in one pass, against the
+                // per-sample set's two rows (row 3, scratch, not compared) and their average.
+                compare("gatherAveraged, " + shape, length, {source, source, target, target}, 2,
+                        [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                            if (ofSet(k)) {
+                                k.gathering->resampleAveraged(rows[2].at, rows[0].at, rows[1].at,
+                                                              owned.map);
+                            } else {
+                                k.map.resample(rows[2].at, rows[0].at, owned.map);
+                                k.map.resample(rows[3].at, rows[1].at, owned.map);
+                                k.rows.average(rows[2].at, rows[2].at, rows[3].at, length);
+                            }
+                            std::fill(rows[3].at, rows[3].at + target, std::uint8_t{0});
+                        });
             }
         }
     }

@@ -109,11 +109,12 @@ struct DoubleForm {
         doubleRowBlending;
 };
 
-// Across::gather: MapForm's operations for a reduction past what the windows span, through a
-// map of offsets and blends alone (!usesMasks), a vector of pixels at a time.
+// Across::gather: MapForm's and AveragedForm's operations for a reduction past what the windows
+// span, through a map of offsets and blends alone (!usesMasks), a vector of pixels at a time.
 struct GatherForm {
     Op<ResampleFn> resample;
     Op<ResampleBlendingFn> resampleBlending;
+    Op<ResampleAveragedFn> resampleAveraged;
 };
 
 // Whole rows: target[i] = averageSamples(a[i], b[i]) for i < length; and target[i] = source[i]

@@ -205,6 +205,8 @@ void makeAveragedRow(const ScalePlan& plan, std::uint8_t* out, const std::uint8_
                      const std::uint8_t* lower) {
     if (plan.strategy.across() == Across::periodicMap) {
         plan.kernels().periodic->resampleAveraged(out, upper, lower, plan.map);
+    } else if (plan.strategy.across() == Across::gather) {
+        plan.kernels().gathering->resampleAveraged(out, upper, lower, plan.map);
     } else {
         plan.kernels().averaged->resampleAveraged(out, upper, lower, plan.map);
     }

@@ -82,6 +82,7 @@ Strategy strategyOf(const RowKernels& kernels, const ImageSizes& sizes, const St
         s.across_ = Across::doubling;
     } else if (kernels.gathering && sourceSamples > kMaxWindows * targetSamples) {
         s.across_ = Across::gather;
+        s.averagesInOnePass_ = true;  // GatherForm has it
     } else {
         const RowKernels& fitting = kernelsFor(kernels, sourceSamples, targetSamples);
         s.rowKernels_ = &fitting;

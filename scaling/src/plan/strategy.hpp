@@ -72,7 +72,8 @@ class Strategy {
     // The set every row goes through: the variant's, its per-sample set, or the walking set.
     const RowKernels& rowKernels() const { return *rowKernels_; }
     // Two rows resampled and averaged in one pass (RowKernels::resampleAveraged and its periodic
-    // form) where neither is at hand: rows through a vector set's map, of a set with the form.
+    // and gathering forms) where neither is at hand: rows through a vector set's map, of a set
+    // with the form, and gathered rows.
     bool averagesInOnePass() const { return averagesInOnePass_; }
 
     friend Strategy strategyOf(const RowKernels& kernels, const ImageSizes& sizes,

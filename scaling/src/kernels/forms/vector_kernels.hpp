@@ -26,7 +26,8 @@ template <InstructionSet Isa>
 OptionalForm<GatherForm> gatheringOf() {
     if constexpr (Isa::kGathers) {
         return OptionalForm(GatherForm{.resample = &resampleGatheringWith<Isa>,
-                                       .resampleBlending = &resampleGatheringBlendingWith<Isa>});
+                                       .resampleBlending = &resampleGatheringBlendingWith<Isa>,
+                                       .resampleAveraged = &resampleAveragedGatheringWith<Isa>});
     } else {
         return kAbsent;
     }

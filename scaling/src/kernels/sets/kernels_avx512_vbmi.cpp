@@ -207,45 +207,52 @@ struct Isa {
     // and the pixel after it, shifted by its blend for the neighbour, averaged, packed by one
     // byte permute. The zero-masking and merging forms throughout: GCC 12 warns falsely about
     // the plain ones.
+    // One row's pixels at offsets `at`, each averaged with its neighbour `shift` bits on, packed.
     template <int kChannels>
-    static void gatherPixels(std::uint8_t* target, const std::uint8_t* row,
-                             const std::uint32_t* offset, const std::uint8_t* blend) {
+    static Vec gatheredRow(const std::uint8_t* row, Vec at, Vec shift) {
         constexpr __mmask16 kAll = 0xFFFF;
         constexpr __mmask8 kAllWide = 0xFF;
         const Vec none = _mm512_setzero_si512();
+        if constexpr (kChannels <= 2) {
+            const Vec words = _mm512_mask_i32gather_epi32(none, kAll, at, row, 1);
+            const Vec made = average(words, _mm512_maskz_srlv_epi32(kAll, words, shift));
+            return _mm512_maskz_permutexvar_epi8(~__mmask64{0},
+                                                 load(kPixelBytes<kChannels, 4>.data()), made);
+        } else {
+            const Vec low = _mm512_mask_i32gather_epi64(none, kAllWide, halfOf<0>(at), row, 1);
+            const Vec high = _mm512_mask_i32gather_epi64(none, kAllWide, halfOf<1>(at), row, 1);
+            const Vec lowShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<0>(shift));
+            const Vec highShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<1>(shift));
+            const Vec lowMade = average(low, _mm512_maskz_srlv_epi64(kAllWide, low, lowShift));
+            const Vec highMade = average(high, _mm512_maskz_srlv_epi64(kAllWide, high, highShift));
+            return _mm512_maskz_permutex2var_epi8(~__mmask64{0}, lowMade,
+                                                  load(kPixelBytes<kChannels, 8>.data()), highMade);
+        }
+    }
+
+    // Sixteen pixels of a far reduction (gather.hpp): per pixel a word from its offset, holding it
+    // and the pixel after it, shifted by its blend for the neighbour, averaged, packed by one
+    // byte permute; with kAveraged the same from rows upper and lower, averaged. The
+    // zero-masking and merging forms throughout: GCC 12 warns falsely about the plain ones.
+    template <int kChannels, bool kAveraged>
+    static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
+                             const std::uint8_t* lower, const std::uint32_t* offset,
+                             const std::uint8_t* blend) {
         // The pixels' first offsets and blends, every kChannels-th of the block's, picked from
         // its kChannels vectors of offsets and one of blends.
         const Vec at = pixelOffsets<kChannels>(offset);
         const Vec by = _mm512_maskz_cvtepu8_epi32(
-            kAll,
+            0xFFFF,
             _mm512_mask_extracti32x4_epi32(
                 _mm_setzero_si128(), 0xF,
                 _mm512_maskz_permutexvar_epi8(~__mmask64{0}, load(kEvery<kChannels, 1>.data()),
                                               loadPart(blend, 16 * kChannels)),
                 0));
-        const Vec shift = _mm512_maskz_slli_epi32(kAll, by, 3);
-        constexpr std::int64_t kBytes = 16 * kChannels;
-        if constexpr (kChannels <= 2) {
-            const Vec words = _mm512_mask_i32gather_epi32(none, kAll, at, row, 1);
-            const Vec made = average(words, _mm512_maskz_srlv_epi32(kAll, words, shift));
-            storePart(target,
-                      _mm512_maskz_permutexvar_epi8(~__mmask64{0},
-                                                    load(kPixelBytes<kChannels, 4>.data()), made),
-                      kBytes);
-        } else {
-            const __m256i lowAt = halfOf<0>(at);
-            const __m256i highAt = halfOf<1>(at);
-            const Vec low = _mm512_mask_i32gather_epi64(none, kAllWide, lowAt, row, 1);
-            const Vec high = _mm512_mask_i32gather_epi64(none, kAllWide, highAt, row, 1);
-            const Vec lowShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<0>(shift));
-            const Vec highShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<1>(shift));
-            const Vec lowMade = average(low, _mm512_maskz_srlv_epi64(kAllWide, low, lowShift));
-            const Vec highMade = average(high, _mm512_maskz_srlv_epi64(kAllWide, high, highShift));
-            storePart(target,
-                      _mm512_maskz_permutex2var_epi8(
-                          ~__mmask64{0}, lowMade, load(kPixelBytes<kChannels, 8>.data()), highMade),
-                      kBytes);
-        }
+        const Vec shift = _mm512_maskz_slli_epi32(0xFFFF, by, 3);
+        const Vec made = gatheredRow<kChannels>(upper, at, shift);
+        storePart(target,
+                  kAveraged ? average(made, gatheredRow<kChannels>(lower, at, shift)) : made,
+                  16 * kChannels);
     }
 
     // Elements of kBytes bytes: the unpacks interleave within each 128-bit lane, and one qword
