@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "kernels/forms/vector_kernels.hpp"
 #include "kernels/row_kernels.hpp"
@@ -159,43 +160,15 @@ struct Isa {
         return places;
     }();
 
-    // Lane j holds kStride * j, the place of the first sample of pixel j (bytes of kSize each).
-    template <int kStride, int kSize>
+    // Lane j holds kStride * j: the place of pixel j's first sample in a row of such pixels.
+    template <int kStride>
     static constexpr std::array<std::uint8_t, kWidth> kEvery = [] {
         std::array<std::uint8_t, kWidth> places{};
-        for (int j = 0; j < kWidth / kSize; ++j) {
-            for (int b = 0; b < kSize; ++b) {
-                places[static_cast<std::size_t>(j * kSize + b)] =
-                    static_cast<std::uint8_t>((kStride * j * kSize + b) & 127);
-            }
+        for (int j = 0; j < kWidth / kStride; ++j) {
+            places[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(kStride * j);
         }
         return places;
     }();
-
-    // offset[kChannels * j] for j < 16.
-    template <int kChannels>
-    static Vec pixelOffsets(const std::uint32_t* offset) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(offset);
-        const Vec first = load(bytes);
-        if constexpr (kChannels == 1) {
-            return first;
-        } else {
-            // Dwords 0, c, 2c ... of the first two vectors (places mod 128), then of the next.
-            const Vec places = load(kEvery<kChannels, 4>.data());
-            const Vec low =
-                _mm512_maskz_permutex2var_epi8(~__mmask64{0}, first, places, load(bytes + 64));
-            if constexpr (kChannels == 2) {
-                return low;
-            } else {
-                // Pixels past the first 128 bytes: their places in the 128 bytes from 128.
-                const Vec high = _mm512_maskz_permutex2var_epi8(
-                    ~__mmask64{0}, load(bytes + 128), places,
-                    kChannels == 4 ? load(bytes + 192) : load(bytes + 128));
-                constexpr int kLow = (128 + 4 * kChannels - 1) / (4 * kChannels);
-                return _mm512_mask_blend_epi8(~__mmask64{0} << (4 * kLow), low, high);
-            }
-        }
-    }
 
     // The low or high 256 bits, by the merging form (the cast warns falsely in GCC 12 too).
     template <int kHalf>
@@ -203,24 +176,32 @@ struct Isa {
         return _mm512_mask_extracti64x4_epi64(_mm256_setzero_si256(), 0xFF, v, kHalf);
     }
 
-    // Sixteen pixels of a far reduction (gather.hpp): per pixel a word from its offset, holding it
-    // and the pixel after it, shifted by its blend for the neighbour, averaged, packed by one
-    // byte permute. The zero-masking and merging forms throughout: GCC 12 warns falsely about
-    // the plain ones.
-    // One row's pixels at offsets `at`, each averaged with its neighbour `shift` bits on, packed.
+    // The words at row + offset[kChannels * j], loaded one by one: on a processor whose gathers
+    // are microcoded these loads measured 1.3-1.5x faster than vpgatherdd/vpgatherdq (1 to 4
+    // channels at 7 % and 13 % of 1920 x 1080 and on thumbnails).
+    template <typename Word, int kChannels>
+    static Vec wordsAt(const std::uint8_t* row, const std::uint32_t* offset) {
+        constexpr int kCount = 64 / sizeof(Word);
+        Word words[kCount];
+        for (int j = 0; j < kCount; ++j) {
+            std::memcpy(&words[j], row + offset[kChannels * j], sizeof(Word));
+        }
+        return _mm512_loadu_si512(words);
+    }
+
+    // One row's pixels at their offsets, each averaged with its neighbour `shift` bits on, packed.
     template <int kChannels>
-    static Vec gatheredRow(const std::uint8_t* row, Vec at, Vec shift) {
+    static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec shift) {
         constexpr __mmask16 kAll = 0xFFFF;
         constexpr __mmask8 kAllWide = 0xFF;
-        const Vec none = _mm512_setzero_si512();
         if constexpr (kChannels <= 2) {
-            const Vec words = _mm512_mask_i32gather_epi32(none, kAll, at, row, 1);
+            const Vec words = wordsAt<std::uint32_t, kChannels>(row, offset);
             const Vec made = average(words, _mm512_maskz_srlv_epi32(kAll, words, shift));
             return _mm512_maskz_permutexvar_epi8(~__mmask64{0},
                                                  load(kPixelBytes<kChannels, 4>.data()), made);
         } else {
-            const Vec low = _mm512_mask_i32gather_epi64(none, kAllWide, halfOf<0>(at), row, 1);
-            const Vec high = _mm512_mask_i32gather_epi64(none, kAllWide, halfOf<1>(at), row, 1);
+            const Vec low = wordsAt<std::uint64_t, kChannels>(row, offset);
+            const Vec high = wordsAt<std::uint64_t, kChannels>(row, offset + 8 * kChannels);
             const Vec lowShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<0>(shift));
             const Vec highShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<1>(shift));
             const Vec lowMade = average(low, _mm512_maskz_srlv_epi64(kAllWide, low, lowShift));
@@ -238,20 +219,17 @@ struct Isa {
     static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
                              const std::uint8_t* lower, const std::uint32_t* offset,
                              const std::uint8_t* blend) {
-        // The pixels' first offsets and blends, every kChannels-th of the block's, picked from
-        // its kChannels vectors of offsets and one of blends.
-        const Vec at = pixelOffsets<kChannels>(offset);
+        // The pixels' blends, every kChannels-th of the block's.
         const Vec by = _mm512_maskz_cvtepu8_epi32(
-            0xFFFF,
-            _mm512_mask_extracti32x4_epi32(
-                _mm_setzero_si128(), 0xF,
-                _mm512_maskz_permutexvar_epi8(~__mmask64{0}, load(kEvery<kChannels, 1>.data()),
-                                              loadPart(blend, 16 * kChannels)),
-                0));
+            0xFFFF, _mm512_mask_extracti32x4_epi32(
+                        _mm_setzero_si128(), 0xF,
+                        _mm512_maskz_permutexvar_epi8(~__mmask64{0}, load(kEvery<kChannels>.data()),
+                                                      loadPart(blend, 16 * kChannels)),
+                        0));
         const Vec shift = _mm512_maskz_slli_epi32(0xFFFF, by, 3);
-        const Vec made = gatheredRow<kChannels>(upper, at, shift);
+        const Vec made = gatheredRow<kChannels>(upper, offset, shift);
         storePart(target,
-                  kAveraged ? average(made, gatheredRow<kChannels>(lower, at, shift)) : made,
+                  kAveraged ? average(made, gatheredRow<kChannels>(lower, offset, shift)) : made,
                   16 * kChannels);
     }
 
