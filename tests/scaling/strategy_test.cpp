@@ -126,7 +126,7 @@ const Case kCases[] = {
      {{"AVX2", "AVX2 per sample / band walk"},
       {"AVX512VBMI", "AVX512VBMI per sample / band walk"}}},
     // A reduction past what the windows span is gathered, a vector of pixels at a time, where
-    // the set's gathers pay (AVX-512); elsewhere it goes sample by sample. A thumbnail of four
+    // the set has the form (AVX2, AVX-512); elsewhere it goes sample by sample. A thumbnail of four
     // channels, and a line.
     {{1000, 100, 210, 21, 1},
      Entry::plan,
@@ -134,21 +134,21 @@ const Case kCases[] = {
      "per sample / band walk",
      "per sample / band walk",
      "walk / band walk",
-     {{"AVX512VBMI", "AVX512VBMI gather / band walk"}}},
+     {{"AVX2", "AVX2 gather / band walk"}, {"AVX512VBMI", "AVX512VBMI gather / band walk"}}},
     {{1366, 768, 160, 90, 4},
      Entry::plan,
      0.5f,
      "per sample / band walk",
      "per sample / band walk",
      "walk / band walk",
-     {{"AVX512VBMI", "AVX512VBMI gather / band walk"}}},
+     {{"AVX2", "AVX2 gather / band walk"}, {"AVX512VBMI", "AVX512VBMI gather / band walk"}}},
     {{1000, 1, 210, 1, 1},
      Entry::line,
      0.5f,
      "per sample",
      "per sample",
      "walk",
-     {{"AVX512VBMI", "AVX512VBMI gather"}}},
+     {{"AVX2", "AVX2 gather"}, {"AVX512VBMI", "AVX512VBMI gather"}}},
     {{kPastOffsets, 1, kPastOffsets / 2 + 1, 1, 4},
      Entry::plan,
      0.5f,
