@@ -238,6 +238,68 @@ TEST_P(KernelOps, ResampleThroughMapsOfEveryChannelCount) {
     }
 }
 
+// The gathering form through the per-sample map, as a plan makes it for such rows: reductions past
+// what the windows span, whole or not, from one pixel to past three gathers of pixels, with the
+// source flush against the guard (the words gathered at its end) and every channel count.
+TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
+    if (!kernels().gathering) {
+        GTEST_SKIP() << GetParam()->name << " has no gathering form";
+    }
+    const RowKernels& perSample = scaling::detail::perSampleKernels();
+    for (std::int64_t channels = 1; channels <= 4; ++channels) {
+        for (std::int64_t targetPixels = 1; targetPixels <= 52; ++targetPixels) {
+            for (const std::int64_t sourcePixels :
+                 {targetPixels * 4 + 1, targetPixels * 5, targetPixels * 77 / 10 + 3,
+                  targetPixels * 13 + 12}) {
+                const OwnedMap owned(perSample, sourcePixels, targetPixels, channels, 0.5f);
+                const auto source = static_cast<std::size_t>(sourcePixels * channels);
+                const auto target = static_cast<std::size_t>(targetPixels * channels);
+                const std::string shape = std::to_string(channels) + " channels from " +
+                                          std::to_string(sourcePixels) + " pixels";
+                const std::int64_t length = targetPixels * channels;
+                const auto ofSet = [&](const RowKernels& k) { return &k == &kernels(); };
+                compare("gather, " + shape, length, {source, target}, 1,
+                        [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                            if (ofSet(k)) {
+                                k.gathering->resample(rows[1].at, rows[0].at, owned.map);
+                            } else {
+                                k.map.resample(rows[1].at, rows[0].at, owned.map);
+                            }
+                        });
+                for (const bool inPlace : {false, true}) {
+                    compare(
+                        std::string("gatherBlending") + (inPlace ? " in place, " : ", ") + shape,
+                        length, {source, target, target, target}, 1,
+                        [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                            std::uint8_t* blended = inPlace ? rows[2].at : rows[3].at;
+                            if (ofSet(k)) {
+                                k.gathering->resampleBlending(rows[1].at, rows[0].at, owned.map,
+                                                              rows[2].at, blended);
+                            } else {
+                                k.map.resampleBlending(rows[1].at, rows[0].at, owned.map,
+                                                       rows[2].at, blended);
+                            }
+                        });
+                }
+                // Rows 0 and 1 gathered and averaged into row 2 in one pass, against the
+                // per-sample set's two rows (row 3, scratch, not compared) and their average.
+                compare("gatherAveraged, " + shape, length, {source, source, target, target}, 2,
+                        [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                            if (ofSet(k)) {
+                                k.gathering->resampleAveraged(rows[2].at, rows[0].at, rows[1].at,
+                                                              owned.map);
+                            } else {
+                                k.map.resample(rows[2].at, rows[0].at, owned.map);
+                                k.map.resample(rows[3].at, rows[1].at, owned.map);
+                                k.rows.average(rows[2].at, rows[2].at, rows[3].at, length);
+                            }
+                            std::fill(rows[3].at, rows[3].at + target, std::uint8_t{0});
+                        });
+            }
+        }
+    }
+}
+
 TEST_P(KernelOps, DecimateAndDoubleOfOneTwoAndFourChannels) {
     if (!kernels().decimation || !kernels().doubling) {
         GTEST_SKIP() << GetParam()->name << " has no decimating or doubling form";

@@ -125,13 +125,22 @@ const Case kCases[] = {
      "walk / band walk",
      {{"AVX2", "AVX2 per sample / band walk"},
       {"AVX512VBMI", "AVX512VBMI per sample / band walk"}}},
-    // A reduction past what the windows span goes sample by sample on every set.
+    // A reduction past what the windows span is gathered, a vector of pixels at a time, where
+    // the set has the form (every vector set); the per-sample set goes sample by sample. A
+    // thumbnail of four channels, and a line.
     {{1000, 100, 210, 21, 1, 1},
      Entry::plan,
      0.5f,
-     "per sample / band walk",
+     "gather / band walk",
      "per sample / band walk",
      "walk / band walk"},
+    {{1366, 768, 160, 90, 4, 1},
+     Entry::plan,
+     0.5f,
+     "gather / band walk",
+     "per sample / band walk",
+     "walk / band walk"},
+    {{1000, 1, 210, 1, 1, 1}, Entry::line, 0.5f, "gather", "per sample", "walk"},
     {{kPastOffsets, 1, kPastOffsets / 2 + 1, 1, 4, 1},
      Entry::plan,
      0.5f,
@@ -237,8 +246,13 @@ TEST_P(Strategies, APlanHoldsTheDecision) {
         const auto across = plan->strategy.across();
         const bool mapped = across == scaling::detail::Across::map ||
                             across == scaling::detail::Across::periodicMap ||
-                            across == scaling::detail::Across::perSample;
+                            across == scaling::detail::Across::perSample ||
+                            across == scaling::detail::Across::gather;
         EXPECT_EQ(plan->map.offset != nullptr, mapped);
+        // Gathered rows read offsets and blends alone.
+        if (across == scaling::detail::Across::gather) {
+            EXPECT_EQ(plan->map.masks, nullptr);
+        }
         EXPECT_EQ(plan->map.periodic.outputs != 0, across == scaling::detail::Across::periodicMap);
         scaling::releaseScalePlan(plan);
     }

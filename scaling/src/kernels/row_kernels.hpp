@@ -110,6 +110,14 @@ struct DoubleForm {
         doubleRowBlending;
 };
 
+// Across::gather: MapForm's and AveragedForm's operations for a reduction past what the windows
+// span, through a map of offsets and blends alone (!usesMasks), a vector of pixels at a time.
+struct GatherForm {
+    Op<ResampleFn> resample;
+    Op<ResampleBlendingFn> resampleBlending;
+    Op<ResampleAveragedFn> resampleAveraged;
+};
+
 // Whole rows: target[i] = averageSamples(a[i], b[i]) for i < length; and target[i] = source[i]
 // for i < count, as fast wherever the two lie (they do not overlap).
 struct RowForm {
@@ -136,6 +144,7 @@ struct RowKernels {
     OptionalForm<PeriodicForm> periodic;    // absent: periodic rows mapped block by block
     OptionalForm<DecimateForm> decimation;  // absent: those rows resampled as any other
     OptionalForm<DoubleForm> doubling;      // absent: likewise
+    OptionalForm<GatherForm> gathering;     // absent: far reductions go per sample
     RowForm rows;
     // Absent in the walking set, whose plans walk such bands as any other, and so stay the
     // reference the others are tested against.

@@ -50,6 +50,9 @@ void scaleAcross(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* 
         case Across::periodicMap:
             kernels.periodic->resample(into, row, plan.map);
             return;
+        case Across::gather:
+            kernels.gathering->resample(into, row, plan.map);
+            return;
         case Across::map:
         case Across::perSample:
         case Across::walk:
@@ -84,6 +87,9 @@ void scaleAcrossBlending(const ScalePlan& plan, std::uint8_t* into, const std::u
             return;
         case Across::periodicMap:
             kernels.periodic->resampleBlending(into, row, plan.map, upper, blended);
+            return;
+        case Across::gather:
+            kernels.gathering->resampleBlending(into, row, plan.map, upper, blended);
             return;
         case Across::map:
         case Across::perSample:
@@ -210,6 +216,8 @@ void makeAveragedRow(const ScalePlan& plan, std::uint8_t* out, const std::uint8_
                      const std::uint8_t* lower) {
     if (plan.strategy.across() == Across::periodicMap) {
         plan.kernels().periodic->resampleAveraged(out, upper, lower, plan.map);
+    } else if (plan.strategy.across() == Across::gather) {
+        plan.kernels().gathering->resampleAveraged(out, upper, lower, plan.map);
     } else {
         plan.kernels().averaged->resampleAveraged(out, upper, lower, plan.map);
     }

@@ -45,6 +45,7 @@ void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std:
         case Across::map:
         case Across::periodicMap:  // not for a line: its map comes in chunks
         case Across::perSample:
+        case Across::gather:
             break;
     }
     // kLineChunk is a whole number of blocks of every shape, so a chunk needs no more padding.
@@ -57,7 +58,8 @@ void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std:
     map.offset = offsets;
     map.blend = blends;
     map.shape = fitting.shape;
-    map.usesMasks = fitting.usesMasks;
+    const bool gathers = strategy.across() == Across::gather;
+    map.usesMasks = fitting.usesMasks && !gathers;
     map.blocks = blocks;
     map.masks = masks;
     Walk walk;
@@ -66,7 +68,11 @@ void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std:
         const std::int64_t left = targetLength - first;
         map.length = left < kLineChunk ? left : kLineChunk;
         fillColumnMap(map, step, sourceLength, targetLength, walk);
-        fitting.map.resample(target + first, source, map);
+        if (gathers) {
+            fitting.gathering->resample(target + first, source, map);
+        } else {
+            fitting.map.resample(target + first, source, map);
+        }
     }
 }
 

@@ -42,7 +42,8 @@ bool mapColumns(ScalePlan& plan) {
     const RowKernels& fitting = plan.kernels();
     const std::int64_t targetSamples = plan.targetRowSamples();
     map.shape = fitting.shape;
-    map.usesMasks = fitting.usesMasks;
+    // The gathering form reads offsets and blends alone.
+    map.usesMasks = fitting.usesMasks && plan.strategy.across() != Across::gather;
     const std::int64_t padded = paddedLengthFor(targetSamples, map.shape);
     const std::int64_t offsetBytes = padded * std::int64_t{sizeof(std::uint32_t)};
     const std::int64_t blockBytes =
@@ -95,6 +96,7 @@ bool preparePlan(ScalePlan& plan, const RowKernels& kernels, const ImageSizes& s
         case Across::map:
         case Across::periodicMap:
         case Across::perSample:
+        case Across::gather:
             return mapColumns(plan);
         case Across::copy:
         case Across::decimate:

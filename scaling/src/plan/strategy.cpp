@@ -24,6 +24,8 @@ const char* acrossName(Across across) {
             return "map";
         case Across::periodicMap:
             return "periodic map";
+        case Across::gather:
+            return "gather";
         case Across::perSample:
             return "per sample";
         case Across::walk:
@@ -81,6 +83,9 @@ Strategy strategyOf(const RowKernels& variantKernels, const ImageSizes& sizes,
     } else if (sizes.channels != 3 && kernels.doubling &&
                doubles(columns, sizes.sourceWidth, sizes.targetWidth)) {
         s.across_ = Across::doubling;
+    } else if (kernels.gathering && sourceSamples > kMaxWindows * targetSamples) {
+        s.across_ = Across::gather;
+        s.averagesInOnePass_ = true;  // GatherForm has it
     } else {
         const RowKernels& fitting = kernelsFor(kernels, sourceSamples, targetSamples);
         s.rowKernels_ = &fitting;

@@ -34,6 +34,8 @@ enum class Across : std::uint8_t {
     doubling,     // an exact doubling (doubles), no column map
     map,          // the column map's blocks and masks, by a vector set
     periodicMap,  // the column map's one period, its masks in registers, by a vector set
+    gather,       // a reduction past what the windows span: the column map's offsets and blends,
+                  // a vector of pixels gathered at a time, by a vector set with gathers
     perSample,    // the column map's offsets and blends, one sample at a time
     walk,         // walked across, no column map: the walking set's rows and rows past 2^31 - 1
                   // samples, which the map's 32-bit offsets cannot hold
@@ -73,7 +75,8 @@ class Strategy {
     // The set every row goes through: the variant's, its per-sample set, or the walking set.
     const RowKernels& rowKernels() const { return *rowKernels_; }
     // Two rows resampled and averaged in one pass (RowKernels::resampleAveraged and its periodic
-    // form) where neither is at hand: rows through a vector set's map, of a set with the form.
+    // and gathering forms) where neither is at hand: rows through a vector set's map, of a set
+    // with the form, and gathered rows.
     bool averagesInOnePass() const { return averagesInOnePass_; }
 
     friend Strategy strategyOf(const RowKernels& kernels, const ImageSizes& sizes,

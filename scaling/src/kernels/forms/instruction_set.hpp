@@ -32,6 +32,7 @@ concept VectorBasics = requires(const std::uint8_t* p, std::uint8_t* q, typename
     { Isa::kOwnResample } -> std::convertible_to<bool>;
     { Isa::kOwnPeriodWindow } -> std::convertible_to<bool>;
     { Isa::kStreams } -> std::convertible_to<bool>;
+    { Isa::kGathers } -> std::convertible_to<bool>;  // GathersPixels (gather.hpp)
 };
 
 // With kStreams: stream(p, v) stores kWidth bytes at p, aligned to kWidth, without reading the

@@ -11,6 +11,7 @@
 #include "kernels/forms/copy_loop.hpp"
 #include "kernels/forms/decimate.hpp"
 #include "kernels/forms/double.hpp"
+#include "kernels/forms/gather.hpp"
 #include "kernels/forms/height_only_loop.hpp"
 #include "kernels/forms/instruction_set.hpp"
 #include "kernels/forms/map_blocks.hpp"
@@ -19,6 +20,18 @@
 
 namespace scaling::detail {
 namespace {
+
+// The gathering form of a set with gathers (Isa::kGathers).
+template <InstructionSet Isa>
+OptionalForm<GatherForm> gatheringOf() {
+    if constexpr (Isa::kGathers) {
+        return OptionalForm(GatherForm{.resample = &resampleGatheringWith<Isa>,
+                                       .resampleBlending = &resampleGatheringBlendingWith<Isa>,
+                                       .resampleAveraged = &resampleAveragedGatheringWith<Isa>});
+    } else {
+        return kAbsent;
+    }
+}
 
 // CopyIsa, the loads and stores of the copies (copy_loop.hpp): Isa's own unless the set copies
 // in vectors of another width.
@@ -37,6 +50,7 @@ RowKernels vectorKernels() {
                                                 .decimateBlending = &decimateBlendingWith<Isa>}),
         .doubling = OptionalForm(DoubleForm{.doubleRow = &doubleRowWith<Isa>,
                                             .doubleRowBlending = &doubleRowBlendingWith<Isa>}),
+        .gathering = gatheringOf<Isa>(),
         .rows = {.average = &averageWith<Isa>, .copy = &copyWith<CopyIsa>},
         .heightOnly = OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyWith<Isa>})};
 }

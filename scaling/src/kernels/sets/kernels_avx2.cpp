@@ -3,6 +3,8 @@
 // lane, each lane with its own source window (vpshufb does not cross lanes).
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "kernels/forms/vector_kernels.hpp"
 #include "kernels/row_kernels.hpp"
 
@@ -20,6 +22,8 @@ struct Isa {
     static constexpr bool kOwnResample = false;
     static constexpr bool kOwnPeriodWindow = false;
     static constexpr bool kStreams = true;
+    static constexpr bool kGathers = true;
+    static constexpr std::int64_t kGatherPixels = 8;
     using Vec = __m256i;
 
     static Vec load(const std::uint8_t* p) {
@@ -117,6 +121,113 @@ struct Isa {
     static void storeGroups(std::uint8_t* p, Vec v, std::int64_t stride) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + stride), _mm256_extracti128_si256(v, 1));
+    }
+
+    // The words at row + offset[kChannels * j], loaded one by one: vpgatherdd measured slower
+    // than the per-sample set on a processor whose gathers are microcoded.
+    template <typename Word, int kChannels>
+    static Vec wordsAt(const std::uint8_t* row, const std::uint32_t* offset) {
+        constexpr int kCount = 32 / sizeof(Word);
+        Word words[kCount];
+        for (int j = 0; j < kCount; ++j) {
+            std::memcpy(&words[j], row + offset[kChannels * j], sizeof(Word));
+        }
+        return load(reinterpret_cast<const std::uint8_t*>(words));
+    }
+
+    // One row's eight pixels at their offsets, each averaged with its neighbour `shift` bits on,
+    // packed: their 8 * kChannels samples at the front, for 3 channels 12 at the front of each
+    // 128-bit lane.
+    template <int kChannels>
+    static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec shift) {
+        if constexpr (kChannels <= 2) {
+            const Vec words = wordsAt<std::uint32_t, kChannels>(row, offset);
+            const Vec made = average(words, _mm256_srlv_epi32(words, shift));
+            const Vec front =
+                kChannels == 1
+                    ? _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                       0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
+                    : _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0,
+                                       1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+            const Vec lanes = kChannels == 1 ? _mm256_setr_epi32(0, 4, 1, 2, 3, 5, 6, 7)
+                                             : _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+            return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(made, front), lanes);
+        } else {
+            const Vec low = wordsAt<std::uint64_t, kChannels>(row, offset);
+            const Vec high = wordsAt<std::uint64_t, kChannels>(row, offset + 4 * kChannels);
+            const Vec lowMade = average(
+                low, _mm256_srlv_epi64(low, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(shift))));
+            const Vec highMade = average(
+                high,
+                _mm256_srlv_epi64(high, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(shift, 1))));
+            // The first 4 bytes of each word: a pixel per 32-bit lane.
+            const Vec firsts = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+            const Vec pixels =
+                _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(lowMade, firsts),
+                                          _mm256_permutevar8x32_epi32(highMade, firsts), 0x20);
+            if constexpr (kChannels == 4) {
+                return pixels;
+            } else {
+                return _mm256_shuffle_epi8(
+                    pixels,
+                    _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1,
+                                     2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+            }
+        }
+    }
+
+    // blend[kChannels * j] for j < 8 in the low 8 bytes, from the block's 8 * kChannels blends
+    // alone (a vector of them built from scalars measured slower: its load waits on the stores).
+    template <int kChannels>
+    static __m128i pixelBlends(const std::uint8_t* blend) {
+        const auto at = [blend](int i) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(blend + i));
+        };
+        if constexpr (kChannels == 1) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blend));
+        } else if constexpr (kChannels == 2) {
+            return _mm_shuffle_epi8(
+                at(0), _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1));
+        } else if constexpr (kChannels == 3) {
+            const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blend + 16));
+            return _mm_or_si128(
+                _mm_shuffle_epi8(at(0), _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1,
+                                                      -1, -1, -1, -1)),
+                _mm_shuffle_epi8(last, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, -1, -1, -1, -1,
+                                                     -1, -1, -1, -1)));
+        } else {
+            return _mm_or_si128(
+                _mm_shuffle_epi8(at(0), _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                      -1, -1, -1, -1)),
+                _mm_shuffle_epi8(at(16), _mm_setr_epi8(-1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1, -1,
+                                                       -1, -1, -1, -1)));
+        }
+    }
+
+    // Eight pixels of a far reduction (gather.hpp): per pixel a word from its offset, holding it
+    // and the pixel after it, shifted by its blend for the neighbour, averaged, packed; with
+    // kAveraged the same from rows upper and lower, averaged. Only the pixels' bytes are stored.
+    template <int kChannels, bool kAveraged>
+    static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
+                             const std::uint8_t* lower, const std::uint32_t* offset,
+                             const std::uint8_t* blend) {
+        const Vec shift = _mm256_slli_epi32(_mm256_cvtepu8_epi32(pixelBlends<kChannels>(blend)), 3);
+        Vec made = gatheredRow<kChannels>(upper, offset, shift);
+        if constexpr (kAveraged) {
+            made = average(made, gatheredRow<kChannels>(lower, offset, shift));
+        }
+        if constexpr (kChannels == 1) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(target), _mm256_castsi256_si128(made));
+        } else if constexpr (kChannels == 2) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm256_castsi256_si128(made));
+        } else if constexpr (kChannels == 4) {
+            store(target, made);
+        } else {
+            std::uint8_t bytes[32];
+            store(bytes, made);
+            std::memcpy(target, bytes, 12);
+            std::memcpy(target + 12, bytes + 16, 12);
+        }
     }
 
     // The unpacks work within each 128-bit lane; the lane permute puts the halves in order.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "kernels/forms/vector_kernels.hpp"
 #include "kernels/row_kernels.hpp"
@@ -23,6 +24,8 @@ struct Isa {
     static constexpr bool kOwnResample = true;
     static constexpr bool kOwnPeriodWindow = true;
     static constexpr bool kStreams = true;
+    static constexpr bool kGathers = true;
+    static constexpr std::int64_t kGatherPixels = 16;
     using Vec = __m512i;
 
     static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
@@ -145,6 +148,90 @@ struct Isa {
         }
         return lanes;
     }();
+
+    // Lane j holds the place of sample j of 16 pixels of kChannels in words of kWordBytes.
+    template <int kChannels, int kWordBytes>
+    static constexpr std::array<std::uint8_t, kWidth> kPixelBytes = [] {
+        std::array<std::uint8_t, kWidth> places{};
+        for (int j = 0; j < 16 * kChannels; ++j) {
+            places[static_cast<std::size_t>(j)] =
+                static_cast<std::uint8_t>(j / kChannels * kWordBytes + j % kChannels);
+        }
+        return places;
+    }();
+
+    // Lane j holds kStride * j: the place of pixel j's first sample in a row of such pixels.
+    template <int kStride>
+    static constexpr std::array<std::uint8_t, kWidth> kEvery = [] {
+        std::array<std::uint8_t, kWidth> places{};
+        for (int j = 0; j < kWidth / kStride; ++j) {
+            places[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(kStride * j);
+        }
+        return places;
+    }();
+
+    // The low or high 256 bits, by the merging form (the cast warns falsely in GCC 12 too).
+    template <int kHalf>
+    static __m256i halfOf(Vec v) {
+        return _mm512_mask_extracti64x4_epi64(_mm256_setzero_si256(), 0xFF, v, kHalf);
+    }
+
+    // The words at row + offset[kChannels * j], loaded one by one: on a processor whose gathers
+    // are microcoded these loads measured 1.3-1.5x faster than vpgatherdd/vpgatherdq (1 to 4
+    // channels at 7 % and 13 % of 1920 x 1080 and on thumbnails).
+    template <typename Word, int kChannels>
+    static Vec wordsAt(const std::uint8_t* row, const std::uint32_t* offset) {
+        constexpr int kCount = 64 / sizeof(Word);
+        Word words[kCount];
+        for (int j = 0; j < kCount; ++j) {
+            std::memcpy(&words[j], row + offset[kChannels * j], sizeof(Word));
+        }
+        return _mm512_loadu_si512(words);
+    }
+
+    // One row's pixels at their offsets, each averaged with its neighbour `shift` bits on, packed.
+    template <int kChannels>
+    static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec shift) {
+        constexpr __mmask16 kAll = 0xFFFF;
+        constexpr __mmask8 kAllWide = 0xFF;
+        if constexpr (kChannels <= 2) {
+            const Vec words = wordsAt<std::uint32_t, kChannels>(row, offset);
+            const Vec made = average(words, _mm512_maskz_srlv_epi32(kAll, words, shift));
+            return _mm512_maskz_permutexvar_epi8(~__mmask64{0},
+                                                 load(kPixelBytes<kChannels, 4>.data()), made);
+        } else {
+            const Vec low = wordsAt<std::uint64_t, kChannels>(row, offset);
+            const Vec high = wordsAt<std::uint64_t, kChannels>(row, offset + 8 * kChannels);
+            const Vec lowShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<0>(shift));
+            const Vec highShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<1>(shift));
+            const Vec lowMade = average(low, _mm512_maskz_srlv_epi64(kAllWide, low, lowShift));
+            const Vec highMade = average(high, _mm512_maskz_srlv_epi64(kAllWide, high, highShift));
+            return _mm512_maskz_permutex2var_epi8(~__mmask64{0}, lowMade,
+                                                  load(kPixelBytes<kChannels, 8>.data()), highMade);
+        }
+    }
+
+    // Sixteen pixels of a far reduction (gather.hpp): per pixel a word from its offset, holding it
+    // and the pixel after it, shifted by its blend for the neighbour, averaged, packed by one
+    // byte permute; with kAveraged the same from rows upper and lower, averaged. The
+    // zero-masking and merging forms throughout: GCC 12 warns falsely about the plain ones.
+    template <int kChannels, bool kAveraged>
+    static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
+                             const std::uint8_t* lower, const std::uint32_t* offset,
+                             const std::uint8_t* blend) {
+        // The pixels' blends, every kChannels-th of the block's.
+        const Vec by = _mm512_maskz_cvtepu8_epi32(
+            0xFFFF, _mm512_mask_extracti32x4_epi32(
+                        _mm_setzero_si128(), 0xF,
+                        _mm512_maskz_permutexvar_epi8(~__mmask64{0}, load(kEvery<kChannels>.data()),
+                                                      loadPart(blend, 16 * kChannels)),
+                        0));
+        const Vec shift = _mm512_maskz_slli_epi32(0xFFFF, by, 3);
+        const Vec made = gatheredRow<kChannels>(upper, offset, shift);
+        storePart(target,
+                  kAveraged ? average(made, gatheredRow<kChannels>(lower, offset, shift)) : made,
+                  16 * kChannels);
+    }
 
     // Elements of kBytes bytes: the unpacks interleave within each 128-bit lane, and one qword
     // permute puts the lanes in order (lanes 0 and 1 of both unpacks for the low half).

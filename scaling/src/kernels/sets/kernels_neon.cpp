@@ -3,6 +3,8 @@
 // of 16 or more, like pshufb with its top bit set, so the masks are the same as on x86.
 #include <arm_neon.h>
 
+#include <cstring>
+
 #include "kernels/forms/vector_kernels.hpp"
 #include "kernels/row_kernels.hpp"
 
@@ -18,12 +20,99 @@ struct Isa {
     static constexpr bool kOwnResample = false;
     static constexpr bool kOwnPeriodWindow = false;
     static constexpr bool kStreams = false;
+    static constexpr bool kGathers = true;
+    static constexpr std::int64_t kGatherPixels = 4;
     using Vec = uint8x16_t;
 
     static Vec load(const std::uint8_t* p) { return vld1q_u8(p); }
     static void store(std::uint8_t* p, Vec v) { vst1q_u8(p, v); }
     // vhaddq truncates, as averageSamples does.
     static Vec average(Vec a, Vec b) { return vhaddq_u8(a, b); }
+
+    // The words at row + offset[kChannels * j], loaded one by one.
+    template <typename Word, int kChannels>
+    static Vec wordsAt(const std::uint8_t* row, const std::uint32_t* offset) {
+        constexpr int kCount = 16 / sizeof(Word);
+        Word words[kCount];
+        for (int j = 0; j < kCount; ++j) {
+            std::memcpy(&words[j], row + offset[kChannels * j], sizeof(Word));
+        }
+        return load(reinterpret_cast<const std::uint8_t*>(words));
+    }
+
+    // Byte i of a word of kWordBytes from pixel kFirst on: the place of its pixel's blend, and
+    // its own place in the vector.
+    template <int kWordBytes, int kFirst>
+    static constexpr std::uint8_t kSpread[16] = {
+        kFirst + 0 / kWordBytes,  kFirst + 1 / kWordBytes,  kFirst + 2 / kWordBytes,
+        kFirst + 3 / kWordBytes,  kFirst + 4 / kWordBytes,  kFirst + 5 / kWordBytes,
+        kFirst + 6 / kWordBytes,  kFirst + 7 / kWordBytes,  kFirst + 8 / kWordBytes,
+        kFirst + 9 / kWordBytes,  kFirst + 10 / kWordBytes, kFirst + 11 / kWordBytes,
+        kFirst + 12 / kWordBytes, kFirst + 13 / kWordBytes, kFirst + 14 / kWordBytes,
+        kFirst + 15 / kWordBytes};
+    static constexpr std::uint8_t kPlaces[16] = {0, 1, 2,  3,  4,  5,  6,  7,
+                                                 8, 9, 10, 11, 12, 13, 14, 15};
+
+    // Words from pixel kFirst on, each averaged with the bytes its pixel's blend further on (the
+    // neighbour, in the same word), by one lookup; a byte past its word is not kept.
+    template <int kWordBytes, int kFirst>
+    static Vec withNeighbours(Vec words, Vec blends) {
+        const Vec places =
+            vandq_u8(vaddq_u8(vqtbl1q_u8(blends, load(kSpread<kWordBytes, kFirst>)), load(kPlaces)),
+                     vdupq_n_u8(15));
+        return average(words, vqtbl1q_u8(words, places));
+    }
+
+    // The first kChannels bytes of each word of kWordBytes, packed from byte kTo on (0xFF: 0).
+    template <int kChannels, int kWordBytes, int kTo>
+    static constexpr auto kFront = [] {
+        struct Bytes {
+            std::uint8_t at[16];
+        } front{};
+        for (int i = 0; i < 16; ++i) {
+            const int from = i - kTo;
+            front.at[i] =
+                from >= 0 && from < 16 / kWordBytes * kChannels
+                    ? static_cast<std::uint8_t>(from / kChannels * kWordBytes + from % kChannels)
+                    : 0xFF;
+        }
+        return front;
+    }();
+
+    template <int kChannels>
+    static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec blends) {
+        if constexpr (kChannels <= 2) {
+            const Vec made =
+                withNeighbours<4, 0>(wordsAt<std::uint32_t, kChannels>(row, offset), blends);
+            return vqtbl1q_u8(made, load(kFront<kChannels, 4, 0>.at));
+        } else {
+            const Vec low =
+                withNeighbours<8, 0>(wordsAt<std::uint64_t, kChannels>(row, offset), blends);
+            const Vec high = withNeighbours<8, 2>(
+                wordsAt<std::uint64_t, kChannels>(row, offset + 2 * kChannels), blends);
+            return vorrq_u8(vqtbl1q_u8(low, load(kFront<kChannels, 8, 0>.at)),
+                            vqtbl1q_u8(high, load(kFront<kChannels, 8, 2 * kChannels>.at)));
+        }
+    }
+
+    // Four pixels of a far reduction (gather.hpp): per pixel a word from its offset, holding it
+    // and the pixel after it, averaged with the neighbour, packed; with kAveraged the same from
+    // rows upper and lower, averaged. Only the pixels' bytes are stored.
+    template <int kChannels, bool kAveraged>
+    static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
+                             const std::uint8_t* lower, const std::uint32_t* offset,
+                             const std::uint8_t* blend) {
+        std::uint8_t pixelBlends[16] = {blend[0], blend[kChannels], blend[2 * kChannels],
+                                        blend[3 * kChannels]};
+        const Vec blends = load(pixelBlends);
+        Vec made = gatheredRow<kChannels>(upper, offset, blends);
+        if constexpr (kAveraged) {
+            made = average(made, gatheredRow<kChannels>(lower, offset, blends));
+        }
+        std::uint8_t bytes[16];
+        store(bytes, made);
+        std::memcpy(target, bytes, 4 * kChannels);
+    }
 
     // Every k-th sample: the first of the k rows a structured load splits the samples into.
     template <int kStride, int kBytes>

@@ -2,6 +2,8 @@
 // Byte-shuffle kernels for SSSE3: 16 target samples per shuffle.
 #include <tmmintrin.h>
 
+#include <cstring>
+
 #include "kernels/forms/vector_kernels.hpp"
 #include "kernels/row_kernels.hpp"
 
@@ -17,6 +19,8 @@ struct Isa {
     static constexpr bool kOwnResample = false;
     static constexpr bool kOwnPeriodWindow = false;
     static constexpr bool kStreams = true;
+    static constexpr bool kGathers = true;
+    static constexpr std::int64_t kGatherPixels = 4;
     using Vec = __m128i;
 
     static Vec load(const std::uint8_t* p) {
@@ -30,6 +34,103 @@ struct Isa {
         _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
     }
     static void fenceStreams() { _mm_sfence(); }
+
+    // The words at row + offset[kChannels * j], loaded one by one.
+    template <typename Word, int kChannels>
+    static Vec wordsAt(const std::uint8_t* row, const std::uint32_t* offset) {
+        constexpr int kCount = 16 / sizeof(Word);
+        Word words[kCount];
+        for (int j = 0; j < kCount; ++j) {
+            std::memcpy(&words[j], row + offset[kChannels * j], sizeof(Word));
+        }
+        return load(reinterpret_cast<const std::uint8_t*>(words));
+    }
+
+    // blend[kChannels * j] for j < 4 in bytes 0 to 3, from the block's 4 * kChannels blends alone.
+    template <int kChannels>
+    static Vec pixelBlends(const std::uint8_t* blend) {
+        if constexpr (kChannels == 1) {
+            std::int32_t four;
+            std::memcpy(&four, blend, sizeof four);
+            return _mm_cvtsi32_si128(four);
+        } else if constexpr (kChannels == 2) {
+            return _mm_shuffle_epi8(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blend)),
+                _mm_setr_epi8(0, 2, 4, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+        } else if constexpr (kChannels == 3) {
+            std::int32_t last;
+            std::memcpy(&last, blend + 8, sizeof last);
+            const Vec twelve = _mm_unpacklo_epi64(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blend)), _mm_cvtsi32_si128(last));
+            return _mm_shuffle_epi8(
+                twelve, _mm_setr_epi8(0, 3, 6, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+        } else {
+            return _mm_shuffle_epi8(load(blend), _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1,
+                                                               -1, -1, -1, -1, -1, -1));
+        }
+    }
+
+    // Words of kWordBytes from pixel kFirst on, each averaged with the bytes its pixel's blend
+    // further on (the neighbour, in the same word), by one shuffle; pshufb has no variable shift.
+    template <int kWordBytes, int kFirst>
+    static Vec withNeighbours(Vec words, Vec blends) {
+        alignas(16) static constexpr std::uint8_t kSpread[16] = {
+            kFirst + 0 / kWordBytes,  kFirst + 1 / kWordBytes,  kFirst + 2 / kWordBytes,
+            kFirst + 3 / kWordBytes,  kFirst + 4 / kWordBytes,  kFirst + 5 / kWordBytes,
+            kFirst + 6 / kWordBytes,  kFirst + 7 / kWordBytes,  kFirst + 8 / kWordBytes,
+            kFirst + 9 / kWordBytes,  kFirst + 10 / kWordBytes, kFirst + 11 / kWordBytes,
+            kFirst + 12 / kWordBytes, kFirst + 13 / kWordBytes, kFirst + 14 / kWordBytes,
+            kFirst + 15 / kWordBytes};
+        const Vec spread = _mm_shuffle_epi8(blends, load(kSpread));
+        const Vec places = _mm_add_epi8(
+            spread, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+        // A byte past its word (beyond the pixel's samples) wraps or lands in the next: not kept.
+        return average(words, _mm_shuffle_epi8(words, _mm_and_si128(places, _mm_set1_epi8(15))));
+    }
+
+    // Four pixels of a far reduction (gather.hpp): per pixel a word from its offset, holding it
+    // and the pixel after it, averaged with the neighbour, packed; with kAveraged the same from
+    // rows upper and lower, averaged. Only the pixels' bytes are stored.
+    template <int kChannels>
+    static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec blends) {
+        if constexpr (kChannels <= 2) {
+            const Vec made =
+                withNeighbours<4, 0>(wordsAt<std::uint32_t, kChannels>(row, offset), blends);
+            return _mm_shuffle_epi8(
+                made,
+                kChannels == 1
+                    ? _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
+                    : _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1));
+        } else {
+            const Vec low =
+                withNeighbours<8, 0>(wordsAt<std::uint64_t, kChannels>(row, offset), blends);
+            const Vec high = withNeighbours<8, 2>(
+                wordsAt<std::uint64_t, kChannels>(row, offset + 2 * kChannels), blends);
+            const Vec lowFront =
+                kChannels == 3
+                    ? _mm_setr_epi8(0, 1, 2, 8, 9, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
+                    : _mm_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1);
+            const Vec highFront =
+                kChannels == 3
+                    ? _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 0, 1, 2, 8, 9, 10, -1, -1, -1, -1)
+                    : _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3, 8, 9, 10, 11);
+            return _mm_or_si128(_mm_shuffle_epi8(low, lowFront), _mm_shuffle_epi8(high, highFront));
+        }
+    }
+
+    template <int kChannels, bool kAveraged>
+    static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
+                             const std::uint8_t* lower, const std::uint32_t* offset,
+                             const std::uint8_t* blend) {
+        const Vec blends = pixelBlends<kChannels>(blend);
+        Vec made = gatheredRow<kChannels>(upper, offset, blends);
+        if constexpr (kAveraged) {
+            made = average(made, gatheredRow<kChannels>(lower, offset, blends));
+        }
+        alignas(16) std::uint8_t bytes[16];
+        store(bytes, made);
+        std::memcpy(target, bytes, 4 * kChannels);
+    }
 
     // pavgb rounds up; taking off the low bit of a ^ b makes it truncate, as averageSamples does.
     static Vec average(Vec a, Vec b) {

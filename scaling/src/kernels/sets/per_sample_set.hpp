@@ -186,6 +186,7 @@ const RowKernels& perSampleKernelsOf() {
         .doubling =
             OptionalForm(DoubleForm{.doubleRow = &doubleRowPerSample<Sample>,
                                     .doubleRowBlending = &doubleRowBlendingPerSample<Sample>}),
+        .gathering = kAbsent,  // it is the set far reductions go to without one
         .rows = {.average = &averagePerSample<Sample>, .copy = copyFor<Sample>()},
         .heightOnly =
             OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyPerSample<Sample>}),

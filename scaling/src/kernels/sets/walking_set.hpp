@@ -77,6 +77,7 @@ const RowKernels& walkingKernelsOf() {
         .periodic = kAbsent,
         .decimation = kAbsent,
         .doubling = kAbsent,
+        .gathering = kAbsent,
         .rows = {.average = &averageWalking<Sample>, .copy = &copyWalking<Sample>},
         .heightOnly = kAbsent,
         .perSample = sizeof(Sample) == 1 ? &walkingKernels : &walkingKernels16,
