@@ -72,7 +72,7 @@ cv::Mat splitScaleMerge(const cv::Mat& frame, cv::Size target) {
     for (int k = 0; k < 3; ++k) {
         scaled[k].create(target, CV_8UC1);
         scaling::scalePlane(scaled[k].data, planes[k].data, frame.cols, frame.rows, target.width,
-                            target.height, 0.5f);
+                            target.height, scaling::kIntendedMidpoint);
     }
     cv::merge(scaled, 3, output);
     return output;
