@@ -21,6 +21,7 @@
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
 #include "scaling/thread_pool.hpp"
+#include "variant_choice.hpp"
 
 namespace py = pybind11;
 using bresenham_python::ArrayImage;
@@ -405,4 +406,5 @@ target size; image, out, threads and stack as for scale().
     module.attr("MAX_SIZE") = std::numeric_limits<std::int32_t>::max();
     module.attr("MAX_CHANNELS") = scaling::kMaxChannels;
     module.attr("__version__") = BRESENHAM_VERSION;
+    bresenham_python::defineVariantChoice(module);
 }
