@@ -99,8 +99,12 @@ bool asInteger(py::handle value, std::int64_t& result) {
 
 // Whether the bytes from the lowest element of one array to its highest meet the other's: numpy's
 // own bounds check (numpy.may_share_memory), which works them out from the strides of any view.
+// Looked up once, with the GIL held, and kept to the end (never released, so nothing is left to
+// do after the interpreter has gone).
 bool sharesMemory(const py::array& a, const py::array& b) {
-    return py::module_::import("numpy").attr("may_share_memory")(a, b).cast<bool>();
+    static const py::object* const mayShareMemory =
+        new py::object(py::module_::import("numpy").attr("may_share_memory"));
+    return (*mayShareMemory)(a, b).cast<bool>();
 }
 
 }  // namespace
