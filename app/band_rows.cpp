@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "band_rows.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 // What a band holds at once: the source samples it reads and its target rows, three planes each,

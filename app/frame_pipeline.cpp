@@ -12,6 +12,7 @@
 #include "frame_split.hpp"
 #include "plane_block.hpp"
 #include "scaling/image.hpp"
+#include "scaling/scaling.hpp"
 
 namespace {
 
@@ -48,7 +49,7 @@ void copyFrame(const cv::Mat& colour, FrameImages& images) {
                                       static_cast<std::ptrdiff_t>(images.output.step[0])};
     const scaling::SourceImage frame{colour.data, colour.cols, colour.rows, 3,
                                      static_cast<std::ptrdiff_t>(colour.step[0])};
-    scaling::scaleImage(output, frame, midpointFraction);
+    scaling::scaleImage(output, frame, scaling::kIntendedMidpoint);
 }
 
 }  // namespace
@@ -79,8 +80,8 @@ void scaleFrame(const cv::Mat& frame, int scalePercent, FrameImages& images) {
     const FrameImages::FramePlan& plan = framePlanFor(view.size, target, images.keptPlan);
     images.output.create(target, CV_8UC3);
     // The planes are made once: the source planes for the band that reads the most rows, the
-    // target planes for the first band, the largest.
-    const int bandRows = plan.bands.front().rowCount;
+    // target planes for the tallest band (the library's bands differ in height by one at most).
+    const int bandRows = plan.tallestBand;
     const bool words = readsWords(view, plan.mostRows);
     std::uint8_t* const scratch =
         makePlanes({view.size.width, plan.mostRows}, {target.width, bandRows},

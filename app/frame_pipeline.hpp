@@ -6,16 +6,16 @@
 // every band of every channel plane made from it. At the frame's own size the frame is instead
 // scaled as one image of three interleaved channels, rows as they lie, by one scaleImage call
 // (scaling/image.hpp). The steps live in files of their own: target_size, eight_bit_colour,
-// band_rows, frame_plan, plane_block, frame_split and band_scaling.
+// band_rows (how tall a band may be), frame_plan (the plan and the bands, which the library
+// cuts), plane_block, frame_split and band_scaling.
 #pragma once
 
 #include <memory>
 
 #include <opencv2/core.hpp>
 
-// computeTargetSize and forEachBand, which the pipeline's users take from this header.
-#include "band_rows.hpp"
 #include "scaling/plan.hpp"
+// computeTargetSize, which the pipeline's users take from this header.
 #include "target_size.hpp"
 
 // The images of one frame; the viewer's loop releases all of them (releaseFrameImages) before it

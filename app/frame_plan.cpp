@@ -6,6 +6,7 @@
 #include <new>
 
 #include "band_rows.hpp"
+#include "scaling/scaling.hpp"
 
 namespace {
 
@@ -18,13 +19,15 @@ struct NoMemoryForPlan : std::bad_alloc {
 // around it: a call of cv::split costs about as much as splitting that much.
 constexpr std::int64_t bridgedBytes = 16 << 10;
 
-// The bands of bandRowsFor's rows, and in each only the rows its target rows are made from, run
-// by run: sourceRowsFor is asked row by row, and the rows between runs stay unwritten, as the
-// scaler never reads them.
+// The library's bands (scaling::targetBand) of at most bandRowsFor's rows, and in each only the
+// rows its target rows are made from, run by run: sourceRowsFor is asked row by row, and the rows
+// between runs stay unwritten, as the scaler never reads them.
 void cutIntoBands(FrameImages::FramePlan& frame, const cv::Size& read, const cv::Size& target) {
     const scaling::ScalePlan* plan = frame.scaler.get();
     const std::int64_t bridged = bridgedBytes / (std::int64_t{3} * read.width);
-    forEachBand(target.height, bandRowsFor(read, target), [&](int firstRow, int rowCount) {
+    const std::int32_t bandCount = scaling::bandCountFor(target.height, bandRowsFor(read, target));
+    for (std::int32_t index = 0; index < bandCount; ++index) {
+        const auto [firstRow, rowCount] = scaling::targetBand(target.height, bandCount, index);
         const scaling::SourceRows needed = scaling::sourceRowsFor(plan, firstRow, rowCount);
         const std::size_t firstRun = frame.runs.size();
         std::int64_t runFirst = needed.first, runEnd = needed.first;
@@ -39,7 +42,8 @@ void cutIntoBands(FrameImages::FramePlan& frame, const cv::Size& read, const cv:
         frame.runs.push_back({static_cast<int>(runFirst), static_cast<int>(runEnd)});
         frame.bands.push_back({firstRow, rowCount, needed, firstRun, frame.runs.size()});
         frame.mostRows = std::max(frame.mostRows, needed.count);
-    });
+        frame.tallestBand = std::max(frame.tallestBand, rowCount);
+    }
 }
 
 }  // namespace
@@ -52,7 +56,7 @@ const FrameImages::FramePlan& framePlanFor(const cv::Size& read, const cv::Size&
     kept = {};
     auto frame = std::make_shared<FrameImages::FramePlan>();
     frame->scaler.reset(scaling::makeScalePlan(read.width, read.height, target.width, target.height,
-                                               midpointFraction));
+                                               scaling::kIntendedMidpoint));
     if (!frame->scaler) {
         throw NoMemoryForPlan();
     }

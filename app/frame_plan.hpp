@@ -12,10 +12,6 @@
 #include "frame_pipeline.hpp"
 #include "scaling/plan.hpp"
 
-// The scaler's midpoint as a fraction of the target length (scaling/scaling.hpp): 0.5, its
-// intended use. The own-size copy takes it too.
-constexpr float midpointFraction = 0.5f;
-
 // What the record keeps for frames of one pair of sizes: the scaler's plan and the bands it cuts
 // the target into, each with the runs of view rows it splits (a run is split by one call).
 struct FrameImages::FramePlan {
@@ -31,7 +27,8 @@ struct FrameImages::FramePlan {
         nullptr, scaling::releaseScalePlan};
     std::vector<Band> bands;
     std::vector<Run> runs;
-    int mostRows = 0;  // source rows of the band that reads the most
+    int mostRows = 0;     // source rows of the band that reads the most
+    int tallestBand = 0;  // target rows of the tallest band
 };
 
 // The kept plan when it was made for these sizes (read: the samples the plan reads), else a new

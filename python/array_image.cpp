@@ -47,18 +47,6 @@ py::array uint8Array(py::handle value, const char* name, const char* expected) {
     return array;
 }
 
-Span spanOf(const py::array& array) {
-    // Worked out from the strides as numpy keeps them, so any view's memory is covered.
-    const auto start = reinterpret_cast<std::uintptr_t>(array.data());
-    std::intptr_t below = 0;
-    std::intptr_t above = 0;
-    for (py::ssize_t axis = 0; axis < array.ndim(); ++axis) {
-        const std::intptr_t reach = (array.shape(axis) - 1) * array.strides(axis);
-        (reach < 0 ? below : above) += reach;
-    }
-    return {start + below, start + above + 1};
-}
-
 // Whether the pixels of the frames (the array's axes from `first` on) lie packed along each row:
 // channel stride 1, pixel stride channels. A stride along an axis of length 1 never counts.
 bool packedRows(const py::array& array, py::ssize_t first, std::int32_t width,
@@ -109,8 +97,14 @@ bool asInteger(py::handle value, std::int64_t& result) {
     return true;
 }
 
-bool overlap(const Span& a, const Span& b) {
-    return a.low < b.high && b.low < a.high;
+// Whether the bytes from the lowest element of one array to its highest meet the other's: numpy's
+// own bounds check (numpy.may_share_memory), which works them out from the strides of any view.
+// Looked up once, with the GIL held, and kept to the end (never released, so nothing is left to
+// do after the interpreter has gone).
+bool sharesMemory(const py::array& a, const py::array& b) {
+    static const py::object* const mayShareMemory =
+        new py::object(py::module_::import("numpy").attr("may_share_memory"));
+    return (*mayShareMemory)(a, b).cast<bool>();
 }
 
 }  // namespace
@@ -164,6 +158,7 @@ std::int32_t channelsArgument(py::handle value) {
 ArrayImage ArrayImage::describe(py::handle argument, const char* name, bool stack) {
     ArrayImage image;
     image.array_ = uint8Array(argument, name, "a numpy.ndarray of dtype uint8");
+    image.given_ = image.array_;
     const py::array& array = image.array_;
     // The message is made only on a refusal: a call that goes ahead builds no string.
     const auto refuse = [&](const std::string& expected) {
@@ -196,7 +191,6 @@ ArrayImage ArrayImage::describe(py::handle argument, const char* name, bool stac
     image.height_ = static_cast<std::int32_t>(array.shape(first));
     image.width_ = static_cast<std::int32_t>(array.shape(first + 1));
     image.channels_ = static_cast<std::int32_t>(channels);
-    image.span_ = spanOf(array);
     image.rowStride_ = rowStrideOf(array, first, image.width_, image.height_, image.channels_);
     image.packed_ = packedRows(array, first, image.width_, image.channels_) &&
                     rowsApart(image.rowStride_, image.width_, image.channels_);
@@ -285,7 +279,7 @@ py::array checkedOut(py::handle out, const std::vector<py::ssize_t>& shape,
                                   std::to_string(reach) + " bytes apart");
         }
     }
-    if (overlap(spanOf(array), image.span())) {
+    if (sharesMemory(array, image.given())) {
         throw py::value_error("out: shares memory with image, expected an array of its own");
     }
     return array;

@@ -29,12 +29,6 @@ Size sizeArgument(py::handle value, const char* name);
 // 1 .. kMaxChannels.
 std::int32_t channelsArgument(py::handle value);
 
-// The lowest byte an array's elements occupy and one past the highest.
-struct Span {
-    std::uintptr_t low;
-    std::uintptr_t high;
-};
-
 // A uint8 array of shape (H, W) or (H, W, C), or a stack of such frames, (N, H, W) or
 // (N, H, W, C): checked by describe, which reads no pixel, and handed to the library where it
 // lies, or as one C-contiguous copy where the library cannot describe its layout (pixels not
@@ -59,14 +53,15 @@ class ArrayImage {
     std::string describedShape() const;
     // The result's shape for a target size: as many dimensions as the image has.
     std::vector<py::ssize_t> resultShape(Size size) const;
-    // The memory of the array as given, for the overlap check.
-    Span span() const { return span_; }
+    // The array as given (before any copy), for the overlap check.
+    const py::array& given() const { return given_; }
     // Copies the array once unless its pixels are packed along its rows.
     void takeInPlaceOrCopy();
     // Frame `frame` (0 for an image).
     scaling::SourceImage source(py::ssize_t frame = 0) const;
 
   private:
+    py::array given_;
     py::array array_;
     bool stacked_ = false;
     py::ssize_t frames_ = 1;
@@ -76,7 +71,6 @@ class ArrayImage {
     std::int32_t channels_ = 0;
     std::ptrdiff_t rowStride_ = 0;
     bool packed_ = false;
-    Span span_{};
 };
 
 // A new C-contiguous result; MemoryError when it cannot be had.

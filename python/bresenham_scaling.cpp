@@ -19,16 +19,15 @@
 #include "call_arguments.hpp"
 #include "scaling/image.hpp"
 #include "scaling/plan.hpp"
+#include "scaling/scaling.hpp"
 #include "scaling/thread_pool.hpp"
+#include "variant_choice.hpp"
 
 namespace py = pybind11;
 using bresenham_python::ArrayImage;
 using bresenham_python::Size;
 
 namespace {
-
-// The fraction the library is meant to be used with; with it no neighbour read leaves the source.
-const float kMidpoint = 0.5f;
 
 struct PlanRelease {
     void operator()(scaling::ScalePlan* plan) const { scaling::releaseScalePlan(plan); }
@@ -37,7 +36,7 @@ using PlanHandle = std::unique_ptr<scaling::ScalePlan, PlanRelease>;
 
 PlanHandle makePlan(Size source, Size target, std::int32_t channels) {
     PlanHandle plan(scaling::makeImagePlan(source.width, source.height, target.width, target.height,
-                                           channels, kMidpoint));
+                                           channels, scaling::kIntendedMidpoint));
     if (!plan) {
         // Every size and channel count was checked: only memory can be missing.
         PyErr_Format(PyExc_MemoryError, "no memory for the plan of %d x %d to %d x %d",
@@ -75,17 +74,17 @@ struct Split {
     scaling::ThreadPool* pool = nullptr;
 };
 
-// Target rows in split.bands bands of near-equal height on the shared pool, on at most
-// split.threads threads, the calling one among them.
+// Target rows in the library's split.bands bands of near-equal height (scaling::targetBand) on the
+// shared pool, on at most split.threads threads, the calling one among them.
 void scaleBands(const scaling::ScalePlan* plan, const scaling::TargetImage& target,
                 const scaling::SourceImage& source, Split split) {
     auto band = [&](unsigned index) {
-        const std::int64_t first = std::int64_t{target.height} * index / split.bands;
-        const std::int64_t next = std::int64_t{target.height} * (index + 1) / split.bands;
-        scaling::TargetImage rows = target;
-        rows.data = target.data + first * target.stride;
-        rows.height = static_cast<std::int32_t>(next - first);
-        scaling::scaleImageRows(plan, rows, source, 0, static_cast<std::int32_t>(first));
+        const scaling::TargetRows rows =
+            scaling::targetBand(target.height, split.bands, static_cast<std::int32_t>(index));
+        scaling::TargetImage part = target;
+        part.data = target.data + std::ptrdiff_t{rows.first} * target.stride;
+        part.height = rows.count;
+        scaling::scaleImageRows(plan, part, source, 0, rows.first);
     };
     if (split.bands == 1) {
         band(0);
@@ -189,7 +188,7 @@ void scaleCall(const Call& call, const scaling::ScalePlan* plan) {
     py::gil_scoped_release unlocked;
     if (!call.image.stacked() || call.image.frames() == 1) {
         if (plan == nullptr) {
-            scaling::scaleImage(call.target, call.image.source(), kMidpoint);
+            scaling::scaleImage(call.target, call.image.source(), scaling::kIntendedMidpoint);
         } else {
             scaleBands(plan, call.target, call.image.source(), call.split);
         }
@@ -199,7 +198,7 @@ void scaleCall(const Call& call, const scaling::ScalePlan* plan) {
         scaling::TargetImage target = call.target;
         target.data += std::ptrdiff_t(index) * call.targetFrameStride;
         if (plan == nullptr) {
-            scaling::scaleImage(target, call.image.source(index), kMidpoint);
+            scaling::scaleImage(target, call.image.source(index), scaling::kIntendedMidpoint);
         } else {
             scaling::scaleImageRows(plan, target, call.image.source(index), 0, 0);
         }
@@ -407,4 +406,5 @@ target size; image, out, threads and stack as for scale().
     module.attr("MAX_SIZE") = std::numeric_limits<std::int32_t>::max();
     module.attr("MAX_CHANNELS") = scaling::kMaxChannels;
     module.attr("__version__") = BRESENHAM_VERSION;
+    bresenham_python::defineVariantChoice(module);
 }

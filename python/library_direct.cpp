@@ -25,9 +25,10 @@ py::array scalePlane(py::handle plane, py::handle size) {
     }
     const bresenham_python::Size target = bresenham_python::sizeArgument(size, "size");
     py::array_t<std::uint8_t> result({target.height, target.width});
-    scaling::scalePlane(
-        result.mutable_data(), source.data(), static_cast<std::int32_t>(source.shape(1)),
-        static_cast<std::int32_t>(source.shape(0)), target.width, target.height, 0.5f);
+    scaling::scalePlane(result.mutable_data(), source.data(),
+                        static_cast<std::int32_t>(source.shape(1)),
+                        static_cast<std::int32_t>(source.shape(0)), target.width, target.height,
+                        scaling::kIntendedMidpoint);
     return result;
 }
 
@@ -45,7 +46,7 @@ double timeScaleImage(py::handle image, py::handle out, py::handle calls) {
     py::gil_scoped_release unlocked;
     const auto start = std::chrono::steady_clock::now();
     for (std::int64_t i = 0; i < count; ++i) {
-        scaling::scaleImage(to, from, 0.5f);
+        scaling::scaleImage(to, from, scaling::kIntendedMidpoint);
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count() / double(count);

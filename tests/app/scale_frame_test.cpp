@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// scaleFrame against the independent plane model, its geometry rules, and frames of other kinds.
+// scaleFrame against the independent plane model and whole planes on every variant, its geometry
+// rules, and frames of other kinds.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -18,6 +19,7 @@
 #include "frame_pipeline.hpp"
 #include "scaling/scaling.hpp"
 #include "support/closed_form_model.hpp"
+#include "support/variant_tests.hpp"
 
 namespace {
 
@@ -41,7 +43,12 @@ bool sameImage(const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
-TEST(ScaleFrame, EachChannelMatchesThePlaneModelInItsOwnPlace) {
+// The byte tests run once per variant this processor has, the plain one among them, as the
+// library's own do: the viewer takes whichever the library starts on, and each must give the
+// same frames.
+using ScaleFrameOfVariant = testsupport::VariantTest;
+
+TEST_P(ScaleFrameOfVariant, EachChannelMatchesThePlaneModelInItsOwnPlace) {
     struct Case {
         int width, height, percent;
     };
@@ -72,7 +79,7 @@ cv::Mat splitScaleMerge(const cv::Mat& frame, cv::Size target) {
     for (int k = 0; k < 3; ++k) {
         scaled[k].create(target, CV_8UC1);
         scaling::scalePlane(scaled[k].data, planes[k].data, frame.cols, frame.rows, target.width,
-                            target.height, 0.5f);
+                            target.height, scaling::kIntendedMidpoint);
     }
     cv::merge(scaled, 3, output);
     return output;
@@ -82,7 +89,7 @@ cv::Mat splitScaleMerge(const cv::Mat& frame, cv::Size target) {
 // height); the bytes must still be those of whole planes. Heights that divide exactly and ones
 // that do not, targets of one and two rows (a single target row blends), several bands, and
 // frames with gaps between their rows.
-TEST(ScaleFrame, MatchesSplittingScalingAndMergingWholePlanes) {
+TEST_P(ScaleFrameOfVariant, MatchesSplittingScalingAndMergingWholePlanes) {
     struct Size {
         int width, height;
     };
@@ -114,7 +121,7 @@ TEST(ScaleFrame, MatchesSplittingScalingAndMergingWholePlanes) {
 // time where the rows start on even addresses: rows at even and odd addresses, an even and an odd
 // number of bytes apart, read whole (a whole step down) or not, must all give the bytes of whole
 // planes.
-TEST(ScaleFrame, WholeStepsAcrossMatchWholePlanesWhereverTheRowsLie) {
+TEST_P(ScaleFrameOfVariant, WholeStepsAcrossMatchWholePlanesWhereverTheRowsLie) {
     struct Case {
         int width, height, percent;
     };
@@ -139,7 +146,7 @@ TEST(ScaleFrame, WholeStepsAcrossMatchWholePlanesWhereverTheRowsLie) {
 
 // Every percentage, on frames whose sides have many divisors (whole steps down, across, both) and
 // on ones with few.
-TEST(ScaleFrame, MatchesWholePlanesAtEveryPercentage) {
+TEST_P(ScaleFrameOfVariant, MatchesWholePlanesAtEveryPercentage) {
     for (const cv::Size size : {cv::Size(240, 180), cv::Size(211, 97)}) {
         const cv::Mat frame = randomFrame(size.width, size.height, CV_8UC3, size.width);
         for (int percent = 1; percent <= 500; ++percent) {
@@ -183,7 +190,7 @@ TEST(ScaleFrame, ARecordKeepsItsPlanOnlyForFramesOfItsSizes) {
 
 // A frame whose rows are not back to back (a view into a larger image) scales like its copy,
 // also at its own size, where it is copied whole as the copy is, with no planes made.
-TEST(ScaleFrame, AFrameWithGapsBetweenRowsScalesLikeItsCopy) {
+TEST_P(ScaleFrameOfVariant, AFrameWithGapsBetweenRowsScalesLikeItsCopy) {
     const cv::Mat larger = randomFrame(50, 30, CV_8UC3, 13);
     for (const auto& [width, percent] : {std::pair{33, 150}, std::pair{32, 100}}) {
         const cv::Mat view = larger(cv::Rect(3, 2, width, 17));
@@ -197,14 +204,14 @@ TEST(ScaleFrame, AFrameWithGapsBetweenRowsScalesLikeItsCopy) {
     }
 }
 
-TEST(ScaleFrame, AtOneHundredPercentAWidthDivisibleByFourIsUnchanged) {
+TEST_P(ScaleFrameOfVariant, AtOneHundredPercentAWidthDivisibleByFourIsUnchanged) {
     const cv::Mat frame = randomFrame(320, 240, CV_8UC3, 7);
     FrameImages images;
     scaleFrame(frame, 100, images);
     EXPECT_TRUE(sameImage(images.output, frame));
 }
 
-TEST(ScaleFrame, AtTwoHundredPercentTheLastColumnsAndRowsRepeat) {
+TEST_P(ScaleFrameOfVariant, AtTwoHundredPercentTheLastColumnsAndRowsRepeat) {
     const cv::Mat frame = randomFrame(30, 20, CV_8UC3, 11);
     FrameImages images;
     scaleFrame(frame, 200, images);
@@ -219,6 +226,10 @@ TEST(ScaleFrame, AtTwoHundredPercentTheLastColumnsAndRowsRepeat) {
         EXPECT_EQ(out.at<cv::Vec3b>(39, 2 * x), frame.at<cv::Vec3b>(19, x)) << "column " << x;
     EXPECT_NE(cv::norm(out.row(38), out.row(37), cv::NORM_INF), 0) << "row 37 blends with 38";
 }
+
+INSTANTIATE_TEST_SUITE_P(Available, ScaleFrameOfVariant,
+                         testing::ValuesIn(testsupport::variantNames(true)),
+                         testsupport::variantTestName);
 
 TEST(ScaleFrame, AZeroSideLeavesTheOutputEmpty) {
     struct Case {

@@ -6,6 +6,7 @@ import os
 import numpy as np
 import pytest
 
+import bresenham_scaling as bs
 import bresenham_scaling_direct as direct
 
 # The sanitizer build runs these tests with its runtime preloaded (tests/python/CMakeLists.txt).
@@ -19,6 +20,18 @@ def reference(image, size):
     planes = [direct.scale_plane(np.ascontiguousarray(image[:, :, c]), size)
               for c in range(image.shape[2])]
     return np.stack(planes, axis=2)
+
+
+@pytest.fixture(params=bs._variants.available())
+def variant(request):
+    """The module's calls go through one of the library's variants for the test (each this
+    processor runs, plain among them), then through the one current before. The reference is
+    bresenham_scaling_direct's own copy of the library, which stays on its best variant."""
+    before = bs._variants.current()
+    bs._variants.use(request.param)
+    assert bs._variants.current() == request.param
+    yield request.param
+    bs._variants.use(before)
 
 
 @pytest.fixture

@@ -207,6 +207,24 @@ def test_a_refused_call_writes_nothing(make_call):
     assert (out == 0xA5).all()
 
 
+@pytest.mark.parametrize("flip", [False, True], ids=["top-down", "bottom-up"])
+@pytest.mark.parametrize("out_start, shared", [(24, False), (23, True)],
+                         ids=["just past image", "on image's last byte"])
+def test_out_may_lie_just_past_image_but_not_on_its_last_byte(flip, out_start, shared):
+    # image: bytes 0..23 of one buffer (rows 8 apart, or the same rows from the bottom up).
+    buffer = np.arange(64, dtype=np.uint8)
+    image = buffer[:24].reshape(3, 8)
+    image = image[::-1] if flip else image
+    expected = bs.scale(image.copy(), (4, 2))
+    out = buffer[out_start:out_start + 8].reshape(2, 4)
+    if shared:
+        with pytest.raises(ValueError, match=r"^out: shares memory with image"):
+            bs.scale(image, (4, 2), out=out)
+    else:
+        bs.scale(image, (4, 2), out=out)
+        np.testing.assert_array_equal(out, expected)
+
+
 def test_sizes_take_any_integer_and_any_sequence():
     expected = bs.scale(RGB, (5, 4))
     for size in [[5, 4], np.array([5, 4]), (np.int64(5), np.uint8(4))]:

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The bytes: every channel count and memory layout against scalePlane per channel, out= views,
-Scaler, bands on threads, stacks of frames, and which layouts are read in place."""
+Scaler, bands on threads, stacks of frames, and which layouts are read in place; on every variant
+of the library."""
 
 import concurrent.futures
 import multiprocessing
@@ -12,6 +13,9 @@ import pytest
 
 import bresenham_scaling as bs
 from conftest import random_image, reference
+
+# Every test here runs once per variant of the library this processor has.
+pytestmark = pytest.mark.usefixtures("variant")
 
 SENTINEL = 0xA5
 
