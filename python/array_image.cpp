@@ -31,48 +31,69 @@ std::vector<py::ssize_t> stridesOf(const py::array& array) {
     return {array.strides(), array.strides() + array.ndim()};
 }
 
-// A numpy array of uint8, else TypeError.
-py::array uint8Array(py::handle value, const char* name, const char* expected) {
+// A numpy array of uint8 or of uint16 in this machine's byte order, else TypeError. uint16 of the
+// other byte order is named as such: its values would need swapping, which the library does not
+// do, and a copy would have to be asked for by the caller (image.astype(np.uint16)).
+py::array sampleArray(py::handle value, const char* name, const char* expected) {
     if (!py::isinstance<py::array>(value)) {
         throw py::type_error(std::string(name) + ": expected " + expected + ", got " +
                              typeName(value));
     }
     auto array = py::reinterpret_borrow<py::array>(value);
     const py::dtype dtype = array.dtype();
-    if (dtype.kind() != 'u' || dtype.itemsize() != 1) {
+    const std::string dtypeName = py::str(py::handle(dtype));
+    if (dtype.kind() == 'u' && dtype.itemsize() == 2 && !dtype.attr("isnative").cast<bool>()) {
         throw py::type_error(std::string(name) + ": dtype " +
-                             std::string(py::str(py::handle(dtype))) +
-                             ", expected uint8 (other dtypes are not converted)");
+                             std::string(py::str(dtype.attr("str"))) +
+                             ", expected uint16 in this machine's byte order (convert with "
+                             ".astype(numpy.uint16))");
+    }
+    if (dtype.kind() != 'u' || (dtype.itemsize() != 1 && dtype.itemsize() != 2)) {
+        throw py::type_error(std::string(name) + ": dtype " + dtypeName +
+                             ", expected uint8 or uint16 (other dtypes are not converted)");
     }
     return array;
 }
 
 // Whether the pixels of the frames (the array's axes from `first` on) lie packed along each row:
-// channel stride 1, pixel stride channels. A stride along an axis of length 1 never counts.
+// channel stride one sample, pixel stride `channels` samples. A stride along an axis of length 1
+// never counts.
 bool packedRows(const py::array& array, py::ssize_t first, std::int32_t width,
                 std::int32_t channels) {
+    const py::ssize_t sample = array.itemsize();
     const bool channelsPacked =
-        channels == 1 || array.ndim() == first + 2 || array.strides(first + 2) == 1;
-    const bool pixelsPacked = width == 1 || array.strides(first + 1) == channels;
+        channels == 1 || array.ndim() == first + 2 || array.strides(first + 2) == sample;
+    const bool pixelsPacked = width == 1 || array.strides(first + 1) == channels * sample;
     return channelsPacked && pixelsPacked;
 }
 
 // The row stride the library is given: any value will do for one row.
 std::ptrdiff_t rowStrideOf(const py::array& array, py::ssize_t first, std::int32_t width,
                            std::int32_t height, std::int32_t channels) {
-    return height == 1 ? std::ptrdiff_t{width} * channels : array.strides(first);
+    return height == 1 ? std::ptrdiff_t{width} * channels * array.itemsize() : array.strides(first);
 }
 
 // Whether rows lie at least their length apart, as the library needs (a broadcast view's do
 // not).
-bool rowsApart(std::ptrdiff_t rowStride, std::int32_t width, std::int32_t channels) {
-    const std::int64_t rowBytes = std::int64_t{width} * channels;
+bool rowsApart(std::ptrdiff_t rowStride, std::int32_t width, std::int32_t channels,
+               py::ssize_t sampleBytes) {
+    const std::int64_t rowBytes = std::int64_t{width} * channels * sampleBytes;
     return rowStride >= rowBytes || -rowStride >= rowBytes;
+}
+
+// Whether 16-bit samples lie where the library takes them: on even addresses, rows an even number
+// of bytes apart (a view of a byte buffer at an odd offset does not). Always so for 8-bit ones.
+bool samplesAligned(const py::array& array, std::ptrdiff_t rowStride, std::ptrdiff_t frameStride) {
+    if (array.itemsize() == 1) {
+        return true;
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(array.data());
+    return address % 2 == 0 && rowStride % 2 == 0 && frameStride % 2 == 0;
 }
 
 // The bytes one frame spans, from its lowest to its highest.
 std::uint64_t frameReach(const py::array& array) {
-    std::uint64_t reach = 1;
+    auto reach = static_cast<std::uint64_t>(array.itemsize());
     for (py::ssize_t axis = 1; axis < array.ndim(); ++axis) {
         const auto stride = static_cast<std::uint64_t>(std::abs(array.strides(axis)));
         reach += static_cast<std::uint64_t>(array.shape(axis) - 1) * stride;
@@ -157,7 +178,7 @@ std::int32_t channelsArgument(py::handle value) {
 
 ArrayImage ArrayImage::describe(py::handle argument, const char* name, bool stack) {
     ArrayImage image;
-    image.array_ = uint8Array(argument, name, "a numpy.ndarray of dtype uint8");
+    image.array_ = sampleArray(argument, name, "a numpy.ndarray of dtype uint8 or uint16");
     image.given_ = image.array_;
     const py::array& array = image.array_;
     // The message is made only on a refusal: a call that goes ahead builds no string.
@@ -191,9 +212,11 @@ ArrayImage ArrayImage::describe(py::handle argument, const char* name, bool stac
     image.height_ = static_cast<std::int32_t>(array.shape(first));
     image.width_ = static_cast<std::int32_t>(array.shape(first + 1));
     image.channels_ = static_cast<std::int32_t>(channels);
+    image.sampleBytes_ = static_cast<std::int32_t>(array.itemsize());
     image.rowStride_ = rowStrideOf(array, first, image.width_, image.height_, image.channels_);
     image.packed_ = packedRows(array, first, image.width_, image.channels_) &&
-                    rowsApart(image.rowStride_, image.width_, image.channels_);
+                    rowsApart(image.rowStride_, image.width_, image.channels_, array.itemsize()) &&
+                    samplesAligned(array, image.rowStride_, image.frameStride_);
     return image;
 }
 
@@ -219,18 +242,13 @@ void ArrayImage::takeInPlaceOrCopy() {
         return;
     }
     array_ = py::module_::import("numpy").attr("ascontiguousarray")(array_);
-    rowStride_ = std::ptrdiff_t{width_} * channels_;
+    rowStride_ = std::ptrdiff_t{width_} * channels_ * sampleBytes_;
     frameStride_ = rowStride_ * height_;
     packed_ = true;
 }
 
-scaling::SourceImage ArrayImage::source(py::ssize_t frame) const {
-    return {static_cast<const std::uint8_t*>(array_.data()) + frame * frameStride_, width_, height_,
-            channels_, rowStride_};
-}
-
-py::array newResult(const std::vector<py::ssize_t>& shape) {
-    std::uint64_t bytes = 1;
+py::array newResult(const std::vector<py::ssize_t>& shape, const ArrayImage& image) {
+    auto bytes = static_cast<std::uint64_t>(image.sampleBytes());
     bool overflow = false;
     for (const py::ssize_t side : shape) {
         overflow =
@@ -242,12 +260,20 @@ py::array newResult(const std::vector<py::ssize_t>& shape) {
                      tupleText(shape).c_str(), counted.c_str());
         throw py::error_already_set();
     }
+    if (image.sampleBytes() == 2) {
+        return py::array_t<std::uint16_t>(shape);
+    }
     return py::array_t<std::uint8_t>(shape);
 }
 
 py::array checkedOut(py::handle out, const std::vector<py::ssize_t>& shape,
                      const ArrayImage& image) {
-    py::array array = uint8Array(out, "out", "None or a numpy.ndarray of dtype uint8");
+    py::array array = sampleArray(out, "out", "None or a numpy.ndarray of dtype uint8 or uint16");
+    if (array.itemsize() != image.sampleBytes()) {
+        throw py::type_error("out: dtype " + std::string(py::str(py::handle(array.dtype()))) +
+                             ", expected " + (image.sampleBytes() == 2 ? "uint16" : "uint8") +
+                             ", the image's");
+    }
     if (static_cast<std::size_t>(array.ndim()) != shape.size() ||
         !std::equal(shape.begin(), shape.end(), array.shape())) {
         throw py::value_error("out: shape " + tupleText(shapeOf(array)) + ", expected " +
@@ -261,15 +287,18 @@ py::array checkedOut(py::handle out, const std::vector<py::ssize_t>& shape,
     const auto height = static_cast<std::int32_t>(shape[first]);
     const std::int32_t channels = image.channels();
     const std::ptrdiff_t rowStride = rowStrideOf(array, first, width, height, channels);
-    if (!packedRows(array, first, width, channels) || !rowsApart(rowStride, width, channels)) {
+    const py::ssize_t sampleBytes = array.itemsize();
+    if (!packedRows(array, first, width, channels) ||
+        !rowsApart(rowStride, width, channels, sampleBytes)) {
         const std::string any = first == 1 ? "any, any" : "any";
         const std::string packed = shape.size() == std::size_t(first + 2)
-                                       ? "(" + any + ", 1)"
-                                       : "(" + any + ", " + std::to_string(channels) + ", 1)";
-        throw py::value_error("out: strides " + tupleText(stridesOf(array)) +
-                              ", expected pixels packed along its rows, strides " + packed +
-                              ", rows at least " + std::to_string(std::int64_t{width} * channels) +
-                              " bytes apart");
+                                       ? "(" + any + ", " + std::to_string(sampleBytes) + ")"
+                                       : "(" + any + ", " + std::to_string(channels * sampleBytes) +
+                                             ", " + std::to_string(sampleBytes) + ")";
+        throw py::value_error(
+            "out: strides " + tupleText(stridesOf(array)) +
+            ", expected pixels packed along its rows, strides " + packed + ", rows at least " +
+            std::to_string(std::int64_t{width} * channels * sampleBytes) + " bytes apart");
     }
     if (first == 1 && array.shape(0) > 1) {
         const std::uint64_t reach = frameReach(array);
@@ -279,21 +308,16 @@ py::array checkedOut(py::handle out, const std::vector<py::ssize_t>& shape,
                                   std::to_string(reach) + " bytes apart");
         }
     }
+    const std::ptrdiff_t frameStride = first == 1 && array.shape(0) > 1 ? array.strides(0) : 0;
+    if (!samplesAligned(array, rowStride, frameStride)) {
+        throw py::value_error("out: strides " + tupleText(stridesOf(array)) +
+                              ", expected uint16 samples on even addresses, rows and frames an "
+                              "even number of bytes apart");
+    }
     if (sharesMemory(array, image.given())) {
         throw py::value_error("out: shares memory with image, expected an array of its own");
     }
     return array;
-}
-
-scaling::TargetImage targetOf(py::array& result, const ArrayImage& image, Size size,
-                              py::ssize_t frame) {
-    const py::ssize_t first = image.stacked() ? 1 : 0;
-    std::uint8_t* data = static_cast<std::uint8_t*>(result.mutable_data());
-    if (first == 1) {
-        data += frame * result.strides(0);
-    }
-    return {data, size.width, size.height, image.channels(),
-            rowStrideOf(result, first, size.width, size.height, image.channels())};
 }
 
 }  // namespace bresenham_python

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The Python module bresenham_scaling: numpy uint8 arrays handed to the library's image interface
-// (scaling/image.hpp) as they lie in memory, every argument checked first, the GIL released while
-// the library runs.
+// The Python module bresenham_scaling: numpy uint8 and uint16 arrays handed to the library's image
+// interface (scaling/image.hpp) as they lie in memory, every argument checked first, the GIL
+// released while the library runs.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -34,9 +34,9 @@ struct PlanRelease {
 };
 using PlanHandle = std::unique_ptr<scaling::ScalePlan, PlanRelease>;
 
-PlanHandle makePlan(Size source, Size target, std::int32_t channels) {
+PlanHandle makePlan(Size source, Size target, std::int32_t channels, std::int32_t sampleBytes) {
     PlanHandle plan(scaling::makeImagePlan(source.width, source.height, target.width, target.height,
-                                           channels, scaling::kIntendedMidpoint));
+                                           channels, scaling::kIntendedMidpoint, sampleBytes));
     if (!plan) {
         // Every size and channel count was checked: only memory can be missing.
         PyErr_Format(PyExc_MemoryError, "no memory for the plan of %d x %d to %d x %d",
@@ -76,13 +76,15 @@ struct Split {
 
 // Target rows in the library's split.bands bands of near-equal height (scaling::targetBand) on the
 // shared pool, on at most split.threads threads, the calling one among them.
-void scaleBands(const scaling::ScalePlan* plan, const scaling::TargetImage& target,
-                const scaling::SourceImage& source, Split split) {
+template <typename Sample>
+void scaleBands(const scaling::ScalePlan* plan, const scaling::TargetImageOf<Sample>& target,
+                const scaling::SourceImageOf<Sample>& source, Split split) {
     auto band = [&](unsigned index) {
         const scaling::TargetRows rows =
             scaling::targetBand(target.height, split.bands, static_cast<std::int32_t>(index));
-        scaling::TargetImage part = target;
-        part.data = target.data + std::ptrdiff_t{rows.first} * target.stride;
+        scaling::TargetImageOf<Sample> part = target;
+        part.data = reinterpret_cast<Sample*>(reinterpret_cast<char*>(target.data) +
+                                              std::ptrdiff_t{rows.first} * target.stride);
         part.height = rows.count;
         scaling::scaleImageRows(plan, part, source, 0, rows.first);
     };
@@ -111,8 +113,8 @@ unsigned threadsFor(std::int64_t threads, std::int64_t bytes) {
         std::min({threads, std::int64_t{sharedPool().threads()}, bytes / kThreadBytes}));
 }
 
-Split splitFor(std::int64_t threads, Size size, std::int32_t channels) {
-    const unsigned used = threadsFor(threads, std::int64_t{size.width} * size.height * channels);
+Split splitFor(std::int64_t threads, std::int64_t targetBytes, Size size) {
+    const unsigned used = threadsFor(threads, targetBytes);
     if (used == 1) {
         return {1, 1};
     }
@@ -124,7 +126,7 @@ Split splitFor(std::int64_t threads, Size size, std::int32_t channels) {
 struct Call {
     ArrayImage image;
     py::array result;
-    scaling::TargetImage target;       // the result's first frame
+    Size size;                         // the target's
     std::ptrdiff_t targetFrameStride;  // from one frame of the result to the next
     Split split;                       // the bands of an image, or the frames of a stack
 };
@@ -147,7 +149,7 @@ bool stackArgument(py::handle stack) {
 Call prepare(py::handle imageArgument, Size size, py::handle out, py::handle threads,
              py::handle stack, const Expected* expected = nullptr) {
     const bool stacked = stack.ptr() != nullptr && stackArgument(stack);
-    Call call{ArrayImage::describe(imageArgument, "image", stacked), {}, {}, 0, {1, 1}};
+    Call call{ArrayImage::describe(imageArgument, "image", stacked), {}, size, 0, {1, 1}};
     if (expected != nullptr && !call.image.has(expected->size, expected->channels)) {
         throw py::value_error("image: " + call.image.describedShape() + ", expected width " +
                               std::to_string(expected->size.width) + ", height " +
@@ -164,9 +166,8 @@ Call prepare(py::handle imageArgument, Size size, py::handle out, py::handle thr
     // Every argument is checked: the work starts here.
     call.image.takeInPlaceOrCopy();
     if (!hasOut) {
-        call.result = bresenham_python::newResult(shape);
+        call.result = bresenham_python::newResult(shape, call.image);
     }
-    call.target = bresenham_python::targetOf(call.result, call.image, size);
     const py::ssize_t frames = call.image.frames();
     if (frames == 0) {
         call.split = {1, 1};  // an empty stack: an empty result, nothing to scale
@@ -176,31 +177,37 @@ Call prepare(py::handle imageArgument, Size size, py::handle out, py::handle thr
         const unsigned used = threadsFor(std::min<std::int64_t>(threadCount, frames), bytes);
         call.split = {1, used, used > 1 ? &sharedPool() : nullptr};
     } else {
-        call.split = splitFor(threadCount, size, call.image.channels());
+        call.split = splitFor(threadCount, call.image.frameBytes(size), size);
     }
     return call;
 }
 
 // Scales what prepare checked, with the GIL released: an image in bands, or a stack frame by
 // frame, each frame one job for the pool's threads. plan is null where the image is scaled on
-// the calling thread in one piece.
-void scaleCall(const Call& call, const scaling::ScalePlan* plan) {
+// the calling thread in one piece; else it was made for the image's sample width.
+template <typename Sample>
+void scaleCallOf(const Call& call, const scaling::ScalePlan* plan) {
+    py::array result = call.result;
+    const scaling::TargetImageOf<Sample> first =
+        bresenham_python::targetOf<Sample>(result, call.image, call.size);
     py::gil_scoped_release unlocked;
     if (!call.image.stacked() || call.image.frames() == 1) {
         if (plan == nullptr) {
-            scaling::scaleImage(call.target, call.image.source(), scaling::kIntendedMidpoint);
+            scaling::scaleImage(first, call.image.source<Sample>(), scaling::kIntendedMidpoint);
         } else {
-            scaleBands(plan, call.target, call.image.source(), call.split);
+            scaleBands(plan, first, call.image.source<Sample>(), call.split);
         }
         return;
     }
     auto frame = [&](unsigned index) {
-        scaling::TargetImage target = call.target;
-        target.data += std::ptrdiff_t(index) * call.targetFrameStride;
+        scaling::TargetImageOf<Sample> target = first;
+        target.data = reinterpret_cast<Sample*>(reinterpret_cast<char*>(target.data) +
+                                                std::ptrdiff_t(index) * call.targetFrameStride);
         if (plan == nullptr) {
-            scaling::scaleImage(target, call.image.source(index), scaling::kIntendedMidpoint);
+            scaling::scaleImage(target, call.image.source<Sample>(index),
+                                scaling::kIntendedMidpoint);
         } else {
-            scaling::scaleImageRows(plan, target, call.image.source(index), 0, 0);
+            scaling::scaleImageRows(plan, target, call.image.source<Sample>(index), 0, 0);
         }
     };
     const auto frames = static_cast<unsigned>(call.image.frames());
@@ -210,6 +217,14 @@ void scaleCall(const Call& call, const scaling::ScalePlan* plan) {
         }
     } else {
         call.split.pool->run(frames, frame, call.split.threads);
+    }
+}
+
+void scaleCall(const Call& call, const scaling::ScalePlan* plan) {
+    if (call.image.sampleBytes() == 2) {
+        scaleCallOf<std::uint16_t>(call, plan);
+    } else {
+        scaleCallOf<std::uint8_t>(call, plan);
     }
 }
 
@@ -233,9 +248,9 @@ py::array scale(const py::args& args, const py::kwargs& kwargs) {
     Call call = prepare(values[0], bresenham_python::sizeArgument(values[1], "size"), values[2],
                         values[3], values[4]);
     if (wantsPlan(call)) {
-        const scaling::SourceImage source = call.image.source();
-        const PlanHandle plan = makePlan({source.width, source.height},
-                                         {call.target.width, call.target.height}, source.channels);
+        const scaling::SourceImage16 source = call.image.source<std::uint16_t>();
+        const PlanHandle plan = makePlan({source.width, source.height}, call.size, source.channels,
+                                         call.image.sampleBytes());
         scaleCall(call, plan.get());
     } else {
         scaleCall(call, nullptr);
@@ -249,7 +264,7 @@ class Scaler {
         : source_(bresenham_python::sizeArgument(sourceSize, "source_size")),
           target_(bresenham_python::sizeArgument(targetSize, "target_size")),
           channels_(bresenham_python::channelsArgument(channels)),
-          plan_(makePlan(source_, target_, channels_)) {}
+          plan_(makePlan(source_, target_, channels_, 1)) {}
 
     static Scaler fromArguments(const py::args& args, const py::kwargs& kwargs) {
         py::handle values[3];
@@ -270,7 +285,7 @@ class Scaler {
                       values);
         const Expected expected{source_, channels_};
         const Call call = prepare(values[0], target_, values[1], values[2], values[3], &expected);
-        scaleCall(call, plan_.get());
+        scaleCall(call, planFor(call.image.sampleBytes()));
         return call.result;
     }
 
@@ -285,10 +300,24 @@ class Scaler {
     }
 
   private:
+    // The plan for samples of sampleBytes: the 8-bit one made with the Scaler, the 16-bit one at
+    // the first uint16 call, so that a Scaler used on one width holds one plan. Called with the
+    // GIL held, which makes the check and the making one step for every Python thread.
+    const scaling::ScalePlan* planFor(std::int32_t sampleBytes) const {
+        if (sampleBytes == 1) {
+            return plan_.get();
+        }
+        if (!plan16_) {
+            plan16_ = makePlan(source_, target_, channels_, 2);
+        }
+        return plan16_.get();
+    }
+
     Size source_;
     Size target_;
     std::int32_t channels_;
     PlanHandle plan_;
+    mutable PlanHandle plan16_;
 };
 
 }  // namespace
