@@ -39,5 +39,7 @@ def rng():
     return np.random.default_rng(25)
 
 
-def random_image(rng, shape):
-    return rng.integers(0, 256, size=shape, dtype=np.uint8)
+def random_image(rng, shape, dtype=np.uint8):
+    """Samples over the dtype's whole range: a uint16 image's go far above 255, so that no 8-bit
+    path could give its bytes."""
+    return rng.integers(0, np.iinfo(dtype).max + 1, size=shape, dtype=dtype)

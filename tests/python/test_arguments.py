@@ -14,6 +14,8 @@ from conftest import UNDER_SANITIZERS
 
 GREY = np.zeros((6, 8), np.uint8)
 RGB = np.zeros((6, 8, 3), np.uint8)
+GREY16 = np.zeros((6, 8), np.uint16)
+RGB16 = np.zeros((6, 8, 3), np.uint16)
 STACK = np.zeros((2, 6, 8, 3), np.uint8)
 LARGE = np.zeros((480, 640, 3), np.uint8)  # its repr runs to several lines
 BIG = 2**31 - 1
@@ -28,13 +30,21 @@ def read_only():
 # (what is wrong, the call, the exception, a pattern its message matches)
 REFUSALS = [
     ("image not an array", lambda: bs.scale([[1, 2]], (2, 2)), TypeError,
-     r"^image: expected a numpy.ndarray of dtype uint8, got list"),
+     r"^image: expected a numpy.ndarray of dtype uint8 or uint16, got list"),
     ("image of floats", lambda: bs.scale(RGB.astype(np.float32), (2, 2)), TypeError,
      r"^image: dtype float32, expected uint8"),
     ("image of int8", lambda: bs.scale(GREY.view(np.int8), (2, 2)), TypeError,
      r"^image: dtype int8, expected uint8"),
     ("image of bools", lambda: bs.scale(GREY.astype(bool), (2, 2)), TypeError,
      r"^image: dtype bool, expected uint8"),
+    ("image of uint32", lambda: bs.scale(GREY.astype(np.uint32), (2, 2)), TypeError,
+     r"^image: dtype uint32, expected uint8 or uint16 \(other dtypes are not converted\)"),
+    # The other byte order is refused by name, never taken for this machine's.
+    ("image of big-endian uint16", lambda: bs.scale(GREY16.astype(">u2"), (2, 2)), TypeError,
+     r"^image: dtype >u2, expected uint16 in this machine's byte order \(convert with "
+     r"\.astype\(numpy\.uint16\)\)"),
+    ("Scaler given big-endian uint16", lambda: bs.Scaler((8, 6), (2, 2), 3)(RGB16.astype(">u2")),
+     TypeError, r"^image: dtype >u2, expected uint16 in this machine's byte order"),
     ("image of 1 dimension", lambda: bs.scale(np.zeros(5, np.uint8), (2, 2)), ValueError,
      r"^image: shape \(5,\), expected \(height, width\), \(height, width, channels\) or a "
      r"stack of frames \(frames, height, width, channels\)"),
@@ -80,9 +90,23 @@ REFUSALS = [
     ("threads a float", lambda: bs.scale(GREY, (2, 2), threads=2.5), TypeError,
      r"^threads: expected an int, got float"),
     ("out not an array", lambda: bs.scale(GREY, (2, 2), out=[[0, 0], [0, 0]]), TypeError,
-     r"^out: expected None or a numpy.ndarray of dtype uint8, got list"),
+     r"^out: expected None or a numpy.ndarray of dtype uint8 or uint16, got list"),
     ("out of int16", lambda: bs.scale(GREY, (2, 2), out=np.zeros((2, 2), np.int16)), TypeError,
      r"^out: dtype int16, expected uint8"),
+    ("out of uint8 for uint16", lambda: bs.scale(GREY16, (2, 2), out=np.zeros((2, 2), np.uint8)),
+     TypeError, r"^out: dtype uint8, expected uint16, the image's"),
+    ("out of uint16 for uint8", lambda: bs.scale(GREY, (2, 2), out=np.zeros((2, 2), np.uint16)),
+     TypeError, r"^out: dtype uint16, expected uint8, the image's"),
+    ("out of big-endian uint16",
+     lambda: bs.scale(GREY16, (2, 2), out=np.zeros((2, 2), ">u2")), TypeError,
+     r"^out: dtype >u2, expected uint16 in this machine's byte order"),
+    ("out of uint16 at an odd address",
+     lambda: bs.scale(GREY16, (4, 2), out=np.zeros(17, np.uint8)[1:].view(np.uint16).reshape(2, 4)),
+     ValueError, r"^out: strides \(8, 2\), expected uint16 samples on even addresses"),
+    ("out of uint16 flipped left to right",
+     lambda: bs.scale(RGB16, (4, 3), out=np.zeros((3, 4, 3), np.uint16)[:, ::-1]), ValueError,
+     r"^out: strides \(24, -6, 2\), expected pixels packed along its rows, strides \(any, 6, 2\), "
+     r"rows at least 24 bytes apart"),
     ("out of the wrong size", lambda: bs.scale(GREY, (3, 2), out=np.zeros((3, 2), np.uint8)),
      ValueError, r"^out: shape \(3, 2\), expected \(2, 3\)"),
     ("out 3-D for a 2-D image", lambda: bs.scale(GREY, (2, 2), out=np.zeros((2, 2, 1), np.uint8)),
