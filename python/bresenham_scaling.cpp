@@ -327,17 +327,23 @@ PYBIND11_MODULE(bresenham_scaling, module) {
     py::options options;
     options.disable_function_signatures();
 
-    module.doc() = R"doc(Exact integer Bresenham-style scaling of uint8 numpy arrays.
+    module.doc() = R"doc(Exact integer Bresenham-style scaling of uint8 and uint16 numpy arrays.
 
-An image is a uint8 array of shape (height, width) or (height, width, channels) with 1 to 4
-interleaved channels (grey, a chroma pair, RGB, RGBA, ...). A stack of frames, (frames, height,
+An image is a uint8 or uint16 array of shape (height, width) or (height, width, channels) with 1
+to 4 interleaved channels (grey, a chroma pair, RGB, RGBA, ...). A stack of frames, (frames, height,
 width, channels), or (frames, height, width) with stack=True, is scaled frame by frame in one
 call. Sizes are given as (width, height), the order cv2.resize and PIL use. The result is a new
-C-contiguous array of the same number of dimensions and channels, or the array passed as out=.
+C-contiguous array of the image's dtype and of the same number of dimensions and channels, or
+the array passed as out=.
 
-Exact: channel c of the result is, byte for byte, what the library's scalePlane makes of channel c
-taken on its own as a gap-free plane, and the same on every processor. There is no rounding mode
-or filter to choose.
+16-bit samples: a uint16 image takes every layout a uint8 one takes and is scaled at 16 bits, with
+the same stepping and blend. Its samples must be in this machine's byte order (numpy.uint16); an
+array of the other byte order ('>u2' on a little-endian machine) is refused with a TypeError naming its dtype, never
+swapped in silence: image.astype(numpy.uint16) converts it.
+
+Exact: channel c of the result is, sample for sample, what the library's scalePlane (8- or
+16-bit, as the image) makes of channel c taken on its own as a gap-free plane, and the same on
+every processor. There is no rounding mode or filter to choose.
 
 The stepping: target sample t along a row (and target row t down the image) comes from source
 position floor(t * S / T), S and T the source and target lengths. Its error term is
@@ -345,11 +351,11 @@ position floor(t * S / T), S and T the source and target lengths. Its error term
 right-hand neighbour (the row with the row below) as the truncated mean (a + b) >> 1. On an
 enlargement the last T // (2 * S) + 1 samples (or rows) repeat the last source sample (or row).
 
-Memory: an array whose pixels are packed along its rows (strides[2] == 1 and strides[1] ==
-channels, any row stride: padded, sliced or negative, as a crop or a view flipped upside down
+Memory: an array whose pixels are packed along its rows (strides[2] == one sample and strides[1]
+== channels samples, any row stride: padded, sliced or negative, as a crop or a view flipped upside down
 gives) is read where it lies, with no copy. Any other layout (a view flipped left to right, every
-other column, a channel order reversed, Fortran order) is copied once into a C-contiguous array
-first. Other dtypes are refused, never converted. Only the selected pixels of a view are read, and
+other column, a channel order reversed, Fortran order, uint16 at an odd address) is copied once
+into a C-contiguous array first. Other dtypes are refused, never converted. Only the selected pixels of a view are read, and
 out= is written only at its own pixels.
 
 Threads: the GIL is released while the library scales, so calls from several Python threads run
@@ -374,14 +380,14 @@ does; no memory for the result or a plan raises MemoryError.
 
 Scales image to size = (width, height) and returns the result.
 
-image: uint8 array, (height, width) or (height, width, channels) with channels 1 to 4, or a stack
+image: uint8 or uint16 (this machine's byte order) array, (height, width) or (height, width, channels) with channels 1 to 4, or a stack
   of such frames, (frames, height, width, channels), or (frames, height, width) with stack=True;
   read in place when its pixels are packed along its rows (any row and frame stride), else
   copied once.
 size: (width, height), each 1 to 2**31 - 1.
-out: None, or a writeable uint8 array of the result's shape, (height, width) for a 2-D image and
+out: None, or a writeable array of the image's dtype and the result's shape, (height, width) for a 2-D image and
   (height, width, channels) for a 3-D one (with the frames first for a stack), with pixels packed
-  along its rows (strides[-1] == 1, strides[-2] == channels; any row stride, e.g. a region of a
+  along its rows (strides[-1] == one sample, strides[-2] == channels samples; any row stride, e.g. a region of a
   larger canvas; frames that do not overlap). Only its pixels are written. It must not share
   memory with image. It is returned.
 threads: at most this many threads (at least 1) scale bands of the target: no more than the
@@ -401,7 +407,8 @@ A plan for scaling images of one size and channel count to one target size, made
 column map every row of such a scaling shares. Calling it scales an image with it, with the same
 bytes scale() gives, for an image or a stack of frames. source_size and target_size are
 (width, height); channels is 1 to 4 (a 2-D image has 1). A Scaler may be called from several
-threads at once; it pickles as its sizes and channel count (the plan is made again).
+threads at once; it pickles as its sizes and channel count (the plan is made again). It takes
+uint8 and uint16 images alike; its 16-bit plan is made at its first uint16 call.
 )doc")
         .def(py::init(&Scaler::fromArguments),
              R"doc(__init__(self, source_size, target_size, channels)

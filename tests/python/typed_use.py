@@ -30,6 +30,12 @@ def main() -> None:
     assert all(result.shape == (24, 32, 3) for result in results + [same, scaled])
     assert stacked.shape == (4, 24, 32) and target == (32, 24) and channels == 3
     assert version and largest == 2**31 - 1
+    # uint16 in, uint16 out, through scale and a Scaler alike.
+    deep: npt.NDArray[np.uint16] = np.zeros((48, 64), np.uint16)
+    deep_out = np.empty((24, 32), np.uint16)
+    scaled16: npt.NDArray[np.uint16] = bs.scale(deep, (32, 24), out=deep_out)
+    called16: npt.NDArray[np.uint16] = scaler(np.zeros((48, 64, 3), np.uint16))
+    assert scaled16.dtype == np.uint16 and called16.shape == (24, 32, 3)
 
 
 if __name__ == "__main__":
