@@ -241,7 +241,10 @@ void ArrayImage::takeInPlaceOrCopy() {
     if (packed_) {
         return;
     }
-    array_ = py::module_::import("numpy").attr("ascontiguousarray")(array_);
+    // Aligned as well as C-contiguous: numpy.ascontiguousarray would hand back a contiguous uint16
+    // view at an odd address as it is.
+    array_ =
+        py::module_::import("numpy").attr("require")(array_, py::none(), py::make_tuple("C", "A"));
     rowStride_ = std::ptrdiff_t{width_} * channels_ * sampleBytes_;
     frameStride_ = rowStride_ * height_;
     packed_ = true;

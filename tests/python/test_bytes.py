@@ -324,3 +324,6 @@ def test_uint16_at_odd_addresses_is_copied_and_scaled(rng):
     for size in [(11, 7), (97, 61)]:
         np.testing.assert_array_equal(bs.scale(odd, size), reference(image, size))
         np.testing.assert_array_equal(bs.Scaler((37, 23), size, 3)(odd), reference(image, size))
+    # Copied, though C-contiguous (on x86 a load at an odd address would still give the bytes).
+    out = np.empty((7, 11, 3), np.uint16)
+    assert peak_bytes_while(lambda: bs.scale(odd, (11, 7), out=out)) >= image.nbytes
