@@ -138,11 +138,14 @@ void registerCases(const SweepPoint& point, int channels) {
         return "sample16c" + std::to_string(channels) + "/" + contender + "/" +
                sizeName(sourceSize) + "/" + std::to_string(point.percent);
     };
-    const std::int64_t bytes = std::int64_t{2} * targetSize.width * targetSize.height * channels;
+    // Under --sweep-timing, 3 repetitions of at least 5 ms each (what the dated table in
+    // docs/performance.md was measured with), not timeCase's 5-20: the per-sample kernels make
+    // these cases slow, and timeCase's counts would add some 25 minutes to scripts/bench.
     const auto add = [&](const std::string& contender, Pass pass, int argument) {
-        timeCase(benchmark::RegisterBenchmark(name(contender).c_str(), run16, pass, argument,
-                                              sourceSize, targetSize, channels),
-                 bytes);
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
+            name(contender).c_str(), run16, pass, argument, sourceSize, targetSize, channels);
+        if (sweepTiming())
+            b->Repetitions(3)->MinTime(0.005);
     };
     add(channels == 1 ? "scalePlane" : "scaleImage", ours, 0);
     for (const auto& [interpolationName, interpolation] : kInterpolations)
