@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     bench::registerPercentBenchmarks();
     bench::registerSizedBenchmarks();
     bench::registerBottomUpBenchmarks();
+    bench::registerSample16Benchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -91,5 +91,6 @@ void registerImageBenchmarks();
 void registerPercentBenchmarks();
 void registerSizedBenchmarks();
 void registerBottomUpBenchmarks();
+void registerSample16Benchmarks();
 
 }  // namespace bench
