@@ -14,6 +14,7 @@
 #include "kernels/row_kernels.hpp"
 #include "kernels/sets/copy_samples.hpp"
 #include "walk/sample_mean.hpp"
+#include "walk/samples_at.hpp"
 
 namespace scaling::detail {
 
@@ -54,17 +55,6 @@ inline void resamplePixelsOfThree(std::uint8_t* target, const std::uint8_t* row,
             target[3 * t + c] = meanOf(pixel[c], next[c]);
         }
     }
-}
-
-// The rows as samples of their type: the plan's rows are whole samples apart (strides of whole
-// samples, image.hpp), so a row of 16-bit samples is aligned as its samples are.
-template <typename Sample>
-Sample* samplesAt(std::uint8_t* p) {
-    return reinterpret_cast<Sample*>(p);
-}
-template <typename Sample>
-const Sample* samplesAt(const std::uint8_t* p) {
-    return reinterpret_cast<const Sample*>(p);
 }
 
 // Whole rows (the vector kernels' rows too, where a reduction goes past their windows): for 8-bit

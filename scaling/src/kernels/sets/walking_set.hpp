@@ -8,21 +8,12 @@
 
 #include "kernels/row_kernels.hpp"
 #include "walk/sample_mean.hpp"
+#include "walk/samples_at.hpp"
 #include "walk/stepping.hpp"
 
 namespace scaling::detail {
 
 namespace {
-
-// The rows as samples of their type (8 or 16 bits), which the plan keeps aligned.
-template <typename Sample>
-Sample* samplesAt(std::uint8_t* p) {
-    return reinterpret_cast<Sample*>(p);
-}
-template <typename Sample>
-const Sample* samplesAt(const std::uint8_t* p) {
-    return reinterpret_cast<const Sample*>(p);
-}
 
 // The map's lengths are in samples, its stepping in pixels.
 template <typename Sample>
