@@ -167,9 +167,8 @@ void writePixelRow(std::uint8_t* target, const std::uint8_t* upper, const std::u
 void scaleSmallImage(std::uint8_t* target, std::int64_t targetStride, const std::uint8_t* source,
                      std::int64_t sourceStride, std::int32_t sourceWidth, std::int32_t sourceHeight,
                      std::int32_t targetWidth, std::int32_t targetHeight, float midpointFraction) {
-    if (target == nullptr || source == nullptr ||
-        !sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight) ||
-        !isSmallTarget(targetWidth, targetHeight)) {
+    if (!takesSmallTargetArguments(target, source, sourceWidth, sourceHeight, targetWidth,
+                                   targetHeight)) {
         return;
     }
     PixelColumns columns;

@@ -321,9 +321,8 @@ void writeSmallRow(std::uint8_t* target, const std::uint8_t* upper, const std::u
 void scaleSmallPlane(std::uint8_t* target, std::int64_t targetStride, const std::uint8_t* source,
                      std::int64_t sourceStride, std::int32_t sourceWidth, std::int32_t sourceHeight,
                      std::int32_t targetWidth, std::int32_t targetHeight, float midpointFraction) {
-    if (target == nullptr || source == nullptr ||
-        !sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight) ||
-        !isSmallTarget(targetWidth, targetHeight)) {
+    if (!takesSmallTargetArguments(target, source, sourceWidth, sourceHeight, targetWidth,
+                                   targetHeight)) {
         return;
     }
     const Stepping across = steppingOf(sourceWidth, targetWidth, midpointFraction);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "walk/stepping.hpp"
+
 namespace scaling::detail {
 
 inline constexpr std::int32_t kSmallTargetWidth = 64;
@@ -16,6 +18,16 @@ inline constexpr std::int64_t kSmallTargetSamples = 1024;
 inline bool isSmallTarget(std::int32_t targetWidth, std::int32_t targetHeight) {
     return targetWidth <= kSmallTargetWidth &&
            std::int64_t{targetWidth} * targetHeight <= kSmallTargetSamples;
+}
+
+// The arguments both small-target routes take: both pointers, valid sizes and a small target
+// (in pixels for scaleSmallImage). The one guard of both, so they refuse alike.
+inline bool takesSmallTargetArguments(const std::uint8_t* target, const std::uint8_t* source,
+                                      std::int32_t sourceWidth, std::int32_t sourceHeight,
+                                      std::int32_t targetWidth, std::int32_t targetHeight) {
+    return target != nullptr && source != nullptr &&
+           sizesValid(sourceWidth, sourceHeight, targetWidth, targetHeight) &&
+           isSmallTarget(targetWidth, targetHeight);
 }
 
 // scalePlane's contract, for targets that isSmallTarget accepts, with rows the strides apart
