@@ -6,22 +6,25 @@
 
 #include <opencv2/core.hpp>
 
-#include <algorithm>
 #include <atomic>
+#include <cstdint>
+
+#include "scaling/plan.hpp"
 
 namespace bench {
 
-// Calls scaleBand(firstRow, rowCount) for every band of bandRows of targetRows, on threads threads.
+// Calls scaleBand(firstRow, rowCount) for every band of the library's cut of targetRows into
+// bands of at most bandRows rows (scaling::bandCountFor, scaling::targetBand), on threads threads.
 template <typename ScaleBand>
 void forEachBandOnThreads(int targetRows, int bandRows, int threads, ScaleBand scaleBand) {
-    const int bands = (targetRows + bandRows - 1) / bandRows;
-    std::atomic<int> nextBand{0};
+    const std::int32_t bands = scaling::bandCountFor(targetRows, bandRows);
+    std::atomic<std::int32_t> nextBand{0};
     cv::parallel_for_(
         cv::Range(0, threads),
         [&](const cv::Range&) {
-            for (int band = nextBand++; band < bands; band = nextBand++) {
-                const int first = band * bandRows;
-                scaleBand(first, std::min(bandRows, targetRows - first));
+            for (std::int32_t band = nextBand++; band < bands; band = nextBand++) {
+                const scaling::TargetRows rows = scaling::targetBand(targetRows, bands, band);
+                scaleBand(rows.first, rows.count);
             }
         },
         threads);

@@ -78,7 +78,7 @@ void registerStridedCases(const SweepPoint& point) {
 
 // The band form on several threads, on OpenCV's pool as the threads/ cases are.
 constexpr int kBandThreads = 8;
-constexpr int kBandRows = 32;  // target rows per band, as in the threads/ cases
+constexpr int kBandRows = 32;  // at most this many target rows a band, as in the threads/ cases
 constexpr int kBandWidth = 3840, kBandHeight = 2160, kBandPercent = 150;
 const cv::Size kBandTarget(kBandWidth* kBandPercent / 100, kBandHeight* kBandPercent / 100);
 

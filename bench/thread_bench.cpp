@@ -29,7 +29,8 @@ constexpr int kWidth = 3840, kHeight = 2160, kPercent = 150;
 // 5760 x 3240: a multiple of 4 wide already, as the viewer's target-size rule would make it.
 const cv::Size kTarget(kWidth* kPercent / 100, kHeight* kPercent / 100);
 
-// Target rows per band: 32 rows of 5760 samples, about 180 KiB, about a hundred bands in all.
+// Target rows per band, at most: 32 rows of 5760 samples, about 180 KiB, about a hundred bands in
+// all (the library's cut, near-equal heights).
 constexpr int kBandRows = 32;
 
 void scaleInBands(const scaling::ScalePlan* plan, const cv::Mat& source, cv::Mat& target,
