@@ -3,7 +3,7 @@
 // 8-bit path can make), the plain scaler against the closed-form model, each channel of every
 // variant's image the plain scaler's 16-bit plane of that channel over the image tests' table
 // (layouts, guard pages, padding never read nor written), bands on threads equal to the whole
-// image, and the arguments refused at this width.
+// image, and what planes and plans refuse at this width (the images' refusals: image_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -187,46 +187,13 @@ INSTANTIATE_TEST_SUITE_P(Variants, Image16OfVariant,
                          testing::ValuesIn(testsupport::variantNames(true)),
                          testsupport::variantTestName);
 
-// What 16-bit images refuse: each case writes nothing (the target keeps its sentinel) and reads
-// nothing (the source is a page that faults on any access).
-TEST(Image16Arguments, RefusedArgumentsWriteAndReadNothing) {
+// What only the 16-bit planes and plans refuse (the images' refusals are image_test's table, at
+// both widths): each writes nothing and reads nothing.
+TEST(Image16Arguments, PlanesAndPlansRefuseWhatTheyCannotTake) {
     testsupport::NoAccessPage noAccess;
     const auto* page = reinterpret_cast<const std::uint16_t*>(noAccess.data());
-    // 8 pixels of 3 channels: rows of 48 bytes.
-    const scaling::SourceImage16 untouchable{page, 8, 4, 3, 48};
     std::vector<std::uint16_t> samples(2048, 0xA5A5);
     const std::vector<std::uint16_t> before = samples;
-    const scaling::TargetImage16 target{samples.data(), 8, 4, 3, 48};
-    struct Case {
-        const char* what;
-        scaling::TargetImage16 target;
-        scaling::SourceImage16 source;
-    };
-    auto source = [&](auto change) {
-        scaling::SourceImage16 s = untouchable;
-        change(s);
-        return s;
-    };
-    auto into = [&](auto change) {
-        scaling::TargetImage16 t = target;
-        change(t);
-        return t;
-    };
-    const Case cases[] = {
-        {"null source", target, source([](auto& s) { s.data = nullptr; })},
-        {"5 channels", into([](auto& t) { t.channels = 5; }),
-         source([](auto& s) { s.channels = 5; })},
-        // A stride of the row's samples, not its bytes: below a row.
-        {"source stride of 24 samples", target, source([](auto& s) { s.stride = 24; })},
-        {"source stride of half a sample more", target, source([](auto& s) { s.stride = 49; })},
-        {"target stride of half a sample more", into([](auto& t) { t.stride = 97; }), untouchable},
-        {"bottom-up stride of half a sample more", target, source([](auto& s) { s.stride = -49; })},
-        {"target stride below a row", into([](auto& t) { t.stride = 46; }), untouchable},
-    };
-    for (const Case& c : cases) {
-        scaling::scaleImage(c.target, c.source, 0.5f);
-        ASSERT_EQ(samples, before) << c.what;
-    }
     scaling::scalePlane(samples.data(), page, 0, 4, 8, 4, 0.5f);
     scaling::scalePlane(samples.data(), nullptr, 8, 4, 8, 4, 0.5f);
     EXPECT_EQ(samples, before);

@@ -131,29 +131,42 @@ INSTANTIATE_TEST_SUITE_P(Variants, ImageOfVariant,
                          testing::ValuesIn(testsupport::variantNames(true)),
                          testsupport::variantTestName);
 
-// Argument sets scaleImage must refuse: each writes nothing (the target keeps its sentinel) and
-// reads nothing (the source is a page that faults on any access, where its size allows).
-TEST(ImageArguments, RefusedArgumentsWriteAndReadNothing) {
+// Argument sets scaleImage must refuse, at either sample width from one table: each writes
+// nothing (the target keeps its sentinel) and reads nothing (the source is a page that faults on
+// any access, where its size allows). Strides are in bytes, so a 16-bit image adds those that
+// are not a whole number of samples.
+template <typename Sample>
+class RefusedImages : public testing::Test {};
+using SampleWidths = testing::Types<std::uint8_t, std::uint16_t>;
+TYPED_TEST_SUITE(RefusedImages, SampleWidths);
+
+TYPED_TEST(RefusedImages, WriteNothingAndReadNothing) {
+    using Sample = TypeParam;
+    constexpr std::ptrdiff_t kSample = sizeof(Sample);
+    constexpr std::ptrdiff_t kRow = 8 * 3 * kSample;  // 8 pixels of 3 channels
     testsupport::NoAccessPage noAccess;
-    const scaling::SourceImage untouchable{noAccess.data(), 8, 4, 3, 24};
-    std::vector<std::uint8_t> bytes(4096, 0xA5);
-    const scaling::TargetImage target{bytes.data(), 8, 4, 3, 24};
+    const scaling::SourceImageOf<Sample> untouchable{
+        reinterpret_cast<const Sample*>(noAccess.data()), 8, 4, 3, kRow};
+    const Sample sentinel = static_cast<Sample>(0xA5A5);
+    std::vector<Sample> samples(2048, sentinel);
+    const std::vector<Sample> before = samples;
+    const scaling::TargetImageOf<Sample> target{samples.data(), 8, 4, 3, kRow};
     struct Case {
         const char* what;
-        scaling::TargetImage target;
-        scaling::SourceImage source;
+        scaling::TargetImageOf<Sample> target;
+        scaling::SourceImageOf<Sample> source;
     };
     auto source = [&](auto change) {
-        scaling::SourceImage s = untouchable;
+        scaling::SourceImageOf<Sample> s = untouchable;
         change(s);
         return s;
     };
     auto into = [&](auto change) {
-        scaling::TargetImage t = target;
+        scaling::TargetImageOf<Sample> t = target;
         change(t);
         return t;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"null source", target, source([](auto& s) { s.data = nullptr; })},
         {"null target", into([](auto& t) { t.data = nullptr; }), untouchable},
         {"source width 0", target, source([](auto& s) { s.width = 0; })},
@@ -163,21 +176,31 @@ TEST(ImageArguments, RefusedArgumentsWriteAndReadNothing) {
         {"5 channels", into([](auto& t) { t.channels = 5; }),
          source([](auto& s) { s.channels = 5; })},
         {"channels differ", into([](auto& t) { t.channels = 2; }), untouchable},
-        {"source stride below a row", target, source([](auto& s) { s.stride = 23; })},
-        {"negative stride below a row", target, source([](auto& s) { s.stride = -23; })},
-        {"target stride below a row", into([](auto& t) { t.stride = 16; }), untouchable},
+        {"source stride a sample below a row", target,
+         source([](auto& s) { s.stride = kRow - kSample; })},
+        {"negative stride a sample below a row", target,
+         source([](auto& s) { s.stride = kSample - kRow; })},
+        {"target stride below a row", into([](auto& t) { t.stride = 16 * kSample; }), untouchable},
         {"most negative stride", target, source([](auto& s) { s.stride = PTRDIFF_MIN; })},
         {"rows past the address space", target,
-         source([](auto& s) { s.stride = PTRDIFF_MAX / 2; })},
+         source([](auto& s) { s.stride = PTRDIFF_MAX / 2 + 1; })},
         {"bottom-up rows below address 0", target, source([&](auto& s) {
              s.stride = -static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(s.data));
          })},
     };
+    if (kSample == 2) {
+        cases.push_back({"target stride of a row's samples, not its bytes",
+                         into([](auto& t) { t.stride = 24; }), untouchable});
+        cases.push_back({"source stride of half a sample more", target,
+                         source([](auto& s) { s.stride = kRow + 1; })});
+        cases.push_back({"target stride of half a sample more",
+                         into([](auto& t) { t.stride = 2 * kRow + 1; }), untouchable});
+        cases.push_back({"bottom-up stride of half a sample more", target,
+                         source([](auto& s) { s.stride = -kRow - 1; })});
+    }
     for (const Case& c : cases) {
         scaling::scaleImage(c.target, c.source, 0.5f);
-        for (std::uint8_t b : bytes) {
-            ASSERT_EQ(b, 0xA5) << c.what;
-        }
+        ASSERT_EQ(samples, before) << c.what;
     }
 }
 
