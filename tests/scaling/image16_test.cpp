@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Planes and images of 16-bit samples, in every variant: hand-worked values above 255 (which no
-// 8-bit path can make), the plain scaler against the closed-form model, each channel of every
-// variant's image the plain scaler's 16-bit plane of that channel over the image tests' table
-// (layouts, guard pages, padding never read nor written), bands on threads equal to the whole
-// image, and what planes and plans refuse at this width (the images' refusals: image_test.cpp).
+// Lines, planes and images of 16-bit samples, in every variant: hand-worked values above 255
+// (which no 8-bit path can make), the plain scaler against the closed-form model, lines against
+// the plain scaler's one-row plane, each channel of every variant's image the plain scaler's
+// 16-bit plane of that channel over the image tests' table (layouts, guard pages, padding never
+// read nor written), bands on threads equal to the whole image, and what planes and plans refuse
+// at this width (the images' refusals: image_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -101,6 +102,65 @@ TEST_P(Image16OfVariant, MakesTheHandWorkedPlanes) {
     EXPECT_EQ(made.plane(1), kTarget3x3);
     EXPECT_EQ(made.plane(0), plainPlane(source.plane(0).data(), 2, 2, 3, 3));
     EXPECT_TRUE(made.paddingIntact());
+}
+
+// A line of 16-bit samples, from a source flush against an inaccessible page into a fenced target
+// prefilled with the complement of what is expected: equal to the plain scaler's one-row plane.
+testing::AssertionResult lineIsThePlainRow(const std::uint16_t* source, std::int32_t S,
+                                           std::int32_t T, float fraction) {
+    const Samples16 expected = plainPlane(source, S, 1, T, 1, fraction);
+    testsupport::FencedTarget target(expected.size() * 2);
+    auto* samples = reinterpret_cast<std::uint16_t*>(target.data());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        samples[i] = static_cast<std::uint16_t>(~expected[i]);
+    }
+    scaling::scaleLine(samples, source, S, T, fraction);
+    if (!target.fencesIntact()) {
+        return testing::AssertionFailure() << S << " -> " << T << ": wrote outside the target";
+    }
+    if (Samples16(samples, samples + expected.size()) != expected) {
+        return testing::AssertionFailure() << S << " -> " << T << " f=" << fraction;
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST_P(Image16OfVariant, LinesAreThePlainOneRowPlane) {
+    std::uint16_t target[2] = {};
+    scaling::scaleLine(target, kSource3x1.data(), 3, 2, 0.5f);
+    EXPECT_EQ(Samples16(target, target + 2), kTarget2x1);
+    std::mt19937 rng(61);
+    // Every pair of lengths up to 64.
+    for (std::int32_t S = 1; S <= 64; ++S) {
+        testsupport::GuardedBuffer buffer(std::size_t(S) * 2,
+                                          S % 2 == 0 ? Guard::After : Guard::Before);
+        auto* source = reinterpret_cast<std::uint16_t*>(buffer.data());
+        testsupport::fillRandom(rng, source, std::size_t(S));
+        for (std::int32_t T = 1; T <= 64; ++T) {
+            ASSERT_TRUE(lineIsThePlainRow(source, S, T, 0.5f));
+        }
+    }
+    // Lines past the 512 samples a line is mapped in at a time, each form across (copy, doubling,
+    // whole reductions, reductions past what a vector's windows span), and odd fractions.
+    const PlaneSizes lines[] = {{1000, 1, 1537, 1}, {1537, 1, 1000, 1}, {513, 1, 1026, 1},
+                                {1026, 1, 513, 1},  {3000, 1, 1000, 1}, {600, 1, 600, 1},
+                                {4096, 1, 7, 1},    {7, 1, 4096, 1},    {9000, 1, 1100, 1}};
+    for (const PlaneSizes& l : lines) {
+        testsupport::GuardedBuffer buffer(std::size_t(l.sourceWidth) * 2);
+        auto* source = reinterpret_cast<std::uint16_t*>(buffer.data());
+        testsupport::fillRandom(rng, source, std::size_t(l.sourceWidth));
+        for (float fraction : {0.5f, 0.0f, 0.25f, 1.0f, -1.0f}) {
+            ASSERT_TRUE(lineIsThePlainRow(source, l.sourceWidth, l.targetWidth, fraction));
+        }
+    }
+    // Refused: writes nothing, reads nothing.
+    testsupport::NoAccessPage noAccess;
+    const auto* page = reinterpret_cast<const std::uint16_t*>(noAccess.data());
+    std::uint16_t untouched[4] = {7, 7, 7, 7};
+    scaling::scaleLine(untouched, page, 0, 4, 0.5f);
+    scaling::scaleLine(untouched, page, 4, -1, 0.5f);
+    scaling::scaleLine(untouched, nullptr, 4, 4, 0.5f);
+    scaling::scaleLine(nullptr, page, 4, 4, 0.5f);
+    EXPECT_EQ(Samples16(untouched, untouched + 4), Samples16(4, 7));
 }
 
 // The image tests' table at 16 bits: every size, channel count and layout, guards before and

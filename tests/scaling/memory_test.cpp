@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Every entry point of the scalers, in every variant, while operator new fails: making a plan is
-// the only step that takes memory and says so by a null plan; scaleLine, sourceRowsFor and
-// scalePlaneRows ask for none; scalePlane still makes its exact plane. Sources sit flush against
-// inaccessible pages and targets carry fences, so no failure path can read or write astray.
+// the only step that takes memory and says so by a null plan; scaleLine (of either sample
+// width), sourceRowsFor and scalePlaneRows ask for none; scalePlane still makes its exact plane.
+// Sources sit flush against inaccessible pages and targets carry fences, so no failure path can
+// read or write astray.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,6 +95,20 @@ TEST_P(MemoryOfVariant, ScaleLineAsksForNoMemory) {
         }
         EXPECT_EQ(requests, 0u) << variant().name;
         EXPECT_EQ(contents(target), expected) << variant().name;
+
+        // The 16-bit form, its samples made from the same bytes.
+        const std::vector<std::uint16_t> wide(plane.source.data(),
+                                              plane.source.data() + g.sourceWidth);
+        const std::vector<std::uint16_t> wideExpected =
+            testsupport::plainPlane(wide.data(), g.sourceWidth, 1, g.targetWidth, 1);
+        std::vector<std::uint16_t> wideTarget(wideExpected.size());
+        {
+            FailingAllocations noMemory(everyAllocation());
+            scaling::scaleLine(wideTarget.data(), wide.data(), g.sourceWidth, g.targetWidth, 0.5f);
+            requests = noMemory.requests();
+        }
+        EXPECT_EQ(requests, 0u) << variant().name << " 16-bit";
+        EXPECT_EQ(wideTarget, wideExpected) << variant().name << " 16-bit";
     }
 }
 

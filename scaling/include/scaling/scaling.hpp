@@ -24,9 +24,15 @@
 //   sample (or row) itself. +inf and NaN never blend. No fraction reads outside the source.
 // - No state is kept between calls; the functions are safe to call from several threads at once
 //   on distinct targets.
+//
+// Addresses: each entry has a form per sample width under one name, so its address is taken with
+// its type named, as in void (*line)(std::uint8_t*, const std::uint8_t*, std::int32_t,
+// std::int32_t, float) = &scaling::scaleLine; a bare &scaling::scaleLine, as auto, std::thread or
+// std::bind would take it, names no one function.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 namespace scaling {
 
@@ -38,8 +44,25 @@ constexpr float kIntendedMidpoint = 0.5f;
 std::uint8_t averageSamples(std::uint8_t a, std::uint8_t b);
 std::uint16_t averageSamples(std::uint16_t a, std::uint16_t b);
 
+// Any other pair of arguments that convert to std::uint8_t (an int, a mix of the two widths)
+// takes the 8-bit form, each converted to std::uint8_t, as such calls did before the 16-bit form
+// came: code written for 8 bits keeps compiling and meaning what it did. A 16-bit mean takes two
+// std::uint16_t.
+template <typename A, typename B>
+inline typename std::enable_if<std::is_convertible<A, std::uint8_t>::value &&
+                                   std::is_convertible<B, std::uint8_t>::value,
+                               std::uint8_t>::type
+averageSamples(A a, B b) {
+    return averageSamples(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b));
+}
+
 // Resamples source[0 .. sourceLength-1] into target[0 .. targetLength-1].
 void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceLength,
+               std::int32_t targetLength, float midpointFraction);
+// The same of 16-bit samples: target[t] is sample t of what scalePlane's 16-bit form makes of the
+// line as a sourceLength x 1 plane scaled to targetLength x 1, the same stepping and blends.
+// Neither form takes memory.
+void scaleLine(std::uint16_t* target, const std::uint16_t* source, std::int32_t sourceLength,
                std::int32_t targetLength, float midpointFraction);
 
 // Resamples a sourceWidth x sourceHeight plane into a targetWidth x targetHeight plane: rows are

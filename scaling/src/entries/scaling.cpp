@@ -2,6 +2,7 @@
 #include "scaling/scaling.hpp"
 
 #include "dispatch/variants.hpp"
+#include "plan/line_scaler.hpp"
 #include "plan/scale_plan.hpp"
 #include "scaling/image.hpp"
 #include "walk/sample_mean.hpp"
@@ -30,6 +31,13 @@ void scaleLine(std::uint8_t* target, const std::uint8_t* source, std::int32_t so
                std::int32_t targetLength, float midpointFraction) {
     detail::currentVariant().scaleLine(target, source, sourceLength, targetLength,
                                        midpointFraction);
+}
+
+void scaleLine(std::uint16_t* target, const std::uint16_t* source, std::int32_t sourceLength,
+               std::int32_t targetLength, float midpointFraction) {
+    // Every variant, plain among them, through its kernels' 16-bit set, as its 16-bit planes go.
+    detail::scaleLineMapped(detail::currentVariant().kernels(), target, source, sourceLength,
+                            targetLength, midpointFraction);
 }
 
 void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,

@@ -12,16 +12,21 @@ namespace {
 // A line is mapped in chunks of this many samples, on the stack: scaleLine allocates nothing.
 constexpr std::int64_t kLineChunk = 512;
 
-}  // namespace
-
-void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
-                     std::int32_t sourceLength, std::int32_t targetLength, float midpointFraction) {
-    if (target == nullptr || source == nullptr || sourceLength < 1 || targetLength < 1) {
+// The kernels take rows as bytes and lengths in samples, at either width; the strategy picks the
+// set of the samples' width.
+template <typename Sample>
+void scaleLineOf(const RowKernels& kernels, Sample* targetSamples, const Sample* sourceSamples,
+                 std::int32_t sourceLength, std::int32_t targetLength, float midpointFraction) {
+    if (targetSamples == nullptr || sourceSamples == nullptr || sourceLength < 1 ||
+        targetLength < 1) {
         return;
     }
+    auto* target = reinterpret_cast<std::uint8_t*>(targetSamples);
+    const auto* source = reinterpret_cast<const std::uint8_t*>(sourceSamples);
     const Stepping step = steppingOf(sourceLength, targetLength, midpointFraction);
-    const Strategy strategy = strategyFor(kernels, {sourceLength, 1, targetLength, 1, 1, 1},
-                                          midpointFraction, Entry::line);
+    const Strategy strategy =
+        strategyFor(kernels, {sourceLength, 1, targetLength, 1, 1, std::int32_t{sizeof(Sample)}},
+                    midpointFraction, Entry::line);
     const RowKernels& fitting = strategy.rowKernels();
     switch (strategy.across()) {
         case Across::copy:
@@ -68,12 +73,25 @@ void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std:
         const std::int64_t left = targetLength - first;
         map.length = left < kLineChunk ? left : kLineChunk;
         fillColumnMap(map, step, sourceLength, targetLength, walk);
+        std::uint8_t* chunk = target + first * std::int64_t{sizeof(Sample)};
         if (gathers) {
-            fitting.gathering->resample(target + first, source, map);
+            fitting.gathering->resample(chunk, source, map);
         } else {
-            fitting.map.resample(target + first, source, map);
+            fitting.map.resample(chunk, source, map);
         }
     }
+}
+
+}  // namespace
+
+void scaleLineMapped(const RowKernels& kernels, std::uint8_t* target, const std::uint8_t* source,
+                     std::int32_t sourceLength, std::int32_t targetLength, float midpointFraction) {
+    scaleLineOf(kernels, target, source, sourceLength, targetLength, midpointFraction);
+}
+
+void scaleLineMapped(const RowKernels& kernels, std::uint16_t* target, const std::uint16_t* source,
+                     std::int32_t sourceLength, std::int32_t targetLength, float midpointFraction) {
+    scaleLineOf(kernels, target, source, sourceLength, targetLength, midpointFraction);
 }
 
 }  // namespace scaling::detail
