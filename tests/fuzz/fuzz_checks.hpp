@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Checks shared by the fuzz targets. A failed check prints what was called and aborts, which
-// libFuzzer reports as a crash and saves the input for.
+// Checks shared by the fuzz targets, on 8- and 16-bit samples. A failed check prints what was
+// called and aborts, which libFuzzer reports as a crash and saves the input for.
 #pragma once
 
 #include <cstddef>
@@ -20,20 +20,37 @@ namespace fuzzsupport {
     std::abort();
 }
 
-// Sets every target sample to the complement of what is expected, so a sample the scaler fails to
-// write cannot match by chance.
+// Sets every target sample (8- or 16-bit) to the complement of what is expected, so a sample the
+// scaler fails to write cannot match by chance.
+template <typename Sample>
 inline void prefillWithComplement(testsupport::FencedTarget& target,
-                                  const std::vector<std::uint8_t>& expected) {
+                                  const std::vector<Sample>& expected) {
+    auto* out = reinterpret_cast<Sample*>(target.data());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        target.data()[i] = static_cast<std::uint8_t>(~expected[i]);
+        out[i] = static_cast<Sample>(~expected[i]);
     }
 }
 
+template <typename Sample>
 inline void expectOutput(const std::string& call, const testsupport::FencedTarget& target,
-                         const std::vector<std::uint8_t>& expected) {
-    const std::string mismatch = testsupport::mismatchIn(target, expected);
-    if (!mismatch.empty()) {
-        fail(call, mismatch);
+                         const std::vector<Sample>& expected) {
+    if constexpr (sizeof(Sample) == 1) {
+        const std::string mismatch = testsupport::mismatchIn(target, expected);
+        if (!mismatch.empty()) {
+            fail(call, mismatch);
+        }
+    } else {
+        if (!target.fencesIntact()) {
+            fail(call, "wrote outside its target");
+        }
+        const auto* made = reinterpret_cast<const Sample*>(target.data());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (made[i] != expected[i]) {
+                fail(call, "sample " + std::to_string(i) + " of " +
+                               std::to_string(expected.size()) + " is " + std::to_string(made[i]) +
+                               ", expected " + std::to_string(expected[i]));
+            }
+        }
     }
 }
 

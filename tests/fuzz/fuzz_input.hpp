@@ -33,8 +33,8 @@ class InputReader {
     }
     float fraction() { return std::bit_cast<float>(u32()); }
 
-    // Fills `count` samples with the bytes after the header, repeated as often as needed; with no
-    // such bytes the samples count up, so the row still varies.
+    // Fills `count` bytes with those after the header, repeated as often as needed; with no such
+    // bytes they count up, so the row still varies. 16-bit samples take two each.
     void fillSamples(std::uint8_t* out, std::size_t count) const {
         const std::size_t available = pos_ < size_ ? size_ - pos_ : 0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -47,6 +47,12 @@ class InputReader {
     std::size_t size_;
     std::size_t pos_ = 0;
 };
+
+// The byte after the header's last field: bit 0 set scales 16-bit samples (their bytes taken
+// from the input in the machine's order), clear 8-bit ones.
+inline bool sixteenBit(InputReader& input) {
+    return (input.u8() & 1) != 0;
+}
 
 // Maps 16 raw bits to a length. The top two bits pick a range, so small lengths, where most edge
 // cases live, come up as often as large ones: 0..63, 0..1023, 0..largeMax, and lengths below 1

@@ -3,10 +3,11 @@
 # Writes the seed corpus: the worked examples' sizes, equal sizes, enlargements, reductions,
 # length 1, lengths below 1, large rows and planes, odd fractions and null pointers.
 # Layout of an input (little-endian): the lengths as 16-bit codes (see decodeLength), the fraction
-# as 32-bit float bits, a pointer byte (1 null source, 2 null target), then sample bytes. An image
-# input has, after its four lengths, a channel byte (taken mod 6) and each image's layout as a
-# 16-bit word (padding bytes, plus 0x8000 for rows stored bottom-up) before the fraction; its
-# last header byte picks the variant and the band height of the plan's pass.
+# as 32-bit float bits, a pointer byte (1 null source, 2 null target), a width byte (bit 0: 16-bit
+# samples), then sample bytes (two a sample at 16 bits). An image input has, after its four
+# lengths, a channel byte (taken mod 6) and each image's layout as a 16-bit word (padding bytes,
+# plus 0x8000 for rows stored bottom-up) before the fraction; the byte before its width byte picks
+# the variant and the band height of the plan's pass. The u16_ seeds are of 16-bit samples.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,6 +18,9 @@ u32() { u16 $(($1 & 65535)); u16 $((($1 >> 16) & 65535)); }
 code() {
     if (($1 < 64)); then echo "$1"; elif (($1 < 1024)); then echo $((0x4000 | $1)); else echo $((0x8000 | $1)); fi
 }
+# words W...: the bytes of 16-bit samples, low byte first.
+words() { for w in "$@"; do echo $((w & 255)) $((w >> 8)); done; }
+WIDTH=0  # set to 1 before a seed of 16-bit samples
 MINUS_ONE=0xc001
 INT32_MIN=0xc002
 HALF=0x3f000000
@@ -31,7 +35,7 @@ rm -rf corpus && mkdir -p corpus/scale_line corpus/scale_plane corpus/scale_imag
 line() {
     local name=$1 s=$2 t=$3 f=$4 p=$5
     shift 5
-    { u16 "$s"; u16 "$t"; u32 "$f"; bytes "$p" "$@"; } >"corpus/scale_line/$name"
+    { u16 "$s"; u16 "$t"; u32 "$f"; bytes "$p" "$WIDTH" "$@"; } >"corpus/scale_line/$name"
 }
 line equal_4_4 4 4 $HALF 0 10 20 30 40
 line up_4_8 4 8 $HALF 0 10 20 30 40
@@ -51,12 +55,22 @@ line fraction_quarter_7_13 7 13 $QUARTER 0 0 255 0 255 0 255 0
 line fraction_nan_3_20 3 20 $NAN_BITS 0 1 2 3
 line fraction_minus_inf_5_9 5 9 $NEG_INF 0 200 100 0 50 255
 line null_source_4_8 4 8 $HALF 1 10 20 30 40
+WIDTH=1
+line u16_down_3_2 3 2 $HALF 0 $(words 1000 3001 65535)
+line u16_up_3_7 3 7 $HALF 0 $(words 256 40000 60001)
+line u16_halve_8_4 8 4 $HALF 0 $(words 0 300 600 900 1200 1500 1800 65535)
+line u16_long_8192_3 $(code 8192) 3 $HALF 0 $(words 0 65535 32768 1)
+line u16_far_4096_7 $(code 4096) 7 $HALF 0 $(words 9 700 65000)
+line u16_fraction_quarter_7_13 7 13 $QUARTER 0 $(words 0 65535 0 65535 0 65535 0)
+line u16_negative_target 4 $MINUS_ONE $HALF 0 $(words 1 2 3 4)
+line u16_null_target_4_8 4 8 $HALF 2 $(words 10 20 30 40)
+WIDTH=0
 
 # plane NAME SW SH TW TH FRACTION_BITS POINTERS SAMPLE...
 plane() {
     local name=$1 sw=$2 sh=$3 tw=$4 th=$5 f=$6 p=$7
     shift 7
-    { u16 "$sw"; u16 "$sh"; u16 "$tw"; u16 "$th"; u32 "$f"; bytes "$p" "$@"; } \
+    { u16 "$sw"; u16 "$sh"; u16 "$tw"; u16 "$th"; u32 "$f"; bytes "$p" "$WIDTH" "$@"; } \
         >"corpus/scale_plane/$name"
 }
 plane up_2x2_4x4 2 2 4 4 $HALF 0 0 100 200 50
@@ -75,13 +89,22 @@ plane negative_source_height 3 $MINUS_ONE 3 3 $HALF 0 1 2 3
 plane fraction_quarter_5x7_9x13 5 7 9 13 $QUARTER 0 0 255 17 34 200
 plane fraction_inf_4x4_7x9 4 4 7 9 $POS_INF 0 5 250 60 1
 plane null_target_2x2_4x4 2 2 4 4 $HALF 2 0 100 200 50
+WIDTH=1
+plane u16_up_2x2_3x3 2 2 3 3 $HALF 0 $(words 256 513 40000 60001)
+plane u16_frame_322x242_483x363 $(code 322) $(code 242) $(code 483) \
+    $(code 363) $HALF 0 $(words 12 51200 7 65535 0 9100)
+plane u16_strip_4000x16_1000x4 $(code 4000) 16 $(code 1000) 4 $HALF 3 $(words 1 2 64000 3)
+plane u16_column_1x5_1x3 1 5 1 3 $HALF 4 $(words 0 400 800 1200 1600)
+plane u16_negative_source_height 3 $MINUS_ONE 3 3 $HALF 0 $(words 1 2 3)
+plane u16_null_source_2x2_4x4 2 2 4 4 $HALF 1 $(words 0 1000 2000 500)
+WIDTH=0
 
 # image NAME SW SH TW TH CHANNELS SOURCE_LAYOUT TARGET_LAYOUT FRACTION_BITS FLAGS SAMPLE...
 image() {
     local name=$1 sw=$2 sh=$3 tw=$4 th=$5 c=$6 sl=$7 tl=$8 f=$9 flags=${10}
     shift 10
     { u16 "$sw"; u16 "$sh"; u16 "$tw"; u16 "$th"; bytes "$c"; u16 "$sl"; u16 "$tl"; u32 "$f"
-      bytes "$flags" "$@"; } >"corpus/scale_image/$name"
+      bytes "$flags" "$WIDTH" "$@"; } >"corpus/scale_image/$name"
 }
 BOTTOM_UP=0x8000
 image rgb_up_2x2_4x4 2 2 4 4 3 0 0 $HALF 0 0 100 200 50 25 75
@@ -92,3 +115,11 @@ image rgba_quarter_7x5_23x11 7 5 23 11 4 5 $BOTTOM_UP $QUARTER 4 0 255 17
 image grey_padded_100x30_30x10 $(code 100) 30 30 10 1 1 3 $HALF 5 77 3 199
 image five_channels_refused 4 4 2 2 5 0 0 $HALF 0 1 2 3
 image zero_channels_refused 4 4 2 2 0 0 0 $HALF 0 1 2 3
+WIDTH=1
+image u16_rgba_padded_33x9_17x5 33 9 17 5 4 6 62 $HALF 1 $(words 9 51200 31 7 65535)
+image u16_uv_bottom_up_65x4_130x8 65 4 130 8 2 $BOTTOM_UP $((BOTTOM_UP | 2)) $HALF 2 \
+    $(words 1 20000 3 250)
+image u16_rgb_odd_padding_7x5_23x11 7 5 23 11 3 5 $BOTTOM_UP $QUARTER 4 $(words 0 65535 17)
+image u16_grey_100x30_30x10 $(code 100) 30 30 10 1 2 4 $HALF 5 $(words 77 3000 199)
+image u16_five_channels_refused 4 4 2 2 5 0 0 $HALF 0 $(words 1 2 3)
+WIDTH=0
