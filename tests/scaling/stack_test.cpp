@@ -84,6 +84,8 @@ TEST_P(StackOfVariant, EveryEntryStaysWithinTheBoundForSmallAndLargeTargets) {
     for (const testsupport::PlaneSizes& c : cases) {
         const std::vector<std::uint8_t> source(c.sourceSamples(), 77);
         std::vector<std::uint8_t> target(c.targetSamples());
+        const std::vector<std::uint16_t> wideSource(static_cast<std::size_t>(c.sourceWidth), 7777);
+        std::vector<std::uint16_t> wideTarget(static_cast<std::size_t>(c.targetWidth));
         std::unique_ptr<scaling::ScalePlan, void (*)(scaling::ScalePlan*)> plan(
             scaling::makeScalePlan(c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight,
                                    0.5f),
@@ -115,6 +117,11 @@ TEST_P(StackOfVariant, EveryEntryStaysWithinTheBoundForSmallAndLargeTargets) {
              [&] {
                  scaling::scaleLine(target.data(), source.data(), c.sourceWidth, c.targetWidth,
                                     0.5f);
+             }},
+            {"scaleLine of 16-bit samples", kLineBound,
+             [&] {
+                 scaling::scaleLine(wideTarget.data(), wideSource.data(), c.sourceWidth,
+                                    c.targetWidth, 0.5f);
              }},
         };
         for (const Entry& entry : entries) {
