@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -845,6 +846,56 @@ TEST(Sources, ACamerasYuy2) {
             expectScaledChannels(caught, description);
         }
     }
+}
+
+// Files of deep samples as a user has them, written here by Debian's encoders and read back
+// through decodebin: 10-bit VP9 (profile 2, decoded as I420_10LE) and a 16-bit grey PNG (decoded
+// as GRAY16_BE). Each frame is exact, and its samples use more than 8 bits, so the file was not
+// taken at 8 bits on the way.
+TEST(Sources, DeepFilesThroughDecodebin) {
+    const struct {
+        const char* encode;
+        const char* name;
+        const char* format;
+        int frames;
+    } files[] = {
+        {"video/x-raw,format=I420_10LE,width=160,height=90,framerate=10/1 ! vp9enc deadline=1 ! "
+         "webmmux",
+         "deep.webm", "I420_10LE", 3},
+        {"video/x-raw,format=GRAY16_BE,width=160,height=90,framerate=10/1 ! pngenc", "deep.png",
+         "GRAY16_BE", 1},
+    };
+    char directory[] = "/tmp/bresenham-deep-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    for (const auto& file : files) {
+        const std::string path = std::string(directory) + "/" + file.name;
+        GstElement* writer = parse(std::string("videotestsrc pattern=ball num-buffers=") +
+                                   std::to_string(file.frames) + " ! " + file.encode +
+                                   " ! filesink location=" + path);
+        ASSERT_NE(writer, nullptr);
+        Outcome written;
+        play(writer, written);
+        gst_object_unref(writer);
+        ASSERT_TRUE(written.eos) << file.encode << ": "
+                                 << (written.error ? written.error->message : "no end");
+        for (const char* target : {"width=217,height=121", "width=61,height=35"}) {
+            const std::string description = "filesrc location=" + path +
+                                            " ! decodebin ! bresenhamscale name=scale ! "
+                                            "video/x-raw," +
+                                            target + " ! fakesink";
+            Catch caught;
+            playCaught(description, caught);
+            ASSERT_EQ(caught.out.size(), std::size_t(file.frames)) << description;
+            EXPECT_EQ(caught.in[0].format, file.format) << description;
+            std::uint16_t most = 0;
+            for (const auto& channel : caught.out[0].channels)
+                most = std::max(most, *std::max_element(channel.begin(), channel.end()));
+            EXPECT_GT(most, 255) << description;
+            expectScaledChannels(caught, description);
+        }
+        std::remove(path.c_str());
+    }
+    rmdir(directory);
 }
 
 // Upstream elements that crop or frame the picture hand on frames whose rows are longer than
