@@ -106,25 +106,69 @@ void scaleBand(const ImageScaling& image, const FramePlanes& frame, std::int32_t
     scaling::scaleImageRows(image.plan, target, source, 0, first);
 }
 
+// A staged sample as the scaler takes it (at the format's depth, in the processor's byte order)
+// and back. The shift is a constant of each form, so that the loops over a row become vector
+// shifts of 16-bit lanes (with a shift known only at run time they widened every sample to 32
+// bits, and putting a P010 frame's rows back took a sixth of the element's time).
+template <unsigned Shift, bool Swapped>
+std::uint16_t toDepth(std::uint16_t word) {
+    return std::uint16_t((Swapped ? __builtin_bswap16(word) : word) >> Shift);
+}
+template <unsigned Shift, bool Swapped>
+std::uint16_t fromDepth(std::uint16_t value) {
+    const auto word = std::uint16_t(value << Shift);
+    return Swapped ? __builtin_bswap16(word) : word;
+}
+
+template <unsigned Shift, bool Swapped>
+void stageRow(std::uint16_t* row, const std::uint8_t* source, std::size_t samples) {
+    for (std::size_t i = 0; i < samples; ++i) {
+        std::uint16_t word;  // through memcpy: a source row may lie at an odd address
+        std::memcpy(&word, source + 2 * i, 2);
+        row[i] = toDepth<Shift, Swapped>(word);
+    }
+}
+
+template <unsigned Shift, bool Swapped>
+void unstageRow(std::uint16_t* row, std::size_t samples) {
+    for (std::size_t i = 0; i < samples; ++i)
+        row[i] = fromDepth<Shift, Swapped>(row[i]);
+}
+
+// The row functions of a form: the shifts the formats taken have (0, 4 and 6), either byte order.
+struct RowForms {
+    void (*stage)(std::uint16_t*, const std::uint8_t*, std::size_t);
+    void (*unstage)(std::uint16_t*, std::size_t);
+};
+
+template <bool Swapped>
+RowForms rowFormsOf(unsigned shift) {
+    switch (shift) {
+        case 4:
+            return {stageRow<4, Swapped>, unstageRow<4, Swapped>};
+        case 6:
+            return {stageRow<6, Swapped>, unstageRow<6, Swapped>};
+        default:
+            return {stageRow<0, Swapped>, unstageRow<0, Swapped>};
+    }
+}
+
+RowForms rowFormsOf(const SampleForm& form) {
+    return form.swapped ? rowFormsOf<true>(form.shift) : rowFormsOf<false>(form.shift);
+}
+
 // Rows `rows` of the image's source, copied gap-free to stage at the format's depth in the
-// processor's byte order (memcpy first, so a source at an odd address is read too): the source
-// image they are.
+// processor's byte order: the source image they are.
 scaling::SourceImage16 stageRows(const ImageScaling& image, const FramePlanes& frame,
                                  const SampleForm& form, scaling::SourceRows rows,
                                  std::uint16_t* stage) {
     const std::size_t samples = std::size_t(image.sourceWidth) * std::size_t(image.channels);
     const std::uint8_t* origin = sourceOrigin(image, frame, 2);
     const std::ptrdiff_t rowBytes = sourceRowBytes(image, frame);
-    for (std::int32_t r = 0; r < rows.count; ++r) {
-        std::uint16_t* row = stage + std::size_t(r) * samples;
-        std::memcpy(row, origin + (rows.first + r) * rowBytes, samples * 2);
-        if (form.swapped)
-            for (std::size_t i = 0; i < samples; ++i)
-                row[i] = std::uint16_t(__builtin_bswap16(row[i]) >> form.shift);
-        else if (form.shift)
-            for (std::size_t i = 0; i < samples; ++i)
-                row[i] = std::uint16_t(row[i] >> form.shift);
-    }
+    const RowForms forms = rowFormsOf(form);
+    for (std::int32_t r = 0; r < rows.count; ++r)
+        forms.stage(stage + std::size_t(r) * samples, origin + (rows.first + r) * rowBytes,
+                    samples);
     return {stage, image.sourceWidth, rows.count, image.channels, std::ptrdiff_t(samples * 2)};
 }
 
@@ -135,15 +179,9 @@ void unstageRows(const ImageScaling& image, const FramePlanes& frame, const Samp
     if (!form.staged())
         return;
     const std::size_t samples = std::size_t(image.targetWidth) * std::size_t(image.channels);
-    for (std::int32_t r = first; r < first + count; ++r) {
-        auto* row = reinterpret_cast<std::uint16_t*>(targetRow(image, frame, r));
-        if (form.swapped)
-            for (std::size_t i = 0; i < samples; ++i)
-                row[i] = __builtin_bswap16(std::uint16_t(row[i] << form.shift));
-        else
-            for (std::size_t i = 0; i < samples; ++i)
-                row[i] = std::uint16_t(row[i] << form.shift);
-    }
+    const RowForms forms = rowFormsOf(form);
+    for (std::int32_t r = first; r < first + count; ++r)
+        forms.unstage(reinterpret_cast<std::uint16_t*>(targetRow(image, frame, r)), samples);
 }
 
 // The same rows as scaleBand, through the band's scratch (Staging), chunk by chunk.
