@@ -12,9 +12,9 @@
  * Formats: planar (GRAY8, I420, YV12, Y41B, Y42B, Y444, YUV9, YVU9, A420, GBR, GBRA, RGBP, BGRP),
  * semi-planar (NV12, NV21, NV16, NV61, NV24), packed RGB and YUV (RGB, BGR, RGBx, BGRx, xRGB,
  * xBGR, RGBA, BGRA, ARGB, ABGR, AYUV, VUYA, v308) and packed 4:2:2 (YUY2, YVYU, UYVY, VYUY).
- * 10- to 16-bit: GRAY16_LE, GRAY16_BE, P010_10LE, P012_LE, P016_LE, I420_10LE, I420_12LE,
- * I422_10LE, I422_12LE, Y444_10LE, Y444_12LE, Y444_16LE, GBR_10LE, GBR_12LE, Y210, Y212_LE,
- * AYUV64 and ARGB64, each sample scaled at its format's own depth. Other deep formats (v210, ...),
+ * 10- to 16-bit: GRAY16, P010_10, P012, P016, I420_10, I420_12, I422_10, I422_12, Y444_10,
+ * Y444_12, Y444_16, GBR_10, GBR_12 and Y212 in either byte order (_LE, _BE), Y210, AYUV64 and
+ * ARGB64, each sample scaled at its format's own depth. Other deep formats (v210, ...),
  * tiled and compressed ones need videoconvert.
  * Interlaced video with both fields in each frame (interleaved) is scaled field by field; a crop
  * meta's region is scaled from the frame itself.

@@ -145,6 +145,19 @@ const std::vector<Format>& formats() {
         {"Y212_LE", packed422(0, 1, 3, 2), 2, 4},
         {"AYUV64", packed(4, 2), 2},
         {"ARGB64", packed(4, 2), 2},
+        {"P010_10BE", semiPlanar(1, 1, 2), 2, 6, true},
+        {"P012_BE", semiPlanar(1, 1, 2), 2, 4, true},
+        {"P016_BE", semiPlanar(1, 1, 2), 2, 0, true},
+        {"I420_10BE", planar(k420, 2), 2, 0, true},
+        {"I420_12BE", planar(k420, 2), 2, 0, true},
+        {"I422_10BE", planar(k422, 2), 2, 0, true},
+        {"I422_12BE", planar(k422, 2), 2, 0, true},
+        {"Y444_10BE", planar(k444, 2), 2, 0, true},
+        {"Y444_12BE", planar(k444, 2), 2, 0, true},
+        {"Y444_16BE", planar(k444, 2), 2, 0, true},
+        {"GBR_10BE", planar(k444, 2), 2, 0, true},
+        {"GBR_12BE", planar(k444, 2), 2, 0, true},
+        {"Y212_BE", packed422(0, 1, 3, 2), 2, 4, true},
     };
     return all;
 }
@@ -1439,7 +1452,7 @@ TEST(Refusal, UnsupportedFormatsFailWithAGStreamerError) {
     } const cases[] = {
         {"video/x-raw,format=RGB16", "video/x-raw"},
         {"video/x-raw,format=v210", "video/x-raw"},
-        {"video/x-raw,format=P010_10BE", "video/x-raw"},
+        {"video/x-raw,format=GBRA_10LE", "video/x-raw"},
         {"video/x-raw,format=I420,interlace-mode=mixed", "video/x-raw"},
         {"video/x-raw,format=I420", "video/x-raw,format=Y444"},
         {"video/x-raw,format=I420,framerate=30/1", "video/x-raw,framerate=25/1"},
@@ -1475,7 +1488,7 @@ TEST(Refusal, TheElementNamesTheFormatsItTakes) {
         const char* caps;
         const char* named;
     } cases[] = {
-        {"video/x-raw,format=I420_10BE", "format I420_10BE"},
+        {"video/x-raw,format=Y410", "format Y410"},
         {"video/x-raw,format=v210", "format v210"},
         {"video/x-raw,format=NV12_10LE32", "format NV12_10LE32"},
         {"video/x-raw,format=I420,interlace-mode=mixed", "format I420 interlace-mode mixed"},

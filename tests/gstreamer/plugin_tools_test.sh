@@ -10,7 +10,8 @@ module=$1
 formats="GRAY8 I420 YV12 Y41B Y42B Y444 YUV9 YVU9 A420 GBR GBRA RGBP BGRP NV12 NV21 NV16 NV61 NV24
   RGB BGR RGBx BGRx xRGB xBGR RGBA BGRA ARGB ABGR AYUV VUYA v308 YUY2 YVYU UYVY VYUY
   GRAY16_LE GRAY16_BE P010_10LE P012_LE P016_LE I420_10LE I420_12LE I422_10LE I422_12LE Y444_10LE
-  Y444_12LE Y444_16LE GBR_10LE GBR_12LE Y210 Y212_LE AYUV64 ARGB64"
+  Y444_12LE Y444_16LE GBR_10LE GBR_12LE Y210 Y212_LE AYUV64 ARGB64 P010_10BE P012_BE P016_BE
+  I420_10BE I420_12BE I422_10BE I422_12BE Y444_10BE Y444_12BE Y444_16BE GBR_10BE GBR_12BE Y212_BE"
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -30,7 +31,7 @@ for pad in SINK SRC; do
     grep -q "(string)$format[ ,}]" <<<"$template" || fail "the $pad template does not list $format"
   done
 done
-# Exactly these formats: no other one (v210, a big-endian twin) slips in; and fields interleaved in frames, no others.
+# Exactly these formats: no other one (v210, Y410, …) slips in; and fields interleaved in frames, no others.
 listed=$(grep ' format: ' <<<"$inspect" | grep -o '(string)[A-Za-z0-9_]*' | sort -u | wc -l)
 [ "$listed" -eq "$(wc -w <<<"$formats")" ] || fail "the templates list $listed formats"
 [ "$(grep -c 'interlace-mode: { (string)progressive, (string)interleaved }$' <<<"$inspect")" -eq 2 ] ||
