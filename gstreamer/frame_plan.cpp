@@ -22,8 +22,9 @@ constexpr std::int64_t kBytesPerThread = 1024 * 1024;
 // Packed 4:2:2 luma is made into scratch rows of about this many bytes, then put beside the
 // chroma while both are still in the first-level cache.
 constexpr std::int64_t kLumaChunkBytes = 32 * 1024;
-// Staged 16-bit samples are scaled in chunks of about this many target bytes, so that the chunk's
-// target rows are still in the cache when they are put back into the format's form.
+// Staged 16-bit samples are scaled in chunks of about this many target bytes (and staged source
+// bytes, for reductions), so that the chunk's target rows are still in the cache when they are
+// put back into the format's form.
 constexpr std::int64_t kStagedChunkBytes = 32 * 1024;
 
 // Rows 0 .. rows - 1 of image cut into at most parts bands of nearly equal height.
@@ -251,7 +252,7 @@ void scalePacked422Band(Scaler& scaler, unsigned bandIndex, const FramePlanes& f
     }
 }
 
-// Packed 4:2:2 of 16-bit samples, always staged (Y210 and Y212_LE keep their values in the high
+// Packed 4:2:2 of 16-bit samples, always staged (Y210 and Y212 keep their values in the high
 // bits): each view's source rows staged in turn into the band's staging scratch, the chroma view
 // scaled into the frame and the luma view into the luma scratch, luma put beside the chroma, and
 // the rows put back into the format's form.
@@ -400,11 +401,17 @@ std::unique_ptr<Scaler> makeScaler(const GstVideoInfo* inInfo, const GstVideoInf
     if (sampleBytes == 2) {
         scaler->staging = std::make_unique<Staging>();
         const ImageScaling& first = *scaler->images[0];  // of the largest rows
-        const std::int64_t rowBytes = std::int64_t{first.targetWidth} * first.channels * 2;
+        const std::int64_t targetRowBytes = std::int64_t{first.targetWidth} * first.channels * 2;
+        // The source bytes a target row needs on average.
+        const std::int64_t sourceRowBytes =
+            (std::int64_t{first.sourceWidth} * first.channels * 2 * first.sourceHeight +
+             first.targetHeight - 1) /
+            first.targetHeight;
         scaler->staging->chunkRows =
             scaler->packed422 ? scaler->packed422->chunkRows
                               : static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                                    kStagedChunkBytes / rowBytes, 1, first.targetHeight));
+                                    kStagedChunkBytes / std::max(targetRowBytes, sourceRowBytes), 1,
+                                    first.targetHeight));
     }
     cutBands(*scaler, threads);
     return scaler;
