@@ -1123,7 +1123,8 @@ TEST(Interlaced, EachFieldIsScaledOnItsOwn) {
             const std::array<guint, 4> crops[] = {
                 {0, 0, w, h}, {1, 4, w - 1, h - 4}, {3, 1, w - 3, h - 3}};
             // GStreamer 1.22 gives interlaced P010 frames ⌈h / 2⌉ chroma rows, one fewer than the
-            // fields have for a height 2 more than a multiple of 4, where its 8-bit twin has them.
+            // fields have for a height 2 more than a multiple of 4, where NV12 has them: its own
+            // output buffers cannot hold such fields (docs/gstreamer.md).
             if (std::string(format) == "P010_10LE" && size.toHeight % 4 == 2)
                 continue;
             for (const auto& crop : crops) {
