@@ -44,9 +44,9 @@ struct Channel {
     int down;
 };
 
-// Samples of 16-bit formats are words of `bytes` 2 in the byte order given, whose value of the
-// format's depth starts at bit `shift` (P010's 10 bits are its words' high bits); the bits below
-// it are kept at zero.
+// A sample is `bytes` bytes: one for the 8-bit formats, else a 16-bit word in the byte order given,
+// whose value of the format's depth starts at bit `shift` (P010's 10 bits are its words' high
+// bits), the bits below it kept at zero.
 struct Format {
     const char* name;
     std::vector<Channel> channels;
@@ -425,7 +425,6 @@ std::vector<Sample> scaledFields(const std::vector<Sample>& plane, std::int32_t 
 std::vector<std::uint16_t> scaledChannel(const Format& format, const std::vector<std::uint16_t>& in,
                                          bool interleaved, std::int32_t sw, std::int32_t sh,
                                          std::int32_t tw, std::int32_t th) {
-    std::vector<std::uint16_t> out;
     if (format.bytes == 1) {
         const std::vector<std::uint8_t> bytes(in.begin(), in.end());
         const std::vector<std::uint8_t> scaled =
@@ -435,7 +434,8 @@ std::vector<std::uint16_t> scaledChannel(const Format& format, const std::vector
     std::vector<std::uint16_t> values(in.size());
     std::transform(in.begin(), in.end(), values.begin(),
                    [&format](std::uint16_t v) { return std::uint16_t(v >> format.shift); });
-    out = interleaved ? scaledFields(values, sw, sh, tw, th) : scaledPlane(values, sw, sh, tw, th);
+    std::vector<std::uint16_t> out =
+        interleaved ? scaledFields(values, sw, sh, tw, th) : scaledPlane(values, sw, sh, tw, th);
     for (std::uint16_t& v : out)
         v = std::uint16_t(v << format.shift);
     return out;
