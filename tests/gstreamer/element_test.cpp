@@ -861,6 +861,54 @@ TEST(Sources, ACamerasYuy2) {
     }
 }
 
+// Worked by hand: a 2 x 2 frame to 1 x 1 blends across and down. At 10 bits, luma 1, 2 over 2, 3
+// gives (1 + 2) >> 1 = 1 and (2 + 3) >> 1 = 2, then (1 + 2) >> 1 = 1. P010's words (the values
+// shifted up by 6) scaled as plain 16-bit values would give 96 and 160, then 128, which reads as 2;
+// with the low bits of the input set, they would survive. GRAY16_BE's 255 over 257 gives 256; its
+// bytes taken in the other order would give 128.
+TEST(DeepSamples, BlendsAtTheFormatsDepthByHand) {
+    const struct {
+        const char* format;
+        bool bigEndian;
+        std::uint16_t words[4];  // the luma words, row by row
+        std::uint16_t want;
+    } cases[] = {
+        {"P010_10LE", false, {1 << 6, 2 << 6, 2 << 6, 3 << 6}, 1 << 6},
+        {"P010_10LE", false, {1 << 6 | 63, 2 << 6 | 63, 2 << 6 | 63, 3 << 6 | 63}, 1 << 6},
+        {"I420_10LE", false, {1, 2, 2, 3}, 1},
+        {"GRAY16_BE", true, {255, 255, 257, 257}, 256},
+    };
+    for (const auto& c : cases) {
+        const std::string description =
+            std::string("appsrc name=source format=time caps=\"video/x-raw,format=") + c.format +
+            ",width=2,height=2,framerate=10/1\" ! bresenhamscale name=scale ! "
+            "video/x-raw,width=1,height=1 ! fakesink";
+        Catch caught;
+        playCaught(description, caught, nullptr, [&c](GstElement* pipeline) {
+            GstVideoInfo info;
+            gst_video_info_set_format(&info, gst_video_format_from_string(c.format), 2, 2);
+            GstBuffer* buffer =
+                gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr);
+            GstMapInfo map;
+            gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+            std::memset(map.data, 0, map.size);
+            for (int i = 0; i < 4; ++i) {
+                std::uint8_t* at = map.data + GST_VIDEO_INFO_PLANE_OFFSET(&info, 0) +
+                                   (i / 2) * GST_VIDEO_INFO_PLANE_STRIDE(&info, 0) + (i % 2) * 2;
+                at[c.bigEndian ? 1 : 0] = std::uint8_t(c.words[i]);
+                at[c.bigEndian ? 0 : 1] = std::uint8_t(c.words[i] >> 8);
+            }
+            gst_buffer_unmap(buffer, &map);
+            GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+            gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+            gst_app_src_end_of_stream(GST_APP_SRC(source));
+            gst_object_unref(source);
+        });
+        ASSERT_EQ(caught.out.size(), 1u) << description;
+        EXPECT_EQ(caught.out[0].channels[0][0], c.want) << description;  // read in its byte order
+    }
+}
+
 // Files of deep samples as a user has them, written here by Debian's encoders and read back
 // through decodebin: 10-bit VP9 (profile 2, decoded as I420_10LE) and a 16-bit grey PNG (decoded
 // as GRAY16_BE). Each frame is exact, and its samples use more than 8 bits, so the file was not
