@@ -6,14 +6,17 @@ Each case is `videotestsrc pattern=black num-buffers=N ! FORMAT source size ! SC
 ! fakesink sync=false`, timed by gst-launch-1.0's own "Execution ended after" (PLAYING to the end
 of the stream, so process start and plugin loading stay out). Black frames cost the source little,
 so the scaler's share shows. The formats are NV12 (decoders), YUY2 (cameras) and BGRx (screen
-capture); the scalers bresenhamscale and videoscale (nearest-neighbour and bilinear) on 1 and on
-several threads, and bresenhamscale between two videoconverts to and from a planar format of the
-same family (I420, Y42B, GBR), as pipelines had it before the element took these formats. The runs
+capture), and of 10 bits P010_10LE (hardware decoders) and I420_10LE (software decoders); the
+scalers bresenhamscale and videoscale (nearest-neighbour and bilinear, or the --methods given) on 1
+and on several threads, and bresenhamscale between two videoconverts to and from a planar format
+of the same family (I420, Y42B, GBR; I420 at 8 bits for the 10-bit formats), as pipelines had it
+before the element took these formats. The runs
 of all cases are taken in turn, and the median run stands for each case. A pipeline without a
 scaler gives the source's own cost at each source size, which is taken off to give the time the
 scaler adds per frame.
 
     bench/gstreamer_bench.py [--frames 200] [--runs 5] [--threads 4] [--plugin-dir build/release/gstreamer]
+        [--formats NV12,YUY2,BGRx] [--methods nearest-neighbour,bilinear]
 """
 import argparse
 import os
@@ -22,7 +25,9 @@ import statistics
 import subprocess
 import sys
 
-FORMATS = {"NV12": "I420", "YUY2": "Y42B", "BGRx": "GBR"}  # and the planar format of its family
+# Each format and the planar 8-bit format of its family.
+FORMATS = {"NV12": "I420", "YUY2": "Y42B", "BGRx": "GBR", "P010_10LE": "I420", "I420_10LE": "I420"}
+METHODS = ["nearest-neighbour", "bilinear"]
 SIZES = [  # label, source, target
     ("1920 × 1080 → 50 %", (1920, 1080), (960, 540)),
     ("1920 × 1080 → 150 %", (1920, 1080), (2880, 1620)),
@@ -31,12 +36,12 @@ SIZES = [  # label, source, target
 ]
 
 
-def scalers(fmt, threads):
+def scalers(fmt, threads, methods):
     cases = []
     for n in (1, threads):
         t = f"{n} thread{'s' if n > 1 else ''}"
         cases.append((f"bresenhamscale, {t}", f"bresenhamscale n-threads={n}"))
-        for method in ("nearest-neighbour", "bilinear"):
+        for method in methods:
             cases.append((f"videoscale {method}, {t}", f"videoscale method={method} n-threads={n}"))
     planar = FORMATS[fmt]
     cases.append((f"videoconvert ! bresenhamscale ! videoconvert ({planar}), 1 thread",
@@ -73,6 +78,8 @@ def main():
     parser.add_argument("--threads", type=int, default=4, help="the several-threads cases")
     parser.add_argument("--plugin-dir", default="build/release/gstreamer")
     parser.add_argument("--formats", default=",".join(FORMATS), help="a comma-separated subset")
+    parser.add_argument("--methods", default=",".join(METHODS),
+                        help="videoscale's methods, comma-separated")
     args = parser.parse_args()
 
     env = dict(os.environ, GST_PLUGIN_PATH=os.path.abspath(args.plugin_dir),
@@ -83,7 +90,7 @@ def main():
         for source in sorted({s for _, s, _ in SIZES}):
             cases.append((fmt, source, None, pipeline(args.frames, fmt, source, None, None)))
         for label, source, target in SIZES:
-            for name, scaler in scalers(fmt, args.threads):
+            for name, scaler in scalers(fmt, args.threads, args.methods.split(",")):
                 cases.append((fmt, label, name, pipeline(args.frames, fmt, source, scaler, target)))
     times = {c[3]: [] for c in cases}
     for _ in range(args.runs):

@@ -3,7 +3,8 @@
  * SECTION:element-bresenhamscale
  * @title: bresenhamscale
  *
- * Scales 8-bit raw video with an integer Bresenham-style scaler: every channel of every plane on
+ * Scales raw video of 8- to 16-bit samples with an integer Bresenham-style scaler: every channel
+ * of every plane on
  * its own, at the size its format subsamples it to, read and written in the frames as they lie
  * in memory (any row stride, channels interleaved as the format has them). The samples keep their
  * meaning, so the output states the input's colorimetry and chroma siting.
@@ -11,7 +12,10 @@
  * Formats: planar (GRAY8, I420, YV12, Y41B, Y42B, Y444, YUV9, YVU9, A420, GBR, GBRA, RGBP, BGRP),
  * semi-planar (NV12, NV21, NV16, NV61, NV24), packed RGB and YUV (RGB, BGR, RGBx, BGRx, xRGB,
  * xBGR, RGBA, BGRA, ARGB, ABGR, AYUV, VUYA, v308) and packed 4:2:2 (YUY2, YVYU, UYVY, VYUY).
- * Formats with deeper samples (10 to 16 bits), tiled and compressed ones need videoconvert.
+ * 10- to 16-bit: GRAY16, P010_10, P012, P016, I420_10, I420_12, I422_10, I422_12, Y444_10,
+ * Y444_12, Y444_16, GBR_10, GBR_12 and Y212 in either byte order (_LE, _BE), Y210, AYUV64 and
+ * ARGB64, each sample scaled at its format's own depth. Other deep formats (v210, ...),
+ * tiled and compressed ones need videoconvert.
  * Interlaced video with both fields in each frame (interleaved) is scaled field by field; a crop
  * meta's region is scaled from the frame itself.
  *
@@ -303,6 +307,13 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
              GST_VIDEO_FRAME_PLANE_STRIDE(in, 0), GST_VIDEO_FRAME_PLANE_STRIDE(out, 0)));
         return GST_FLOW_ERROR;
     }
+    if (!gstreamer_scale::targetsAligned(scaler, frame)) {
+        GST_ELEMENT_ERROR(filter, STREAM, FORMAT,
+                          ("An output buffer's 16-bit samples lie at odd addresses"),
+                          ("%s, first plane's stride %d", GST_VIDEO_INFO_NAME(&out->info),
+                           GST_VIDEO_FRAME_PLANE_STRIDE(out, 0)));
+        return GST_FLOW_ERROR;
+    }
     if (!gstreamer_scale::sourceRowsFit(scaler, frame)) {
         warnOnce(filter, in->buffer,
                  "A frame's buffer holds fewer rows than its fields need: the frame is dropped");
@@ -385,11 +396,12 @@ static void gst_bresenham_scale_class_init(GstBresenhamScaleClass* klass) {
 
     gst_element_class_set_static_metadata(
         elementClass, "Bresenham scaler", "Filter/Converter/Video/Scaler",
-        "Scales 8-bit raw video (planar, semi-planar such as NV12, packed RGB and YUV, packed "
-        "4:2:2 such as YUY2) with an integer Bresenham-style scaler, every channel on its own, "
-        "keeping the picture's shape: where downstream fixes only the width or the height, the "
-        "other side follows at the input's pixel aspect ratio. 10- to 16-bit, tiled and "
-        "compressed formats need a videoconvert upstream",
+        "Scales 8- to 16-bit raw video (planar, semi-planar such as NV12 and P010, packed RGB "
+        "and YUV, packed 4:2:2 such as YUY2) with an integer Bresenham-style scaler, every "
+        "channel on its own at its format's depth, keeping the picture's shape: where downstream "
+        "fixes only the width or the height, the other side follows at the input's pixel aspect "
+        "ratio. Other packed deep formats (v210, ...), tiled and compressed formats need a "
+        "videoconvert upstream",
         "bresenham-viewer developers");
     gst_element_class_add_static_metadata(elementClass, "examples", kExamples);
     GstCaps* caps = gst_caps_from_string(gstreamer_scale::kCaps);

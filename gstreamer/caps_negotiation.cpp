@@ -223,7 +223,7 @@ GstCaps* fixateCaps(GstBaseTransform* trans, GstPadDirection, GstCaps* caps, Gst
     return gst_caps_fixate(othercaps);
 }
 
-// Caps the templates do not take (another format, deeper samples, interlacing): the element
+// Caps the templates do not take (another format, interlacing): the element
 // says so itself, naming the formats it takes. The pad refuses such caps before any event
 // function runs, so this is a probe on the sink pad; upstream still ends with not-negotiated.
 GstPadProbeReturn refuseUnknownCaps(GstPad* pad, GstPadProbeInfo* info, gpointer element) {
@@ -239,9 +239,9 @@ GstPadProbeReturn refuseUnknownCaps(GstPad* pad, GstPadProbeInfo* info, gpointer
         const gchar* interlace = s ? gst_structure_get_string(s, "interlace-mode") : nullptr;
         gchar* text = gst_caps_to_string(caps);
         GST_ELEMENT_ERROR(element, STREAM, FORMAT,
-                          ("%s cannot scale %s%s%s%s%s: it takes progressive or interleaved 8-bit "
+                          ("%s cannot scale %s%s%s%s%s: it takes progressive or interleaved "
                            "raw video in the formats " BRESENHAM_SCALE_FORMATS
-                           " (10- to 16-bit, tiled and compressed formats need videoconvert "
+                           " (other formats, tiled and compressed ones need videoconvert "
                            "in front; fields in frames of their own or mixed with progressive "
                            "frames are not taken)",
                            GST_ELEMENT_NAME(element), s ? gst_structure_get_name(s) : "no caps",

@@ -10,7 +10,11 @@
 #define BRESENHAM_SCALE_FORMATS                                                                  \
     "GRAY8, I420, YV12, Y41B, Y42B, Y444, YUV9, YVU9, A420, GBR, GBRA, RGBP, BGRP, NV12, NV21, " \
     "NV16, NV61, NV24, RGB, BGR, RGBx, BGRx, xRGB, xBGR, RGBA, BGRA, ARGB, ABGR, AYUV, VUYA, "   \
-    "v308, YUY2, YVYU, UYVY, VYUY"
+    "v308, YUY2, YVYU, UYVY, VYUY, GRAY16_LE, GRAY16_BE, P010_10LE, P012_LE, P016_LE, "          \
+    "I420_10LE, I420_12LE, I422_10LE, I422_12LE, Y444_10LE, Y444_12LE, Y444_16LE, GBR_10LE, "    \
+    "GBR_12LE, Y210, Y212_LE, AYUV64, ARGB64, P010_10BE, P012_BE, P016_BE, I420_10BE, "          \
+    "I420_12BE, I422_10BE, I422_12BE, Y444_10BE, Y444_12BE, Y444_16BE, GBR_10BE, GBR_12BE, "     \
+    "Y212_BE"
 
 namespace gstreamer_scale {
 
@@ -27,7 +31,7 @@ GstCaps* transformCaps(GstBaseTransform* trans, GstPadDirection direction, GstCa
 GstCaps* fixateCaps(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps,
                     GstCaps* othercaps);
 
-// Caps the templates do not take (another format, deeper samples, mixed or alternate fields): the
+// Caps the templates do not take (another format, mixed or alternate fields): the
 // element says so itself, naming the formats it takes. The pad refuses such caps before any event
 // function runs, so this is a probe on the sink pad; upstream still ends with not-negotiated.
 GstPadProbeReturn refuseUnknownCaps(GstPad* pad, GstPadProbeInfo* info, gpointer element);

@@ -16,6 +16,23 @@
 
 namespace gstreamer_scale {
 
+// How a format's samples lie in memory, decided once per format family from its description:
+// bytes, or 16-bit words holding a value of the format's depth. Words in the processor's byte
+// order with the value in their low bits (I420_10LE, P016_LE, GRAY16_LE, ...) are scaled where
+// they lie: their averages are those at the format's depth. The others are staged: words with the
+// value in their high bits (P010_10LE, Y210, ...) are shifted down to the format's depth first,
+// since scaled as plain words an average's half bit would sit in the bits the format keeps at zero
+// and round the next average up, and shifted back up after; words in the other byte order
+// (GRAY16_BE) are swapped on the way in and out.
+struct SampleForm {
+    unsigned bytes = 1;    // of a sample: 1 or 2
+    unsigned shift = 0;    // of the value's lowest bit in its word
+    bool swapped = false;  // words in the other byte order than the processor's
+    bool staged() const { return shift != 0 || swapped; }
+};
+
+SampleForm sampleFormOf(const GstVideoFormatInfo* format);
+
 // One image a frame is scaled as: a plane of 1 to 4 interleaved channels, or one of the two
 // views of a packed 4:2:2 plane (below); in interleaved video, one field of either.
 struct ImageScaling {
@@ -55,9 +72,19 @@ struct Band {
 // luma bytes then replace the chroma view's. The images come in pairs, chroma view then luma
 // view (one pair per field of interleaved video), and bands are cut from the chroma views.
 struct Packed422 {
-    unsigned lumaByte = 0;  // of each 2-byte pixel
+    unsigned lumaSample = 0;  // of each 2-sample pixel
     std::int32_t chunkRows = 0;
     std::vector<std::uint8_t> scratch;  // chunkRows rows of luma view pixels per band
+};
+
+// Staged 16-bit samples (SampleForm) are scaled chunk by chunk of a band's target rows: the source
+// rows a chunk needs are copied to scratch at the format's depth, in the processor's byte order
+// (a view at a time for packed 4:2:2), scaled from there into the frame, and the chunk's target
+// rows are put back into the format's form in place while still in the cache.
+struct Staging {
+    std::int32_t chunkRows = 0;   // target rows scaled at once
+    std::size_t bandSamples = 0;  // of scratch per band: the most source samples a chunk needs
+    std::vector<std::uint16_t> scratch;
 };
 
 // What scaling one pair of caps takes, made when the caps are set.
@@ -69,7 +96,10 @@ struct Scaler {
     unsigned threads = 1;          // the bands were cut for
     unsigned helpers = 0;          // threads besides the streaming thread worth waking for a frame
     std::int64_t outputBytes = 0;  // of a frame
+    SampleForm form;
     std::unique_ptr<Packed422> packed422;
+    // Every 16-bit scaler has one, since a source frame at an odd address is staged too.
+    std::unique_ptr<Staging> staging;
 };
 
 // A frame's planes as transformFrame hands them to the bands, and where in the source frame the
@@ -105,6 +135,10 @@ void cutBands(Scaler& scaler, unsigned threads);
 // meta can give strides the caps do not, and the library would write nothing for rows shorter
 // than their pixels.
 bool stridesFit(const Scaler& scaler, const FramePlanes& frame);
+
+// Whether every target plane's address and stride are whole 16-bit samples where the samples are
+// 16-bit (the library writes them as such); a source's may be odd, which is staged.
+bool targetsAligned(const Scaler& scaler, const FramePlanes& frame);
 
 // The rows of each plane of frame its buffer holds: the frame's rows, and where the buffer has
 // more before the next plane or its end, those too (the framework gives interlaced 4:2:0 chroma

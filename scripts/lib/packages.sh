@@ -31,7 +31,8 @@ BUILD_PACKAGES="cmake ninja-build g++ libopencv-dev libx11-dev qtbase5-dev"
 # - valgrind's memcheck runs the viewer, and a program whose image outlives the frame memory;
 # - the GStreamer element's tests: gst-inspect-1.0 and gst-launch-1.0 (videotestsrc and
 #   videoscale are in the base plugins), which its benchmark uses too; videobox and videocrop
-#   (the good plugins), which hand it frames with padded rows;
+#   (the good plugins), which hand it frames with padded rows, and vp9enc, webmmux and pngenc
+#   (the good plugins too), which write the 10-bit and 16-bit files it reads through decodebin;
 # - the lint of the manual page and the desktop entry the viewer's package installs (a ctest);
 # - the Python module and pytest, which runs its tests; mypy, which checks a program using the
 #   module against its stub package; dask and its distributed scheduler, which run the dask

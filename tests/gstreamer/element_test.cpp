@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -43,37 +44,51 @@ struct Channel {
     int down;
 };
 
+// A sample is `bytes` bytes: one for the 8-bit formats, else a 16-bit word in the byte order given,
+// whose value of the format's depth starts at bit `shift` (P010's 10 bits are its words' high
+// bits), the bits below it kept at zero.
 struct Format {
     const char* name;
     std::vector<Channel> channels;
+    int bytes = 1;
+    int shift = 0;
+    bool bigEndian = false;
 };
 
-// Planes of one sample per pixel, each subsampled as given.
-std::vector<Channel> planar(std::vector<std::pair<int, int>> subsampling) {
+// Planes of one sample (of `bytes` bytes) per pixel, each subsampled as given.
+std::vector<Channel> planar(std::vector<std::pair<int, int>> subsampling, int bytes = 1) {
     std::vector<Channel> channels;
     for (std::size_t p = 0; p < subsampling.size(); ++p)
-        channels.push_back({int(p), 0, 1, subsampling[p].first, subsampling[p].second});
+        channels.push_back({int(p), 0, bytes, subsampling[p].first, subsampling[p].second});
     return channels;
 }
 
-// One plane of pixels of n interleaved bytes.
-std::vector<Channel> packed(int n) {
+// One plane of pixels of n interleaved samples.
+std::vector<Channel> packed(int n, int bytes = 1) {
     std::vector<Channel> channels;
     for (int c = 0; c < n; ++c)
-        channels.push_back({0, c, n, 0, 0});
+        channels.push_back({0, c * bytes, n * bytes, 0, 0});
     return channels;
 }
 
 // Luma, then a plane of chroma pairs subsampled as given.
-std::vector<Channel> semiPlanar(int across, int down) {
-    return {{0, 0, 1, 0, 0}, {1, 0, 2, across, down}, {1, 1, 2, across, down}};
+std::vector<Channel> semiPlanar(int across, int down, int bytes = 1) {
+    return {
+        {0, 0, bytes, 0, 0}, {1, 0, 2 * bytes, across, down}, {1, bytes, 2 * bytes, across, down}};
 }
 
-// 4-byte macropixels of two luma samples and one of each chroma: where the first luma and the
-// chroma bytes are.
-std::vector<Channel> packed422(int luma, int u, int v) {
-    return {{0, luma, 2, 0, 0}, {0, u, 4, 1, 0}, {0, v, 4, 1, 0}};
+// Macropixels of two luma samples and one of each chroma: which of its four samples are the first
+// luma and the chroma.
+std::vector<Channel> packed422(int luma, int u, int v, int bytes = 1) {
+    return {{0, luma * bytes, 2 * bytes, 0, 0},
+            {0, u * bytes, 4 * bytes, 1, 0},
+            {0, v * bytes, 4 * bytes, 1, 0}};
 }
+
+// The three planes of 4:2:0, 4:2:2 and 4:4:4.
+const std::vector<std::pair<int, int>> k420 = {{0, 0}, {1, 1}, {1, 1}};
+const std::vector<std::pair<int, int>> k422 = {{0, 0}, {1, 0}, {1, 0}};
+const std::vector<std::pair<int, int>> k444 = {{0, 0}, {0, 0}, {0, 0}};
 
 const std::vector<Format>& formats() {
     static const std::vector<Format> all = {
@@ -112,6 +127,37 @@ const std::vector<Format>& formats() {
         {"YVYU", packed422(0, 3, 1)},
         {"UYVY", packed422(1, 0, 2)},
         {"VYUY", packed422(1, 2, 0)},
+        {"GRAY16_LE", planar({{0, 0}}, 2), 2},
+        {"GRAY16_BE", planar({{0, 0}}, 2), 2, 0, true},
+        {"P010_10LE", semiPlanar(1, 1, 2), 2, 6},
+        {"P012_LE", semiPlanar(1, 1, 2), 2, 4},
+        {"P016_LE", semiPlanar(1, 1, 2), 2},
+        {"I420_10LE", planar(k420, 2), 2},
+        {"I420_12LE", planar(k420, 2), 2},
+        {"I422_10LE", planar(k422, 2), 2},
+        {"I422_12LE", planar(k422, 2), 2},
+        {"Y444_10LE", planar(k444, 2), 2},
+        {"Y444_12LE", planar(k444, 2), 2},
+        {"Y444_16LE", planar(k444, 2), 2},
+        {"GBR_10LE", planar(k444, 2), 2},
+        {"GBR_12LE", planar(k444, 2), 2},
+        {"Y210", packed422(0, 1, 3, 2), 2, 6},
+        {"Y212_LE", packed422(0, 1, 3, 2), 2, 4},
+        {"AYUV64", packed(4, 2), 2},
+        {"ARGB64", packed(4, 2), 2},
+        {"P010_10BE", semiPlanar(1, 1, 2), 2, 6, true},
+        {"P012_BE", semiPlanar(1, 1, 2), 2, 4, true},
+        {"P016_BE", semiPlanar(1, 1, 2), 2, 0, true},
+        {"I420_10BE", planar(k420, 2), 2, 0, true},
+        {"I420_12BE", planar(k420, 2), 2, 0, true},
+        {"I422_10BE", planar(k422, 2), 2, 0, true},
+        {"I422_12BE", planar(k422, 2), 2, 0, true},
+        {"Y444_10BE", planar(k444, 2), 2, 0, true},
+        {"Y444_12BE", planar(k444, 2), 2, 0, true},
+        {"Y444_16BE", planar(k444, 2), 2, 0, true},
+        {"GBR_10BE", planar(k444, 2), 2, 0, true},
+        {"GBR_12BE", planar(k444, 2), 2, 0, true},
+        {"Y212_BE", packed422(0, 1, 3, 2), 2, 4, true},
     };
     return all;
 }
@@ -149,7 +195,8 @@ struct Frame {
     const GstMemory* block = nullptr;  // its buffer's first memory
     std::string caps;
     const void* memory = nullptr;  // where its first plane was
-    std::vector<std::vector<std::uint8_t>> channels;
+    // Each sample as it lies, a 16-bit format's words read in its byte order.
+    std::vector<std::vector<std::uint16_t>> channels;
     std::vector<int> strides;  // of each plane
 };
 
@@ -191,7 +238,8 @@ Frame copyFrame(GstPad* pad, GstBuffer* buffer) {
     frame.block = gst_buffer_peek_memory(buffer, 0);
     for (guint p = 0; p < GST_VIDEO_FRAME_N_PLANES(&mapped); ++p)
         frame.strides.push_back(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, p));
-    for (const Channel& c : formatNamed(frame.format).channels) {
+    const Format& format = formatNamed(frame.format);
+    for (const Channel& c : format.channels) {
         const std::int32_t w = planeLength(frame.width, c.across);
         const std::int32_t h = planeRows(frame.height, c.down, frame.interleaved);
         const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, c.plane);
@@ -207,11 +255,16 @@ Frame copyFrame(GstPad* pad, GstBuffer* buffer) {
             const std::int64_t fieldRow = y + (r & 1);  // the picture's first row in r's field
             return ((fieldRow >> (c.down + 1)) << 1) + (fieldRow & 1) + (r & ~std::int64_t{1});
         };
-        std::vector<std::uint8_t> plane;
+        auto sample = [&format](const std::uint8_t* at) {
+            if (format.bytes == 1)
+                return std::uint16_t(at[0]);
+            return std::uint16_t(format.bigEndian ? at[0] << 8 | at[1] : at[1] << 8 | at[0]);
+        };
+        std::vector<std::uint16_t> plane;
         plane.reserve(std::size_t(w) * std::size_t(h));
         for (std::int32_t r = 0; r < h; ++r)
             for (std::int32_t x = 0; x < w; ++x)
-                plane.push_back(data[frameRow(r) * stride + c.offset + x * c.step]);
+                plane.push_back(sample(data + frameRow(r) * stride + c.offset + x * c.step));
         frame.channels.push_back(std::move(plane));
     }
     gst_video_frame_unmap(&mapped);
@@ -336,28 +389,29 @@ void playCaught(const std::string& description, Catch& caught,
     gst_object_unref(pipeline);
 }
 
-std::vector<std::uint8_t> scaledPlane(const std::vector<std::uint8_t>& plane, std::int32_t sw,
-                                      std::int32_t sh, std::int32_t tw, std::int32_t th) {
-    std::vector<std::uint8_t> scaled(std::size_t(tw) * std::size_t(th));
+template <typename Sample>
+std::vector<Sample> scaledPlane(const std::vector<Sample>& plane, std::int32_t sw, std::int32_t sh,
+                                std::int32_t tw, std::int32_t th) {
+    std::vector<Sample> scaled(std::size_t(tw) * std::size_t(th));
     scaling::scalePlane(scaled.data(), plane.data(), sw, sh, tw, th, 0.5f);
     return scaled;
 }
 
 // A plane of interleaved fields scaled field by field: its even rows scaled to the target's even
 // rows, its odd rows to its odd rows.
-std::vector<std::uint8_t> scaledFields(const std::vector<std::uint8_t>& plane, std::int32_t sw,
-                                       std::int32_t sh, std::int32_t tw, std::int32_t th) {
-    std::vector<std::uint8_t> scaled(std::size_t(tw) * std::size_t(th));
+template <typename Sample>
+std::vector<Sample> scaledFields(const std::vector<Sample>& plane, std::int32_t sw, std::int32_t sh,
+                                 std::int32_t tw, std::int32_t th) {
+    std::vector<Sample> scaled(std::size_t(tw) * std::size_t(th));
     for (std::int32_t field = 0; field < 2; ++field) {
         const std::int32_t fieldSource = (sh - field + 1) / 2, fieldTarget = (th - field + 1) / 2;
         if (fieldTarget == 0)
             continue;
-        std::vector<std::uint8_t> rows;
+        std::vector<Sample> rows;
         for (std::int32_t r = field; r < sh; r += 2)
             rows.insert(rows.end(), plane.begin() + std::ptrdiff_t(r) * sw,
                         plane.begin() + std::ptrdiff_t(r + 1) * sw);
-        const std::vector<std::uint8_t> fieldScaled =
-            scaledPlane(rows, sw, fieldSource, tw, fieldTarget);
+        const std::vector<Sample> fieldScaled = scaledPlane(rows, sw, fieldSource, tw, fieldTarget);
         for (std::int32_t r = 0; r < fieldTarget; ++r)
             std::copy_n(fieldScaled.begin() + std::ptrdiff_t(r) * tw, tw,
                         scaled.begin() + std::ptrdiff_t(2 * r + field) * tw);
@@ -365,8 +419,30 @@ std::vector<std::uint8_t> scaledFields(const std::vector<std::uint8_t>& plane, s
     return scaled;
 }
 
+// A channel of samples as they lie scaled as its format's reading has it: 8-bit samples by the
+// 8-bit scalePlane; 16-bit ones at the format's depth (shifted down), by the 16-bit one, and
+// shifted back up, so the bits below the value are zero.
+std::vector<std::uint16_t> scaledChannel(const Format& format, const std::vector<std::uint16_t>& in,
+                                         bool interleaved, std::int32_t sw, std::int32_t sh,
+                                         std::int32_t tw, std::int32_t th) {
+    if (format.bytes == 1) {
+        const std::vector<std::uint8_t> bytes(in.begin(), in.end());
+        const std::vector<std::uint8_t> scaled =
+            interleaved ? scaledFields(bytes, sw, sh, tw, th) : scaledPlane(bytes, sw, sh, tw, th);
+        return {scaled.begin(), scaled.end()};
+    }
+    std::vector<std::uint16_t> values(in.size());
+    std::transform(in.begin(), in.end(), values.begin(),
+                   [&format](std::uint16_t v) { return std::uint16_t(v >> format.shift); });
+    std::vector<std::uint16_t> out =
+        interleaved ? scaledFields(values, sw, sh, tw, th) : scaledPlane(values, sw, sh, tw, th);
+    for (std::uint16_t& v : out)
+        v = std::uint16_t(v << format.shift);
+    return out;
+}
+
 // Every output frame against scalePlane of the input frame it came from, channel by channel
-// (field by field for interleaved video).
+// (field by field for interleaved video), and the bits a 16-bit format keeps at zero zero.
 void expectScaledChannels(const Catch& caught, const std::string& what) {
     ASSERT_EQ(caught.in.size(), caught.out.size()) << what;
     for (std::size_t i = 0; i < caught.in.size(); ++i) {
@@ -384,9 +460,16 @@ void expectScaledChannels(const Catch& caught, const std::string& what) {
             const std::int32_t sh = planeRows(in.height, format.channels[c].down, in.interleaved);
             const std::int32_t tw = planeLength(out.width, format.channels[c].across);
             const std::int32_t th = planeRows(out.height, format.channels[c].down, out.interleaved);
-            const std::vector<std::uint8_t> expected =
-                in.interleaved ? scaledFields(in.channels[c], sw, sh, tw, th)
-                               : scaledPlane(in.channels[c], sw, sh, tw, th);
+            const std::vector<std::uint16_t> expected =
+                scaledChannel(format, in.channels[c], in.interleaved, sw, sh, tw, th);
+            const std::uint16_t lowBits = std::uint16_t((1u << format.shift) - 1);
+            const auto set =
+                std::find_if(out.channels[c].begin(), out.channels[c].end(),
+                             [lowBits](std::uint16_t v) { return (v & lowBits) != 0; });
+            ASSERT_TRUE(set == out.channels[c].end())
+                << what << ": frame " << i << ", channel " << c << ": sample "
+                << (set - out.channels[c].begin()) << " is " << *set << ", its low " << format.shift
+                << " bits not zero";
             ASSERT_EQ(out.channels[c].size(), expected.size())
                 << what << ": frame " << i << ", channel " << c;
             const auto [got, want] =
@@ -467,12 +550,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, testing::ValuesIn(exactCases()),
                          });
 
 // The element on every variant this processor runs, a format of each family (planar 4:2:0 and
-// 4:4:4, semi-planar, packed 4:2:2, packed of 1, 3 and 4 channels), against the plain scaler.
+// 4:4:4, semi-planar, packed 4:2:2, packed of 1, 3 and 4 channels, 16-bit ones in place and
+// staged), against the plain scaler.
 TEST(EveryVariant, EachFamilyEqualsThePlainScaler) {
     for (const auto& variant : scaling::detail::availableVariants()) {
         const testsupport::ScopedVariant chosen(variant.name);
         ASSERT_TRUE(chosen) << variant.name;
-        for (const char* format : {"I420", "Y444", "NV12", "YUY2", "GRAY8", "RGB", "BGRx"}) {
+        for (const char* format : {"I420", "Y444", "NV12", "YUY2", "GRAY8", "RGB", "BGRx",
+                                   "I420_10LE", "P010_10LE", "Y210"}) {
             for (const SizeCase& s : kSizes) {
                 for (unsigned threads : {1u, 4u}) {
                     char description[512];
@@ -776,6 +861,104 @@ TEST(Sources, ACamerasYuy2) {
     }
 }
 
+// Worked by hand: a 2 x 2 frame to 1 x 1 blends across and down. At 10 bits, luma 1, 2 over 2, 3
+// gives (1 + 2) >> 1 = 1 and (2 + 3) >> 1 = 2, then (1 + 2) >> 1 = 1. P010's words (the values
+// shifted up by 6) scaled as plain 16-bit values would give 96 and 160, then 128, which reads as 2;
+// with the low bits of the input set, they would survive. GRAY16_BE's 255 over 257 gives 256; its
+// bytes taken in the other order would give 128.
+TEST(DeepSamples, BlendsAtTheFormatsDepthByHand) {
+    const struct {
+        const char* format;
+        bool bigEndian;
+        std::uint16_t words[4];  // the luma words, row by row
+        std::uint16_t want;
+    } cases[] = {
+        {"P010_10LE", false, {1 << 6, 2 << 6, 2 << 6, 3 << 6}, 1 << 6},
+        {"P010_10LE", false, {1 << 6 | 63, 2 << 6 | 63, 2 << 6 | 63, 3 << 6 | 63}, 1 << 6},
+        {"I420_10LE", false, {1, 2, 2, 3}, 1},
+        {"GRAY16_BE", true, {255, 255, 257, 257}, 256},
+    };
+    for (const auto& c : cases) {
+        const std::string description =
+            std::string("appsrc name=source format=time caps=\"video/x-raw,format=") + c.format +
+            ",width=2,height=2,framerate=10/1\" ! bresenhamscale name=scale ! "
+            "video/x-raw,width=1,height=1 ! fakesink";
+        Catch caught;
+        playCaught(description, caught, nullptr, [&c](GstElement* pipeline) {
+            GstVideoInfo info;
+            gst_video_info_set_format(&info, gst_video_format_from_string(c.format), 2, 2);
+            GstBuffer* buffer =
+                gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr);
+            GstMapInfo map;
+            gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+            std::memset(map.data, 0, map.size);
+            for (int i = 0; i < 4; ++i) {
+                std::uint8_t* at = map.data + GST_VIDEO_INFO_PLANE_OFFSET(&info, 0) +
+                                   (i / 2) * GST_VIDEO_INFO_PLANE_STRIDE(&info, 0) + (i % 2) * 2;
+                at[c.bigEndian ? 1 : 0] = std::uint8_t(c.words[i]);
+                at[c.bigEndian ? 0 : 1] = std::uint8_t(c.words[i] >> 8);
+            }
+            gst_buffer_unmap(buffer, &map);
+            GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+            gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+            gst_app_src_end_of_stream(GST_APP_SRC(source));
+            gst_object_unref(source);
+        });
+        ASSERT_EQ(caught.out.size(), 1u) << description;
+        EXPECT_EQ(caught.out[0].channels[0][0], c.want) << description;  // read in its byte order
+    }
+}
+
+// Files of deep samples as a user has them, written here by Debian's encoders and read back
+// through decodebin: 10-bit VP9 (profile 2, decoded as I420_10LE) and a 16-bit grey PNG (decoded
+// as GRAY16_BE). Each frame is exact, and its samples use more than 8 bits, so the file was not
+// taken at 8 bits on the way.
+TEST(Sources, DeepFilesThroughDecodebin) {
+    const struct {
+        const char* encode;
+        const char* name;
+        const char* format;
+        int frames;
+    } files[] = {
+        {"video/x-raw,format=I420_10LE,width=160,height=90,framerate=10/1 ! vp9enc deadline=1 ! "
+         "webmmux",
+         "deep.webm", "I420_10LE", 3},
+        {"video/x-raw,format=GRAY16_BE,width=160,height=90,framerate=10/1 ! pngenc", "deep.png",
+         "GRAY16_BE", 1},
+    };
+    char directory[] = "/tmp/bresenham-deep-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    for (const auto& file : files) {
+        const std::string path = std::string(directory) + "/" + file.name;
+        GstElement* writer = parse(std::string("videotestsrc pattern=ball num-buffers=") +
+                                   std::to_string(file.frames) + " ! " + file.encode +
+                                   " ! filesink location=" + path);
+        ASSERT_NE(writer, nullptr);
+        Outcome written;
+        play(writer, written);
+        gst_object_unref(writer);
+        ASSERT_TRUE(written.eos) << file.encode << ": "
+                                 << (written.error ? written.error->message : "no end");
+        for (const char* target : {"width=217,height=121", "width=61,height=35"}) {
+            const std::string description = "filesrc location=" + path +
+                                            " ! decodebin ! bresenhamscale name=scale ! "
+                                            "video/x-raw," +
+                                            target + " ! fakesink";
+            Catch caught;
+            playCaught(description, caught);
+            ASSERT_EQ(caught.out.size(), std::size_t(file.frames)) << description;
+            EXPECT_EQ(caught.in[0].format, file.format) << description;
+            std::uint16_t most = 0;
+            for (const auto& channel : caught.out[0].channels)
+                most = std::max(most, *std::max_element(channel.begin(), channel.end()));
+            EXPECT_GT(most, 255) << description;
+            expectScaledChannels(caught, description);
+        }
+        std::remove(path.c_str());
+    }
+    rmdir(directory);
+}
+
 // Upstream elements that crop or frame the picture hand on frames whose rows are longer than
 // their pixels (rounded up to 4 bytes): each channel is still exact.
 TEST(Strides, FramesFromVideocropAndVideobox) {
@@ -834,9 +1017,12 @@ GstBuffer* stridedFrame(const char* format, int width, int height, int pad, std:
 }
 
 // Rows padded by 1, 63 and 4096 bytes, in buffers with strides of their own: each channel is
-// exact, so the padding was neither read nor mistaken for pixels.
+// exact, so the padding was neither read nor mistaken for pixels. 16-bit rows of an odd stride
+// lie at odd addresses, and their random words have the bits set that P010 and Y210 keep at zero:
+// those are dropped.
 TEST(Strides, BuffersWithStridesOfTheirOwn) {
-    for (const char* format : {"I420", "NV12", "RGB", "BGRx", "YUY2", "AYUV"}) {
+    for (const char* format : {"I420", "NV12", "RGB", "BGRx", "YUY2", "AYUV", "I420_10LE",
+                               "P010_10LE", "GRAY16_BE", "Y210"}) {
         for (int pad : {1, 63, 4096}) {
             const std::string description =
                 std::string("appsrc name=source format=time caps=\"video/x-raw,format=") + format +
@@ -934,8 +1120,8 @@ TEST(Crop, BuffersWithCropMetasInEveryFormatFamily) {
         {"width=37,height=23", {36, 22, 4000000000u, 4000000000u}, 3, true},
         {"width=37,height=23", {40, 0, 5, 5}, 0, true},
     };
-    for (const char* format :
-         {"GRAY8", "I420", "YUV9", "Y41B", "A420", "NV12", "NV61", "RGB", "BGRx", "YUY2", "UYVY"}) {
+    for (const char* format : {"GRAY8", "I420", "YUV9", "Y41B", "A420", "NV12", "NV61", "RGB",
+                               "BGRx", "YUY2", "UYVY", "P010_10LE", "Y212_LE", "AYUV64"}) {
         for (const auto& c : cases) {
             const std::string description =
                 std::string("appsrc name=source format=time caps=\"video/x-raw,format=") + format +
@@ -978,12 +1164,17 @@ TEST(Crop, BuffersWithCropMetasInEveryFormatFamily) {
 TEST(Interlaced, EachFieldIsScaledOnItsOwn) {
     const SizeCase sizes[] = {
         {37, 23, 55, 35}, {64, 48, 31, 17}, {20, 10, 64, 5}, {9, 4, 3, 2}, {37, 22, 41, 14}};
-    for (const char* format :
-         {"GRAY8", "I420", "YUV9", "Y42B", "NV12", "NV21", "RGB", "BGRx", "YUY2", "UYVY"}) {
+    for (const char* format : {"GRAY8", "I420", "YUV9", "Y42B", "NV12", "NV21", "RGB", "BGRx",
+                               "YUY2", "UYVY", "P010_10LE", "Y210"}) {
         for (const SizeCase& size : sizes) {
             const guint w = guint(size.fromWidth), h = guint(size.fromHeight);
             const std::array<guint, 4> crops[] = {
                 {0, 0, w, h}, {1, 4, w - 1, h - 4}, {3, 1, w - 3, h - 3}};
+            // GStreamer 1.22 gives interlaced P010 frames ⌈h / 2⌉ chroma rows, one fewer than the
+            // fields have for a height 2 more than a multiple of 4, where NV12 has them: its own
+            // output buffers cannot hold such fields (docs/gstreamer.md).
+            if (std::string(format) == "P010_10LE" && size.toHeight % 4 == 2)
+                continue;
             for (const auto& crop : crops) {
                 if (crop[3] < 2)
                     continue;
@@ -1310,7 +1501,7 @@ TEST(Refusal, UnsupportedFormatsFailWithAGStreamerError) {
     } const cases[] = {
         {"video/x-raw,format=RGB16", "video/x-raw"},
         {"video/x-raw,format=v210", "video/x-raw"},
-        {"video/x-raw,format=GRAY16_LE", "video/x-raw"},
+        {"video/x-raw,format=GBRA_10LE", "video/x-raw"},
         {"video/x-raw,format=I420,interlace-mode=mixed", "video/x-raw"},
         {"video/x-raw,format=I420", "video/x-raw,format=Y444"},
         {"video/x-raw,format=I420,framerate=30/1", "video/x-raw,framerate=25/1"},
@@ -1346,7 +1537,7 @@ TEST(Refusal, TheElementNamesTheFormatsItTakes) {
         const char* caps;
         const char* named;
     } cases[] = {
-        {"video/x-raw,format=GRAY16_LE", "format GRAY16_LE"},
+        {"video/x-raw,format=Y410", "format Y410"},
         {"video/x-raw,format=v210", "format v210"},
         {"video/x-raw,format=NV12_10LE32", "format NV12_10LE32"},
         {"video/x-raw,format=I420,interlace-mode=mixed", "format I420 interlace-mode mixed"},

@@ -8,7 +8,10 @@
 set -euo pipefail
 module=$1
 formats="GRAY8 I420 YV12 Y41B Y42B Y444 YUV9 YVU9 A420 GBR GBRA RGBP BGRP NV12 NV21 NV16 NV61 NV24
-  RGB BGR RGBx BGRx xRGB xBGR RGBA BGRA ARGB ABGR AYUV VUYA v308 YUY2 YVYU UYVY VYUY"
+  RGB BGR RGBx BGRx xRGB xBGR RGBA BGRA ARGB ABGR AYUV VUYA v308 YUY2 YVYU UYVY VYUY
+  GRAY16_LE GRAY16_BE P010_10LE P012_LE P016_LE I420_10LE I420_12LE I422_10LE I422_12LE Y444_10LE
+  Y444_12LE Y444_16LE GBR_10LE GBR_12LE Y210 Y212_LE AYUV64 ARGB64 P010_10BE P012_BE P016_BE
+  I420_10BE I420_12BE I422_10BE I422_12BE Y444_10BE Y444_12BE Y444_16BE GBR_10BE GBR_12BE Y212_BE"
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -28,7 +31,7 @@ for pad in SINK SRC; do
     grep -q "(string)$format[ ,}]" <<<"$template" || fail "the $pad template does not list $format"
   done
 done
-# Exactly these formats: no deeper one slips in; and fields interleaved in frames, no others.
+# Exactly these formats: no other one (v210, Y410, …) slips in; and fields interleaved in frames, no others.
 listed=$(grep ' format: ' <<<"$inspect" | grep -o '(string)[A-Za-z0-9_]*' | sort -u | wc -l)
 [ "$listed" -eq "$(wc -w <<<"$formats")" ] || fail "the templates list $listed formats"
 [ "$(grep -c 'interlace-mode: { (string)progressive, (string)interleaved }$' <<<"$inspect")" -eq 2 ] ||
@@ -50,10 +53,10 @@ while read -r example; do
   ${line/gst-launch-1.0/gst-launch-1.0 -q} || fail "the example does not run: $example"
 done <<<"$examples"
 # Refused when the pipeline is linked (element_test.cpp has caps refused in negotiation).
-if out=$(gst-launch-1.0 videotestsrc num-buffers=5 ! video/x-raw,format=GRAY16_LE ! bresenhamscale ! \
+if out=$(gst-launch-1.0 videotestsrc num-buffers=5 ! video/x-raw,format=v210 ! bresenhamscale ! \
   fakesink 2>&1); then
-  fail "GRAY16_LE into bresenhamscale ran"
+  fail "v210 into bresenhamscale ran"
 fi
-grep -q "bresenhamscale0 can't handle caps video/x-raw, format=(string)GRAY16_LE" <<<"$out" ||
-  fail "GRAY16_LE into bresenhamscale: $out"
+grep -q "bresenhamscale0 can't handle caps video/x-raw, format=(string)v210" <<<"$out" ||
+  fail "v210 into bresenhamscale: $out"
 echo "gst-inspect-1.0 and gst-launch-1.0: all checks passed"
