@@ -141,8 +141,18 @@ def run(session, tools, clip, wm, frame, screen):
     check(150, "after a click on the handle")
     session.key(original, "End")
     # A cut "Bresenham" may keep its size at 500 %: the slider's filled track tells End was taken.
-    xs.wait_until(lambda: session.slider_handle(original)[0] > handle[0], 10, "",
-                  lambda: f"{name}: the slider did not go to 500 % on End")
+    def moved():
+        try:
+            return session.slider_handle(original)[0] > handle[0]
+        except xs.Failure:
+            return False  # no filled track in view: covered, or not drawn yet
+
+    def not_moved():
+        seen = Windows(session, original, scaled)
+        return (f"{name} after End: {seen}: the slider's handle is not seen at 500 %; " +
+                "; ".join(faults(seen, frame, shown(500), area, wm)))
+
+    xs.wait_until(moved, 10, "", not_moved)
     check(500, "after End")
     session.key(original, "Home")
     check(0, "after Home")
