@@ -308,7 +308,9 @@ void ViewerWindows::follow(cv::Size frameSize, cv::Size outputSize, cv::Size scr
         }
         if (++looksAtLastSeen < settleLooks || Clock::now() - seenSince < settleTime)
             return;
-        if (!(seen == placement) && rounds < answerRounds &&
+        // Only at the sizes placed for is where they are an answer to the placement: a window
+        // that shrank off the screen since, openbox brings back.
+        if (!newSizes && !(seen == placement) && rounds < answerRounds &&
             takeAnswer(seen, *original, *scaled, screen))
             return;
         settled = true;  // where the window manager keeps them, if not where asked
