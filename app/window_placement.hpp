@@ -29,7 +29,7 @@ struct WindowPlacement {
 enum class TopEdge { passable, kept };
 
 // Where the windows go, and how much of each image they show: the whole image, but where the top
-// edge is kept and no position would show the whole slider bar uncovered.
+// edge is kept and the window would run past the work area.
 struct WindowLayout {
     WindowPlacement at;
     cv::Size originalShown, scaledShown;
