@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <optional>
 
 #include <opencv2/highgui.hpp>
 
 #include "frame_pipeline.hpp"
+#include "shown_part.hpp"
 #include "x_display.hpp"
 
 namespace {
@@ -108,7 +110,7 @@ class ViewerWindows {
     bool showsLastImages(const WindowOnScreen& original, const WindowOnScreen& scaled,
                          int imageHeight) const;
     void place(const WindowOnScreen& original, const WindowOnScreen& scaled, cv::Size screen);
-    void ask(const WindowPlacement& placement);
+    void ask(const WindowLayout& layout, const WindowSizes& sizes);
     bool takeAnswer(const WindowPlacement& seen, const WindowOnScreen& original,
                     const WindowOnScreen& scaled, cv::Size screen);
 
@@ -126,6 +128,10 @@ class ViewerWindows {
     // window manager was seen to add.
     WindowPlacement placement;
     cv::Point originalOffset, scaledOffset;
+    // The most of each image the last placement lets its window show, and which rows of
+    // "Bresenham"'s.
+    cv::Size originalMost{INT_MAX, INT_MAX}, scaledMost{INT_MAX, INT_MAX};
+    bool scaledLastRows = false;
     cv::Rect area;  // the work area it was for
     // Until the windows settle after a placement, where they were last seen, since when, in how
     // many looks, and how many placements the window manager's answers have brought.
@@ -151,10 +157,12 @@ void ViewerWindows::create(cv::Size frameSize, cv::Size screen) {
     sizes.original = {originalShown.width, originalShown.height + estimatedSliderBarHeight};
     sizes.sliderBarHeight = estimatedSliderBarHeight;
     sizes.scaled = shownScaledSize(target);
+    sizes.originalImage = originalShown;
+    sizes.scaledImage = sizes.scaled;
     cv::namedWindow(originalWindow, windowFlags);
     cv::namedWindow(scaledWindow, windowFlags);
     area = workAreaOr(screen);
-    ask(placeWindows(sizes, area, topEdge));
+    ask(placeWindows(sizes, area, topEdge), sizes);
     // No value pointer: OpenCV 4.6 deprecates it, and the value is only polled anyway.
     cv::createTrackbar(scaleTrackbar, originalWindow, nullptr, maximumScalePercent);
     cv::setTrackbarPos(scaleTrackbar, originalWindow, initialScalePercent);
@@ -163,8 +171,12 @@ void ViewerWindows::create(cv::Size frameSize, cv::Size screen) {
 // Through Qt, which keeps the position it asked for when it resizes a window later. (A request
 // of the position alone through Xlib was tried as well: under none of the seven window managers
 // did it change where a window went.)
-void ViewerWindows::ask(const WindowPlacement& wanted) {
+void ViewerWindows::ask(const WindowLayout& layout, const WindowSizes& sizes) {
+    const WindowPlacement& wanted = layout.at;
     placement = wanted;
+    originalMost = mostShown(sizes.originalImage, layout.originalShown);
+    scaledMost = mostShown(sizes.scaledImage, layout.scaledShown);
+    scaledLastRows = layout.scaledLastRows;
     const cv::Point originalAt = wanted.original + originalOffset;
     const cv::Point scaledAt = wanted.scaled + scaledOffset;
     cv::moveWindow(originalWindow, originalAt.x, originalAt.y);
@@ -194,29 +206,39 @@ void ViewerWindows::place(const WindowOnScreen& original, const WindowOnScreen& 
                                original);
     sizes.sliderBarHeight = sliderBarHeight;
     sizes.scaled = withFrame(scaledImage, scaled);
+    sizes.originalImage = originalImage;
+    sizes.scaledImage = scaledImage;
     area = workAreaOr(screen);
-    const WindowPlacement wanted = placeWindows(sizes, area, topEdge);
-    ask(titleBarsWhollyAbove
-            ? withTitleBarsWhollyAbove(wanted, sizes, area, original.frameTop, scaled.frameTop)
-            : wanted);
+    WindowLayout wanted = placeWindows(sizes, area, topEdge);
+    if (titleBarsWhollyAbove)
+        wanted.at =
+            withTitleBarsWhollyAbove(wanted.at, sizes, area, original.frameTop, scaled.frameTop);
+    ask(wanted, sizes);
 }
 
 // The windows settled elsewhere than asked, right after a placement: the window manager's answer.
-// A window kept lower than asked above the top edge, its own area at the top or below, is a
-// refusal of the top edge (below, how many tell that the window manager keeps it); a difference of
-// a frame's width or less is an offset it adds to what it is asked, asked past from now on. Places
-// again and returns true on either; false on anything else, which is where the window manager keeps
-// the windows.
+// A window kept lower than asked above the top edge, its own area at the top or below, or put
+// farther than an offset from a place past the work area's edges, is a refusal of the top edge
+// (below, how many tell that the window manager keeps it); a difference of a frame's width or less
+// is an offset it adds to what it is asked, asked past from now on. Places again and returns true
+// on either; false on anything else, which is where the window manager keeps the windows.
 bool ViewerWindows::takeAnswer(const WindowPlacement& seen, const WindowOnScreen& original,
                                const WindowOnScreen& scaled, cv::Size screen) {
     bool refused = false, partlyAbove = false, offset = false;
     const auto learn = [&](cv::Point asked, cv::Point landed, cv::Point landedBefore,
                            const WindowOnScreen& window, cv::Point& windowOffset) {
         const cv::Point difference = asked - landed;
-        const bool refusedHere =
+        const bool topRefused =
             asked.y < area.y && landed.y > asked.y && window.clientPosition.y >= area.y;
+        // Asked to run past the work area's edges, put farther off than an offset: icewm puts a
+        // window larger than the work area at its top left.
+        const cv::Rect askedFrame(asked, withFrame(window.client, window));
+        const bool edgesRefused =
+            (askedFrame & area) != askedFrame &&
+            (std::abs(difference.x) > largestOffset || std::abs(difference.y) > largestOffset);
+        const bool refusedHere = topRefused || edgesRefused;
         refused = refused || refusedHere;
-        partlyAbove = partlyAbove || (refusedHere && asked.y > area.y - window.frameTop);
+        partlyAbove = partlyAbove || (topRefused && asked.y > area.y - window.frameTop);
         if (answered && landed == landedBefore) {
             // Asked past the offset, it landed where it did before: no offset but a place the
             // window manager keeps it at.
@@ -286,7 +308,9 @@ void ViewerWindows::follow(cv::Size frameSize, cv::Size outputSize, cv::Size scr
         }
         if (++looksAtLastSeen < settleLooks || Clock::now() - seenSince < settleTime)
             return;
-        if (!(seen == placement) && rounds < answerRounds &&
+        // Only at the sizes placed for is where they are an answer to the placement: a window
+        // that shrank off the screen since, openbox brings back.
+        if (!newSizes && !(seen == placement) && rounds < answerRounds &&
             takeAnswer(seen, *original, *scaled, screen))
             return;
         settled = true;  // where the window manager keeps them, if not where asked
@@ -307,9 +331,12 @@ void ViewerWindows::follow(cv::Size frameSize, cv::Size outputSize, cv::Size scr
 }
 
 void ViewerWindows::show(const cv::Mat& frame, const cv::Mat& output) {
-    const cv::Mat& originalShown = atTrueSize(frame, smallestOriginal, originalCanvas);
-    const cv::Mat& scaledShown =
-        output.empty() ? emptyOutputSquare() : atTrueSize(output, smallestScaled, scaledCanvas);
+    // Only what is shown is cut: the scaled frame is whole.
+    const cv::Mat originalShown =
+        shownPart(atTrueSize(frame, smallestOriginal, originalCanvas), originalMost, false);
+    const cv::Mat scaledShown = shownPart(
+        output.empty() ? emptyOutputSquare() : atTrueSize(output, smallestScaled, scaledCanvas),
+        scaledMost, scaledLastRows);
     cv::imshow(originalWindow, originalShown);
     cv::imshow(scaledWindow, scaledShown);
     lastOriginalImage = originalShown.size();

@@ -22,14 +22,17 @@ void createViewerWindows(cv::Size frameSize, cv::Size screen);
 // puts a window elsewhere right after a placement, that is its answer: it is read back once the
 // windows have settled, and the windows placed again: asking past a constant offset the window
 // manager adds, with title bars wholly above the top edge where one partly above was refused, or
-// by the rule for a window manager that keeps the top edge. Once the windows have settled, a move
+// by the rule for a window manager that keeps the top edge (learnt from a window kept lower than
+// asked above the top edge, or put farther than an offset from a place past the work area's
+// edges), where a window may show only part of its image. Once the windows have settled, a move
 // is the user's: from then on it leaves both alone.
 void followScale(cv::Size frameSize, cv::Size outputSize, cv::Size screen);
 
 // The slider's position now.
 int readScalePercent();
 
-// Shows frame in "Original" and output in "Bresenham"; an empty output (a side of 0) shows as a
+// Shows frame in "Original" and output in "Bresenham", or the part of each the last placement
+// lets its window show (placeWindows); an empty output (a side of 0) shows as a
 // 96 x 96 dark grey square in a light grey frame. An image narrower or lower than the smallest
 // window Qt makes (69 x 69, and 216 wide for "Original" with its slider) is shown 1:1 at the
 // window's top left on the square's dark grey, as Qt would otherwise stretch it, or centre it on

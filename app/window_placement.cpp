@@ -6,26 +6,53 @@
 namespace {
 
 constexpr int windowGap = 8;
-// The least strip of the work area worth putting "Bresenham" in, below "Original" or beside it,
-// where the top edge is kept: its title bar and a little of its image.
-constexpr int leastStrip = 48;
+// The fewest rows or columns of its image a window that shows less of it still shows.
+constexpr int leastShown = 96;
+
+// How much of an image, in a window of size window, shows in room: all of it that fits, never
+// fewer than leastShown rows or columns (or all, where it has fewer).
+cv::Size shownIn(cv::Size window, cv::Size image, cv::Size room) {
+    const auto side = [](int window, int image, int room) {
+        return std::max(std::min(image, leastShown), image - std::max(0, window - room));
+    };
+    return {side(window.width, image.width, room.width),
+            side(window.height, image.height, room.height)};
+}
+
+// The window's size once it shows only shown of image.
+cv::Size showing(cv::Size window, cv::Size image, cv::Size shown) {
+    return window - (image - shown);
+}
 
 }  // namespace
 
-WindowPlacement placeWindows(const WindowSizes& sizes, cv::Rect workArea, TopEdge topEdge) {
-    const cv::Size original = sizes.original;
-    const cv::Size scaled = sizes.scaled;
+WindowLayout placeWindows(const WindowSizes& sizes, cv::Rect workArea, TopEdge topEdge) {
     const cv::Point origin = workArea.tl();
     const int width = workArea.width, height = workArea.height;
     const bool topKept = topEdge == TopEdge::kept;
+    WindowLayout layout;
+    layout.originalShown = sizes.originalImage;
+    layout.scaledShown = sizes.scaledImage;
+    cv::Size original = sizes.original;
+    if (topKept) {
+        // Only rows: "Original" wider than the work area keeps its label and the slider track's
+        // start at the left edge, in reach.
+        layout.originalShown.height =
+            shownIn(original, sizes.originalImage, {original.width, height}).height;
+        original = showing(original, sizes.originalImage, layout.originalShown);
+    }
+    const cv::Size scaled = sizes.scaled;
     const int besideX = original.width + windowGap;
     const int roomAboveBar = height - sizes.sliderBarHeight;
-    // Where the top edge is kept, an "Original" taller than the work area stays at the top, its
-    // slider bar below the bottom edge: no position shows it.
-    const int originalTop = std::min(0, height - original.height);
-    const int highestOriginal = topKept ? 0 : originalTop;
     const auto at = [&](cv::Point originalAt, cv::Point scaledAt) {
-        return WindowPlacement{origin + originalAt, origin + scaledAt};
+        layout.at = {origin + originalAt, origin + scaledAt};
+        return layout;
+    };
+    // "Bresenham" within room, where the top edge is kept; its size then.
+    const auto scaledIn = [&](cv::Size room) {
+        if (topKept)
+            layout.scaledShown = shownIn(scaled, sizes.scaledImage, room);
+        return showing(scaled, sizes.scaledImage, layout.scaledShown);
     };
     const bool fitsBeside = besideX + scaled.width <= width;
     // Too tall to show whole above the slider bar, "Bresenham" is better beside "Original", with
@@ -33,19 +60,16 @@ WindowPlacement placeWindows(const WindowSizes& sizes, cv::Rect workArea, TopEdg
     // left for it there; a narrower strip would show too little of it.
     const bool tallerThanAboveBar = scaled.height > roomAboveBar;
     const bool halfBeside = 2 * (width - besideX) >= width;
-    if (fitsBeside || (tallerThanAboveBar && halfBeside))
-        return at({0, highestOriginal}, {besideX, 0});
-    const int scaledX = std::max(0, width - scaled.width);
-    if (!tallerThanAboveBar || !topKept) {
-        const int originalY =
-            topKept ? std::max(0, height - original.height) : height - original.height;
-        return at({0, originalY}, {scaledX, std::min(0, roomAboveBar - scaled.height)});
+    // Up past the top edge, where it is passable, as far as y; else at the top.
+    const auto upTo = [&](int y) { return topKept ? std::max(0, y) : y; };
+    if (fitsBeside || (tallerThanAboveBar && halfBeside)) {
+        scaledIn({width - besideX, height});
+        return at({0, upTo(std::min(0, height - original.height))}, {besideX, 0});
     }
-    // The top edge kept and "Bresenham" too tall for above the bar: under "Original", clear of the
-    // bar, where the work area leaves a strip there; else beside it, where it leaves one there.
-    if (height - original.height < leastStrip && width - besideX >= leastStrip)
-        return at({0, 0}, {besideX, 0});
-    return at({0, 0}, {scaledX, original.height});
+    layout.scaledLastRows = true;
+    const cv::Size over = scaledIn({width, roomAboveBar});
+    return at({0, upTo(height - original.height)},
+              {std::max(0, width - over.width), upTo(std::min(0, roomAboveBar - over.height))});
 }
 
 WindowPlacement withTitleBarsWhollyAbove(const WindowPlacement& placement, const WindowSizes& sizes,

@@ -2,7 +2,8 @@
 // Where the windows go: side by side at the top while they fit, or while "Bresenham" is too tall
 // for the room above the slider bar and half the work area is left beside "Original"; else
 // "Original" down to the work area's bottom edge and "Bresenham" over it, clear of the slider bar;
-// nothing above the top edge where the window manager keeps it.
+// nothing above the top edge where the window manager keeps it, and there each window showing
+// only as much of its image as fits the room it is given.
 #include <gtest/gtest.h>
 
 #include "window_placement.hpp"
@@ -71,7 +72,7 @@ TEST(PlaceWindows, SliderBarOnTheScreenAndClearOfBresenham) {
     };
     for (const PlacementCase& c : cases) {
         const WindowPlacement placement =
-            placeWindows(c.sizes, cv::Rect({0, 0}, c.screen), TopEdge::passable);
+            placeWindows(c.sizes, cv::Rect({0, 0}, c.screen), TopEdge::passable).at;
         EXPECT_EQ(placement.original, c.original) << c.name;
         EXPECT_EQ(placement.scaled, c.scaled) << c.name;
     }
@@ -117,28 +118,6 @@ TEST(PlaceWindows, InTheWorkAreaAndBelowAKeptTopEdge) {
          TopEdge::kept,
          {0, 208},
          {396, 0}},
-        // Too tall for above the bar, less than half the work area beside: under "Original", its
-        // title bar just under the bar.
-        {"kept, Bresenham too tall, room below",
-         {{650, 552}, 30, {6410, 3647}},
-         {0, 0, 1300, 768},
-         TopEdge::kept,
-         {0, 0},
-         {0, 552}},
-        // No strip below "Original": beside it, where a strip is left there.
-        {"kept, Bresenham too tall, room beside only",
-         {{1290, 792}, 30, {1930, 1127}},
-         {0, 0, 1366, 768},
-         TopEdge::kept,
-         {0, 0},
-         {1298, 0}},
-        // An "Original" taller than the work area stays at the top: no place shows its bar.
-        {"kept, Original taller than the work area, side by side",
-         {{650, 1100}, 30, {100, 100}},
-         {0, 0, 1366, 768},
-         TopEdge::kept,
-         {0, 0},
-         {658, 0}},
         // The same sizes with the top edge passable: "Original" up until its bar is in view.
         {"passable, Original taller than the work area, side by side",
          {{650, 1100}, 30, {100, 100}},
@@ -148,9 +127,98 @@ TEST(PlaceWindows, InTheWorkAreaAndBelowAKeptTopEdge) {
          {658, 0}},
     };
     for (const AreaCase& c : cases) {
-        const WindowPlacement placement = placeWindows(c.sizes, c.workArea, c.topEdge);
+        const WindowPlacement placement = placeWindows(c.sizes, c.workArea, c.topEdge).at;
         EXPECT_EQ(placement.original, c.original) << c.name;
         EXPECT_EQ(placement.scaled, c.scaled) << c.name;
+    }
+}
+
+struct CutCase {
+    const char* name;
+    WindowSizes sizes;
+    cv::Rect workArea;
+    TopEdge topEdge;
+    cv::Point original, scaled;
+    cv::Size originalShown, scaledShown;
+    bool scaledLastRows;
+};
+
+TEST(PlaceWindows, WhereTheTopEdgeIsKeptShowsWhatFits) {
+    // icewm's frames: 5-pixel borders and a 24-pixel title bar, so a window is its image and
+    // 10 x 29 pixels more, "Original" 10 x 54 with its slider bar.
+    const WindowSizes vga150{{650, 534}, 30, {970, 749}, {640, 480}, {960, 720}};
+    const WindowSizes hd150{{1930, 1134}, 30, {2890, 1649}, {1920, 1080}, {2880, 1620}};
+    const CutCase cases[] = {
+        // Too tall for above the bar, half the work area beside: the top left, as much as fits
+        // beside "Original".
+        {"beside Original",
+         vga150,
+         {0, 0, 1366, 742},
+         TopEdge::kept,
+         {0, 0},
+         {658, 0},
+         {640, 480},
+         {698, 713},
+         false},
+        // "Original" taller than the work area shows its first rows, its bar on the bottom edge;
+        // "Bresenham" over it its last rows, left part first, down to the bar's top.
+        {"over Original",
+         hd150,
+         {0, 0, 1024, 742},
+         TopEdge::kept,
+         {0, 0},
+         {0, 0},
+         {1920, 688},
+         {1014, 683},
+         true},
+        // Below a panel along the top: counted from the work area's top.
+        {"over Original under a panel",
+         hd150,
+         {0, 30, 1024, 738},
+         TopEdge::kept,
+         {0, 30},
+         {0, 30},
+         {1920, 684},
+         {1014, 679},
+         true},
+        // Where the top edge is passable nothing is cut: both go up past it.
+        {"passable",
+         hd150,
+         {0, 0, 1024, 742},
+         TopEdge::passable,
+         {0, -392},
+         {0, -937},
+         {1920, 1080},
+         {2880, 1620},
+         true},
+        // Nothing cut where the windows fit: the 0 % square at the top right.
+        {"kept, all fits",
+         {{650, 534}, 30, {106, 125}, {640, 480}, {96, 96}},
+         {0, 0, 1366, 742},
+         TopEdge::kept,
+         {0, 0},
+         {658, 0},
+         {640, 480},
+         {96, 96},
+         false},
+        // Never fewer than 96 rows, though the window then runs past the bottom edge.
+        {"the fewest rows",
+         {{650, 534}, 30, {106, 125}, {640, 480}, {96, 96}},
+         {0, 0, 1366, 120},
+         TopEdge::kept,
+         {0, 0},
+         {658, 0},
+         {640, 96},
+         {96, 96},
+         false},
+    };
+    for (const CutCase& c : cases) {
+        const WindowLayout layout = placeWindows(c.sizes, c.workArea, c.topEdge);
+        EXPECT_EQ(layout.at.original, c.original) << c.name;
+        EXPECT_EQ(layout.at.scaled, c.scaled) << c.name;
+        EXPECT_EQ(layout.originalShown, c.originalShown) << c.name;
+        EXPECT_EQ(layout.scaledShown, c.scaledShown) << c.name;
+        EXPECT_EQ(layout.scaledLastRows, c.scaledLastRows) << c.name;
     }
 }
 

@@ -7,14 +7,11 @@ wholly, or from its left end when "Original" is wider; "Bresenham" covers none o
 above "Original"; each title bar is in the work area where its window fits (for "Bresenham",
 above the slider bar). The frames are the frame windows as the X server has them.
 
-Some states no placement can make hold, and the run says which ("the limit"), checking less:
-- icewm and metacity keep title bars in the work area (xfwm4 would count too, were it to refuse
-  a window wholly above the top edge): an "Original" taller than the work area cannot have its
-  slider bar in it. The run checks that "Original" is at the top.
-- icewm and metacity keep a window that fits the work area wholly in it: a "Bresenham" that fits
-  but neither beside "Original" nor above its slider bar covers the bar wherever it goes.
-- icewm puts a window larger than the work area at its top left: such a "Bresenham" covers the
-  bar.
+icewm and metacity keep title bars in the work area, a window that fits it wholly in it, and
+(icewm) a larger one at its top left: there, once the viewer has seen them refuse a position, a
+window may show only part of its image, so that it fits the room the placement gives it; the run
+checks that it shows at least 96 rows and columns of it (or all, where there are fewer). Under
+the other window managers every window shows its whole image.
 
 --part names the runs, as WM:WIDTHxHEIGHT:SOURCE (SOURCE one of 640x480, 1280x720, 1920x1080)
 separated by commas, or "all" for every window manager, screen and source; each is run, and a
@@ -30,10 +27,11 @@ SCREENS = [(1024, 768), (1366, 768), (1920, 1080), (2560, 1440)]
 SOURCES = [(640, 480), (1280, 720), (1920, 1080)]
 # Enough frames to outlast a run at the speed each plays at 500 %.
 FRAMES = {(640, 480): 3000, (1280, 720): 1500, (1920, 1080): 1000}
-KEEP_TOP_EDGE = {"icewm", "metacity"}
+# Where the viewer may show part of an image.
 KEEP_ON_SCREEN = {"icewm", "metacity"}
-PIN_LARGE = {"icewm"}
-GAP = 8
+LEAST_SHOWN = 96
+# The slider bar's rows in "Original"'s own area (Qt 5's).
+SLIDER_BAR_ROWS = 25
 
 
 class Windows:
@@ -42,11 +40,13 @@ class Windows:
     def __init__(self, session, original, scaled):
         self.original_client = session.geometry(original)
         self.original = session.frame(original)
+        self.scaled_client = session.geometry(scaled)
         self.scaled = session.frame(scaled)
         self.scaled_on_top = session.stacked_above(scaled, original)
 
     def key(self):
-        return self.original, self.scaled, self.scaled_on_top
+        return self.original_client, self.original, self.scaled_client, self.scaled, \
+            self.scaled_on_top
 
     def __str__(self):
         return (f"Original {self.original}, Bresenham {self.scaled} "
@@ -58,29 +58,30 @@ def inside(rect, area):
             area[1] <= rect[1] and rect[1] + rect[3] <= area[1] + area[3])
 
 
-def faults(windows, frame, area, wm):
-    """What a user would find wrong: an empty list when nothing is."""
+def shows_enough(seen, image, wm):
+    """Whether a window showing seen of an image of size image shows it all or, where the viewer
+    may cut it, at least LEAST_SHOWN rows and columns of it."""
+    if wm not in KEEP_ON_SCREEN:
+        return tuple(seen) == tuple(image)
+    return all(min(side, LEAST_SHOWN) <= shown <= side for shown, side in zip(seen, image))
+
+
+def faults(windows, frame, shown, area, wm):
+    """What a user would find wrong, "Bresenham" showing shown whole: an empty list when nothing
+    is."""
     client = windows.original_client
-    image_height = max(frame[1], xs.SMALLEST_WINDOW_SIDE)
-    bar = (client[0], client[1] + image_height, client[2], client[3] - image_height)
+    image_height = client[3] - SLIDER_BAR_ROWS
+    bar = (client[0], client[1] + image_height, client[2], SLIDER_BAR_ROWS)
     bar_rows = windows.original[1] + windows.original[3] - bar[1]  # with the frame's bottom
+    original = windows.original
     found = []
-    original, scaled = windows.original, windows.scaled
-    taller = original[3] > area[3]
-    kept_top = taller and (wm in KEEP_TOP_EDGE or (wm == "xfwm4" and original[1] == area[1]))
-    scaled_fits = scaled[2] <= area[2] and scaled[3] <= area[3]
-    cornered = (wm in KEEP_ON_SCREEN and scaled_fits and
-                original[2] + GAP + scaled[2] > area[2] and scaled[3] > area[3] - bar_rows)
-    pinned = wm in PIN_LARGE and not scaled_fits
-    limit = kept_top or cornered or pinned
-    if intersection(scaled, original) and not windows.scaled_on_top:
+    whole_height = max(frame[1], xs.SMALLEST_WINDOW_SIDE)
+    if not shows_enough((image_height,), (whole_height,), wm):
+        found.append(f"Original shows {image_height} of its image's {whole_height} rows")
+    if not shows_enough(windows.scaled_client[2:], shown, wm):
+        found.append(f"Bresenham shows {windows.scaled_client[2:]} of its image's {shown}")
+    if intersection(windows.scaled, original) and not windows.scaled_on_top:
         found.append("Original covers Bresenham")
-    if limit:
-        # icewm keeps the window's own area at the top, its title bar above.
-        if kept_top and area[1] not in (original[1], client[1]):
-            found.append(f"Original {original}, taller than the work area {area}, is not at its "
-                         f"top")
-        return found, limit
     if not area[1] <= bar[1] <= area[1] + area[3] - bar[3]:
         found.append(f"the slider bar {bar} is not in the work area {area} from top to bottom")
     # Wider than the work area counting the frame's side borders twice: fluxbox draws an X border
@@ -98,15 +99,16 @@ def faults(windows, frame, area, wm):
         if rect[3] <= room and rect[2] <= area[2] and not inside(rect[:2] + (1, 1), area):
             found.append(f"{name} {rect} fits in the work area {area}, but its title bar is "
                          f"not in it")
-    return found, limit
+    return found
 
 
 def wait_for_layout(session, original, scaled, shown, frame, area, wm, name):
-    """Waits for "Bresenham" to show an image of size shown and both windows to stay put for 1.5 s
-    (the viewer places again on the window manager's answer once they have stood for 0.3 s and
-    three frames, which at 500 % of a large source take a while), then checks them; returns
-    whether the run is at the limit."""
-    session.wait_for_size(scaled, *shown)
+    """Waits for "Bresenham" to show an image of size shown (or, where the viewer may cut it, part
+    of it) and both windows to stay put for 1.5 s (the viewer places again on the window manager's
+    answer once they have stood for 0.3 s and three frames, which at 500 % of a large source take
+    a while), then checks them."""
+    xs.wait_until(lambda: shows_enough(session.geometry(scaled)[2:], shown, wm), 20, "",
+                  lambda: f"{name}: Bresenham is {session.geometry(scaled)[2:]}, not {shown}")
     seen = [Windows(session, original, scaled)]
     since = [time.monotonic()]
 
@@ -119,15 +121,13 @@ def wait_for_layout(session, original, scaled, shown, frame, area, wm, name):
         return time.monotonic() - since[0] >= 1.5
 
     xs.wait_until(settled, 15, "", lambda: f"{name}: {seen[0]}: it keeps moving")
-    found, limit = faults(seen[0], frame, area, wm)
+    found = faults(seen[0], frame, shown, area, wm)
     xs.check(not found, f"{name}: {seen[0]}: " + "; ".join(found))
-    print(f"{name}: {seen[0]}{' (the limit)' if limit else ''}")
-    return limit
+    print(f"{name}: {seen[0]}")
 
 
 def run(session, tools, clip, wm, frame, screen):
-    """One viewer through the five states; returns whether any was at the limit, and whether the
-    run ended at the start for it."""
+    """One viewer through the five states."""
     name = "{} {}x{} {}x{}".format(wm, *screen, *frame)
     area = session.work_area()
     viewer = session.start_viewer(tools.viewer, clip)
@@ -135,26 +135,34 @@ def run(session, tools, clip, wm, frame, screen):
     shown = lambda percent: xs.shown_size(xs.target_size(tools, *frame, percent))
     check = lambda percent, state: wait_for_layout(session, original, scaled, shown(percent),
                                                    frame, area, wm, f"{name} {state}")
-    limit = check(150, "at the start")
-    seen_states = [1]
-    # At the limit from the start the slider bar is not wholly in view: a click cannot be counted
-    # on to reach the handle, so the run ends there.
-    if not limit:
-        session.click(original, *session.slider_handle(original))
-        limit |= check(150, "after a click on the handle")
-        seen_states.append(2)
-        session.key(original, "End")
-        limit |= check(500, "after End")
-        session.key(original, "Home")
-        limit |= check(0, "after Home")
-        # On the image, away from the slider bar: the window manager raises "Original".
-        client = session.geometry(original)
-        session.click(original, min(20, client[2] - 1), max(0, -client[1]) + 10)
-        limit |= check(0, "after a click on Original")
+    check(150, "at the start")
+    handle = session.slider_handle(original)
+    session.click(original, *handle)
+    check(150, "after a click on the handle")
+    session.key(original, "End")
+    # A cut "Bresenham" may keep its size at 500 %: the slider's filled track tells End was taken.
+    def moved():
+        try:
+            return session.slider_handle(original)[0] > handle[0]
+        except xs.Failure:
+            return False  # no filled track in view: covered, or not drawn yet
+
+    def not_moved():
+        seen = Windows(session, original, scaled)
+        return (f"{name} after End: {seen}: the slider's handle is not seen at 500 %; " +
+                "; ".join(faults(seen, frame, shown(500), area, wm)))
+
+    xs.wait_until(moved, 10, "", not_moved)
+    check(500, "after End")
+    session.key(original, "Home")
+    check(0, "after Home")
+    # On the image, away from the slider bar: the window manager raises "Original".
+    client = session.geometry(original)
+    session.click(original, min(20, client[2] - 1), max(0, -client[1]) + 10)
+    check(0, "after a click on Original")
     session.key(original, "Escape")
     status, stderr = xs.finish(viewer)
     xs.check(status == 0 and stderr == "", f"{name}: status {status}, standard error {stderr!r}")
-    return limit, len(seen_states) == 1
 
 
 def test(tools):
@@ -177,10 +185,8 @@ def test(tools):
             try:
                 with xs.XSession(*screen, window_manager=wm) as session:
                     started = time.monotonic()
-                    limit, at_start = run(session, tools, clips[frame], wm, frame, screen)
-                    result = ("the limit from the start" if at_start else
-                              "the limit" if limit else "holds")
-                    result += f" ({time.monotonic() - started:.0f} s)"
+                    run(session, tools, clips[frame], wm, frame, screen)
+                    result = f"holds ({time.monotonic() - started:.0f} s)"
             except xs.Failure as failure:
                 failures.append(str(failure))
                 result = "FAILS: " + str(failure)
