@@ -4,7 +4,9 @@
 // planes, each plane scaled by scalePlane, merged back, and the viewer's scaleFrame (which also
 // creates and releases the frame's images, their memory reused from frame to frame, as the loop
 // does), against cv::resize on the interleaved frame, nearest also on OpenCV's default threads (as
-// the viewer's loop runs it). Names: frame/<contender>/<width>x<height>/<percent>.
+// the viewer's loop runs it). Beside that sweep, frames of 960 x 540 and 1366 x 768 (sizes a webcam
+// gives) at 7 and 42 %, whose steps are not whole. Names:
+// frame/<contender>/<width>x<height>/<percent>.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -93,29 +95,39 @@ std::string frameName(const std::string& contender, const SweepPoint& point) {
            std::to_string(point.height) + "/" + std::to_string(point.percent);
 }
 
-}  // namespace
-
-void registerFrameBenchmarks() {
+std::vector<SweepPoint> framePoints() {
+    std::vector<SweepPoint> points;
     for (const auto& [width, height] :
          {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
         for (int percent : {1, 10, 25, 33, 50, 75, 100, 150, 200, 300, 500}) {
-            if (width > 1920 && percent > 200)
-                continue;
-            const SweepPoint point{width, height, percent};
-            const cv::Size target = computeTargetSize(width, height, percent);
-            const std::int64_t bytes = std::int64_t{3} * target.width * target.height;
-            const auto add = [&](const std::string& contender, auto run, auto... arguments) {
-                timeCase(benchmark::RegisterBenchmark(frameName(contender, point).c_str(), run,
-                                                      arguments..., point),
-                         bytes);
-            };
-            add("split+scalePlane+merge", splitScaleMerge);
-            add("split+merge-only", splitMergeOnly);
-            add("scaleFrame", scaleFrameBench);
-            add("cv::resize:nearest", cvResizeFrame, cv::INTER_NEAREST);
-            add("cv::resize:nearest-threads", cvResizeFrameOnDefaultThreads);
-            add("cv::resize:linear", cvResizeFrame, cv::INTER_LINEAR);
+            if (width <= 1920 || percent <= 200)
+                points.push_back({width, height, percent});
         }
+    }
+    for (const auto& [width, height] : {std::pair{960, 540}, std::pair{1366, 768}}) {
+        for (int percent : {7, 42})
+            points.push_back({width, height, percent});
+    }
+    return points;
+}
+
+}  // namespace
+
+void registerFrameBenchmarks() {
+    for (const SweepPoint& point : framePoints()) {
+        const cv::Size target = computeTargetSize(point.width, point.height, point.percent);
+        const std::int64_t bytes = std::int64_t{3} * target.width * target.height;
+        const auto add = [&](const std::string& contender, auto run, auto... arguments) {
+            timeCase(benchmark::RegisterBenchmark(frameName(contender, point).c_str(), run,
+                                                  arguments..., point),
+                     bytes);
+        };
+        add("split+scalePlane+merge", splitScaleMerge);
+        add("split+merge-only", splitMergeOnly);
+        add("scaleFrame", scaleFrameBench);
+        add("cv::resize:nearest", cvResizeFrame, cv::INTER_NEAREST);
+        add("cv::resize:nearest-threads", cvResizeFrameOnDefaultThreads);
+        add("cv::resize:linear", cvResizeFrame, cv::INTER_LINEAR);
     }
 }
 
