@@ -159,7 +159,8 @@ TEST_P(ImageOfVariant, SourcesBottomUpAsPlanes) {
             }
         }
     }
-    for (const PlaneSizes& s : {PlaneSizes{37, 41, 23, 29}, PlaneSizes{20, 13, 40, 31}}) {
+    for (const PlaneSizes& s : {PlaneSizes{37, 41, 23, 29}, PlaneSizes{20, 13, 40, 31},
+                                PlaneSizes{24, 41, 24, 29}, PlaneSizes{24, 13, 24, 31}}) {
         StridedImage source(s.sourceWidth, s.sourceHeight, 3, 5, true, Guard::Before);
         source.fillPixels(rng);
         StridedImage whole(s.targetWidth, s.targetHeight, 3, 0, true, Guard::After);

@@ -347,15 +347,15 @@ void eachRow(bool up, std::int64_t first, std::int64_t end, Make make) {
     }
 }
 
-// Target rows first .. end - 1 by the set's height-only loop.
-void scaleHeightOnly(const ScalePlan& plan, const BandRows& rows, std::int64_t bandFirst,
-                     std::int64_t first, std::int64_t end) {
-    const Walk walk = walkAt(plan, first);
+// The band's rows by the set's height-only loop, from the last up when up.
+void scaleHeightOnly(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow,
+                     std::int64_t endRow, bool up) {
+    const Walk walk = walkAt(plan, firstRow);
     plan.kernels().heightOnly->scaleHeightOnly(
-        HeightOnlyBand{rows.target + (first - bandFirst) * rows.targetStride, rows.targetStride,
+        HeightOnlyBand{rows.target, rows.targetStride,
                        rows.source + (walk.s - rows.sourceFirstRow) * rows.sourceStride,
                        rows.sourceStride, plan.targetRowSamples(), plan.rowStepping,
-                       plan.sourceHeight, plan.targetHeight, walk, end, plan.streamsRows});
+                       plan.sourceHeight, plan.targetHeight, walk, endRow, plan.streamsRows, up});
 }
 
 // The band walk down the band: each row from the walk's step, rows made ahead of their turn lower
@@ -429,13 +429,7 @@ void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow
             return;
         }
         case Down::heightOnly:
-            if (!up) {
-                scaleHeightOnly(plan, rows, firstRow, firstRow, endRow);
-                return;
-            }
-            // The set's loop walks down; up the band it makes one row a call.
-            eachRow(up, firstRow, endRow,
-                    [&](std::int64_t t) { scaleHeightOnly(plan, rows, firstRow, t, t + 1); });
+            scaleHeightOnly(plan, rows, firstRow, endRow, up);
             return;
         case Down::decimate: {
             // Every target row is one source row, made once.
