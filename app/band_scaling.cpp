@@ -4,22 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pixel_planes.hpp"
+
 namespace {
-
-// Below this many pixels a band is merged by cv::mixChannels, whose one call costs less than
-// cv::merge's (82 against 117 ns at 4 x 4, 255 against 314 at 20 x 10); past it cv::merge's
-// vectors win (364 against 799 ns at 36 x 21).
-constexpr int mostPixelsMixed = 256;
-
-// Three planes of the output rows' size into the output rows.
-void mergeInto(const cv::Mat* planes, cv::Mat& outputRows) {
-    if (std::int64_t{outputRows.rows} * outputRows.cols <= mostPixelsMixed) {
-        const int fromTo[] = {0, 0, 1, 1, 2, 2};
-        cv::mixChannels(planes, 3, &outputRows, 1, fromTo, 3);
-        return;
-    }
-    cv::merge(planes, 3, outputRows);
-}
 
 // Rows first .. first + rows - 1 of the three planes, which hold width samples a row with no gaps.
 // The planes themselves when those are all their rows, so that a frame of one band makes no
@@ -54,10 +41,10 @@ void scaleFrameBand(const FrameImages::FramePlan& frame, const FrameImages::Fram
     const cv::Mat* scaled =
         planeRows(images.targetPlanes, 0, band.rowCount, images.output.cols, headers);
     if (band.rowCount == images.output.rows) {
-        mergeInto(scaled, images.output);
+        mergePixels(scaled, images.output);
         return;
     }
     cv::Mat outputRows(band.rowCount, images.output.cols, CV_8UC3, images.output.ptr(band.firstRow),
                        images.output.step[0]);
-    mergeInto(scaled, outputRows);
+    mergePixels(scaled, outputRows);
 }

@@ -7,7 +7,7 @@
 // scaled as one image of three interleaved channels, rows as they lie, by one scaleImage call
 // (scaling/image.hpp). The steps live in files of their own: target_size, eight_bit_colour,
 // band_rows (how tall a band may be), frame_plan (the plan and the bands, which the library
-// cuts), plane_block, frame_split and band_scaling.
+// cuts), plane_block, frame_split, pixel_planes (OpenCV's split and merge loops) and band_scaling.
 #pragma once
 
 #include <memory>

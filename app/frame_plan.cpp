@@ -16,8 +16,10 @@ struct NoMemoryForPlan : std::bad_alloc {
 };
 
 // A gap of unread rows narrower than this many bytes of split samples is split along with the rows
-// around it: a call of cv::split costs about as much as splitting that much.
-constexpr std::int64_t bridgedBytes = 16 << 10;
+// around it: a call of the split loop (pixel_planes.hpp) costs about as much as splitting that
+// much. Every other row of 1366 pixels split row by row took 0.64 of the time of splitting all
+// of them at once.
+constexpr std::int64_t bridgedBytes = 1 << 10;
 
 // The library's bands (scaling::targetBand) of at most bandRowsFor's rows, and in each only the
 // rows its target rows are made from, run by run: sourceRowsFor is asked row by row, and the rows

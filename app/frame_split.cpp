@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "pixel_planes.hpp"
 #include "scaling/scaling.hpp"
 
 namespace {
@@ -51,7 +52,7 @@ void splitRows(const ReadView& view, int first, int end, cv::Mat* planes, std::u
     const int cols = view.size.width;
     std::uint8_t* const data = view.data + view.step * first;
     if (view.columnStep == 1) {
-        cv::split(cv::Mat(rows, cols, CV_8UC3, data, view.step), planes);
+        splitPixels(cv::Mat(rows, cols, CV_8UC3, data, view.step), planes);
         return;
     }
     const int fromTo[] = {0, 0, 1, 1, 2, 2};
@@ -65,5 +66,5 @@ void splitRows(const ReadView& view, int first, int end, cv::Mat* planes, std::u
     cv::mixChannels(&elements, 1, &pixels, 1, fromTo, 2);
     cv::Mat into[4] = {planes[0], planes[1], planes[2],
                        cv::Mat(rows, cols, CV_8UC1, scratch + std::size_t{4} * rows * cols)};
-    cv::split(cv::Mat(rows, cols, CV_8UC4, scratch), into);
+    splitPixels(cv::Mat(rows, cols, CV_8UC4, scratch), into);
 }

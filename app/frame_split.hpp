@@ -32,7 +32,7 @@ constexpr int wordScratchBytes = 5;
 bool readsWords(const ReadView& view, int rows);
 
 // Channels 0, 1 and 2 of view rows first .. end - 1 into planes[0 .. 2], images of those rows
-// and view.size.width samples a row: cv::split for pixels, and for elements of several pixels
-// their first pixel's channels. scratch, unless null, has wordScratchBytes per element of the rows
-// when readsWords says so.
+// and view.size.width samples a row: OpenCV's split loop for pixels, and for elements of several
+// pixels their first pixel's channels. scratch, unless null, has wordScratchBytes per element of
+// the rows when readsWords says so.
 void splitRows(const ReadView& view, int first, int end, cv::Mat* planes, std::uint8_t* scratch);

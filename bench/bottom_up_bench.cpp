@@ -4,12 +4,14 @@
 // both images top-down, both bottom-up (negative strides), and the source alone bottom-up, which
 // is what libyuv does with a negative source height; libyuv (ScalePlane, ARGBScale; none, linear,
 // bilinear, box) top-down and with its source bottom-up beside it, to show what the memory itself
-// charges for rows read backwards. Names:
-// bottomup<channels>/<contender>:<top-down|bottom-up|source-bottom-up>/4096x2160/<percent>.
+// charges for rows read backwards; and the same for the height alone scaled to 50 and 175 %. Names:
+// bottomup<channels>/<contender>:<top-down|bottom-up|source-bottom-up>/4096x2160/<percent>,
+// bottomup-height<channels>/<contender>:<order>/4096x2160/<target width>x<target height>.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dispatch/variants.hpp"
 #include "frame_pipeline.hpp"
@@ -75,13 +77,26 @@ void libyuvIn(benchmark::State& state, libyuv::FilterMode filter, RowOrder order
 void registerBottomUpBenchmarks() {
     const std::string variant(scaling::detail::startVariant().name);
     const cv::Size source(kWidth, kHeight);
+    struct Shape {
+        const char* kind;
+        cv::Size target;
+        std::string last;  // the name's last part
+    };
+    std::vector<Shape> shapes;
+    for (int percent : {99, 175})
+        shapes.push_back(
+            {"bottomup", computeTargetSize(kWidth, kHeight, percent), std::to_string(percent)});
+    for (int percent : {50, 175}) {
+        const cv::Size target(kWidth, kHeight * percent / 100);
+        shapes.push_back({"bottomup-height", target, sizeName(target)});
+    }
     for (int channels : {1, 4}) {
-        for (int percent : {99, 175}) {
-            const cv::Size target = computeTargetSize(kWidth, kHeight, percent);
+        for (const Shape& shape : shapes) {
+            const cv::Size target = shape.target;
             const std::int64_t bytes = std::int64_t{1} * target.area() * channels;
             const auto name = [&](const std::string& contender, const RowOrder& order) {
-                return "bottomup" + std::to_string(channels) + "/" + contender + ":" + order.name +
-                       "/" + sizeName(source) + "/" + std::to_string(percent);
+                return shape.kind + std::to_string(channels) + "/" + contender + ":" + order.name +
+                       "/" + sizeName(source) + "/" + shape.last;
             };
             for (const RowOrder& order : kOrders) {
                 timeCase(benchmark::RegisterBenchmark(name("scaleImage:" + variant, order).c_str(),

@@ -7,10 +7,12 @@
 // pair of images write nothing and read nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "scaling/image.hpp"
@@ -124,6 +126,61 @@ TEST_P(ImageOfVariant, BandsOnThreadsEqualTheWholeImage) {
             }
             EXPECT_TRUE(banded.paddingIntact());
         }
+    }
+}
+
+// Sources stored bottom-up are walked up each band, every row's source in closed form and rows
+// made ahead above it: every height pair up to 16 x 16, through each form across (copies, a map,
+// doubling, decimation, a far reduction) and at midpoints where rows blend often or always, into
+// targets either way up; and bands of 1, 3 and 7 rows equal the whole image.
+TEST_P(ImageOfVariant, SourcesBottomUpAsPlanes) {
+    std::mt19937 rng(35);
+    const std::pair<std::int32_t, std::int32_t> widths[] = {
+        {24, 24}, {37, 23}, {20, 40}, {40, 20}, {300, 21}};
+    for (const auto& [sourceWidth, targetWidth] : widths) {
+        for (std::int32_t channels : {1, 3}) {
+            for (float fraction : {0.5f, 0.0f}) {
+                for (std::int32_t sh = 1; sh <= 16; ++sh) {
+                    for (std::int32_t th = 1; th <= 16; ++th) {
+                        StridedImage source(sourceWidth, sh, channels, 0, true, Guard::Before);
+                        source.fillPixels(rng);
+                        StridedImage target(targetWidth, th, channels, 0, (sh + th) % 2 == 0,
+                                            Guard::After);
+                        scaling::scaleImage(target.target(), source.source(), fraction);
+                        for (std::int32_t c = 0; c < channels; ++c) {
+                            ASSERT_EQ(target.plane(c),
+                                      plainPlane(source.plane(c).data(), sourceWidth, sh,
+                                                 targetWidth, th, fraction))
+                                << sourceWidth << "x" << sh << " -> " << targetWidth << "x" << th
+                                << ", " << channels << " channels, fraction " << fraction;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    for (const PlaneSizes& s : {PlaneSizes{37, 41, 23, 29}, PlaneSizes{20, 13, 40, 31},
+                                PlaneSizes{24, 41, 24, 29}, PlaneSizes{24, 13, 24, 31}}) {
+        StridedImage source(s.sourceWidth, s.sourceHeight, 3, 5, true, Guard::Before);
+        source.fillPixels(rng);
+        StridedImage whole(s.targetWidth, s.targetHeight, 3, 0, true, Guard::After);
+        scaling::scaleImage(whole.target(), source.source(), 0.5f);
+        scaling::ScalePlan* plan = scaling::makeImagePlan(s.sourceWidth, s.sourceHeight,
+                                                          s.targetWidth, s.targetHeight, 3, 0.5f);
+        ASSERT_NE(plan, nullptr);
+        for (std::int32_t rows : {1, 3, 7}) {
+            StridedImage banded(s.targetWidth, s.targetHeight, 3, 0, true, Guard::After);
+            for (std::int32_t first = 0; first < s.targetHeight; first += rows) {
+                scaling::TargetImage band = banded.target();
+                band.data = banded.row(first);
+                band.height = std::min(rows, s.targetHeight - first);
+                scaling::scaleImageRows(plan, band, source.source(), 0, first);
+            }
+            for (std::int32_t c = 0; c < 3; ++c) {
+                EXPECT_EQ(banded.plane(c), whole.plane(c)) << "bands of " << rows << " rows";
+            }
+        }
+        scaling::releaseScalePlan(plan);
     }
 }
 

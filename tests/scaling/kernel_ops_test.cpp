@@ -365,7 +365,8 @@ TEST_P(KernelOps, AverageAndCopy) {
 
 // A band of rows 1 .. end of planes scaled in height alone: it starts on a blended row, and the
 // enlargement ends on a row past the walk. Rows long enough for whole cache lines and stored past
-// the cache as well as through it, top-down and bottom-up, each against the per-sample set.
+// the cache as well as through it, top-down and bottom-up (walked down or up), each against the
+// per-sample set.
 TEST_P(KernelOps, HeightOnlyBands) {
     if (!kernels().heightOnly) {
         GTEST_SKIP() << GetParam()->name << " walks such bands as any other";
@@ -383,9 +384,12 @@ TEST_P(KernelOps, HeightOnlyBands) {
             const auto bandRows = static_cast<std::size_t>(targetHeight - 1);
             for (const bool streams : {false, true}) {
                 for (const bool bottomUp : {false, true}) {
-                    const std::string shape =
-                        std::to_string(sourceHeight) + " to " + std::to_string(targetHeight) +
-                        " rows" + (streams ? ", streamed" : "") + (bottomUp ? ", bottom-up" : "");
+                    // Bottom-up targets made from the last row up too, as the band walk asks.
+                    const bool up = bottomUp && length % 2 == 1;
+                    const std::string shape = std::to_string(sourceHeight) + " to " +
+                                              std::to_string(targetHeight) + " rows" +
+                                              (streams ? ", streamed" : "") +
+                                              (bottomUp ? ", bottom-up" : "") + (up ? ", up" : "");
                     compare("scaleHeightOnly, " + shape, length,
                             {n * static_cast<std::size_t>(sourceHeight), n * bandRows}, 1,
                             [&](const RowKernels& k, std::deque<PlacedRow>& planes) {
@@ -402,6 +406,7 @@ TEST_P(KernelOps, HeightOnlyBands) {
                                 band.walk = walk;
                                 band.endRow = targetHeight;
                                 band.streams = streams;
+                                band.up = up;
                                 k.heightOnly->scaleHeightOnly(band);
                             });
                 }

@@ -20,7 +20,8 @@
 #include "scaling/plan.hpp"
 #include "scaling/scaling.hpp"
 
-// The variant switch both revisions keep for tests and benchmarks (scaling/src/dispatch/variants.hpp).
+// The variant switch both revisions keep for tests and benchmarks
+// (scaling/src/dispatch/variants.hpp).
 namespace scaling::detail {
 bool useVariant(const std::string& name);
 }
@@ -55,7 +56,7 @@ static Bytes randomBytes(std::size_t n) {
     return b;
 }
 
-static long failures = 0, checks = 0;
+static long failures = 0, checks = 0, narrowerBands = 0;
 
 static void checkPlane(int sw, int sh, int tw, int th, float f) {
     Bytes src = randomBytes(std::size_t(sw) * sh);
@@ -85,9 +86,13 @@ static void checkPlane(int sw, int sh, int tw, int th, float f) {
         auto ro = scalold::sourceRowsFor(po, row, count);
         auto rn = scaling::sourceRowsFor(pn, row, count);
         ++checks;
-        if (ro.first != rn.first || ro.count != rn.count) {
+        // A band may name one row fewer than before (the row below, which only a blended last
+        // row reads): the bytes, checked below, say whether it needed it.
+        if (rn.first != ro.first || rn.count > ro.count || rn.count < ro.count - 1) {
             if (++failures < 20)
                 std::printf("ROWS DIFF %dx%d -> %dx%d\n", sw, sh, tw, th);
+        } else if (rn.count != ro.count) {
+            ++narrowerBands;
         }
         scalold::scalePlaneRows(po, a.data() + std::size_t(row) * tw,
                                 src.data() + std::size_t(ro.first) * sw, ro.first, row, count);
@@ -229,7 +234,8 @@ int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "bytes";
     if (mode == "bytes") {
         bytes(kVariants);
-        std::printf("total %ld checks, %ld differ\n", checks, failures);
+        std::printf("total %ld checks, %ld differ; %ld bands name one row fewer\n", checks,
+                    failures, narrowerBands);
         return failures ? 1 : 0;
     }
     std::string variant = argc > 2 ? argv[2] : "AVX2";

@@ -28,12 +28,64 @@ struct HeightOnlyBand {
     // The planes are too large to stay in the cache (ScalePlan::streamsRows): the rows are stored
     // past it, where the set can.
     bool streams;
+    // The rows are made from the band's last up to its first (the band walk's choice for sources
+    // stored bottom-up, which are then read in ascending addresses).
+    bool up = false;
 };
+
+// walkHeightOnly for a band made from its last row up: the walk at the last row in closed form,
+// then taken back one row at a time (advance undone).
+template <typename CopyRow, typename AverageRow>
+inline void walkHeightOnlyUp(const HeightOnlyBand& band, CopyRow copyRow, AverageRow averageRow) {
+    const Stepping step = band.rows;
+    const std::int64_t samples = band.rowSamples;
+    const std::int64_t sourceStride = band.sourceStride;
+    const std::int64_t targetStride = band.targetStride;
+    const std::int64_t firstSource = band.walk.s;
+    const std::int64_t first = band.walk.t;
+    const std::uint8_t* const source = band.source;
+    std::uint8_t* const target = band.target;
+    const auto walkAtRow = [&band](std::int64_t t) {
+        const std::int64_t walked = t * band.sourceHeight;
+        return Walk{t, walked / band.targetHeight, walked % band.targetHeight};
+    };
+    const std::int64_t walkedEnd = band.endRow < step.count ? band.endRow : step.count;
+    // The rows past the walk repeat the row it ends on.
+    if (band.endRow > walkedEnd) {
+        const std::int64_t from = walkedEnd > first ? walkedEnd : first;
+        const std::uint8_t* last = source + (walkAtRow(step.count).s - firstSource) * sourceStride;
+        for (std::int64_t t = band.endRow - 1; t >= from; --t) {
+            copyRow(target + (t - first) * targetStride, last, samples);
+        }
+    }
+    if (walkedEnd <= first) {
+        return;
+    }
+    for (Walk walk = walkAtRow(walkedEnd - 1); walk.t >= first; --walk.t) {
+        std::uint8_t* out = target + (walk.t - first) * targetStride;
+        const std::uint8_t* row = source + (walk.s - firstSource) * sourceStride;
+        if (blends(step, walk, band.sourceHeight)) {
+            averageRow(out, row, row + sourceStride, samples);
+        } else {
+            copyRow(out, row, samples);
+        }
+        walk.s -= step.intPart;
+        walk.error -= step.fractPart;
+        if (walk.error < 0) {
+            walk.error += band.targetHeight;
+            --walk.s;
+        }
+    }
+}
 
 // The band's rows: copyRow(out, row, samples) for a row made from one source row,
 // averageRow(out, upper, lower, samples) for a blended one; out never overlaps the rows read.
 template <typename CopyRow, typename AverageRow>
 inline void walkHeightOnly(const HeightOnlyBand& band, CopyRow copyRow, AverageRow averageRow) {
+    if (band.up) {
+        walkHeightOnlyUp(band, copyRow, averageRow);
+        return;
+    }
     // Locals, kept in registers: the rows' stores could otherwise alias the band's fields.
     const Stepping step = band.rows;
     const std::int64_t samples = band.rowSamples;

@@ -33,6 +33,19 @@ RowSource step(const ScalePlan& plan, Walk& walk) {
     return from;
 }
 
+// What target row t is made from, in closed form: the same as step gives walking down to it.
+RowSource rowSourceAt(const ScalePlan& plan, std::int64_t t) {
+    const Walk walk = walkAt(plan, t);
+    if (t >= plan.rowStepping.count) {
+        return {walk.s, false};
+    }
+    return {walk.s, blends(plan.rowStepping, walk, plan.sourceHeight)};
+}
+
+bool sameSource(const RowSource& a, const RowSource& b) {
+    return a.row == b.row && a.blend == b.blend;
+}
+
 // A row across, as the plan's strategy says, through its row kernels.
 void scaleAcross(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* row) {
     const RowKernels& kernels = plan.kernels();
@@ -189,17 +202,6 @@ struct BandTarget {
     std::uint8_t* rowAt(std::int64_t t) const { return target + (t - firstRow) * stride; }
 };
 
-// The first target row of the band after the blended row from source row r that the walk has
-// just passed, that is not a copy of it; -1 when there is none. It may be used to make a row
-// ahead of its turn.
-std::int64_t nextOtherRow(const BandTarget& band, Walk walk, std::int64_t r) {
-    // The error term only grows while the source row stays, so a later row from r blends too.
-    while (walk.t < band.endRow && walk.t < band.plan.rowStepping.count && walk.s == r) {
-        step(band.plan, walk);
-    }
-    return walk.t < band.endRow ? walk.t : -1;
-}
-
 // Source row r resampled into out, or copied from where it is at hand.
 void makeRow(const ScalePlan& plan, HeldRows& held, std::uint8_t* out, std::int64_t r) {
     const std::uint8_t* made = held.find(r);
@@ -223,47 +225,183 @@ void makeAveragedRow(const ScalePlan& plan, std::uint8_t* out, const std::uint8_
     }
 }
 
-// Whether the band's next target row after the one walk has just passed comes from source row r.
-bool nextRowFrom(const BandTarget& band, const Walk& walk, std::int64_t r) {
-    return walk.t < band.endRow && (walk.t >= band.plan.rowStepping.count || walk.s == r);
-}
+// The rows of the band still to be made after one blended row, in the order the walk makes them:
+// which comes next, and whether it reads a given source row. Down the band (Forward) or up it
+// (Backward, for rows stored bottom-up).
+struct Forward {
+    const BandTarget& band;
+    Walk walk;  // just past the row being made
+
+    // The pair's row made first and the one made second: the second is the one the rows after
+    // share.
+    static std::int64_t firstOf(std::int64_t r) { return r; }
+    static std::int64_t secondOf(std::int64_t r) { return r + 1; }
+
+    // The first target row of the band after the blended row from source row r, that is not a
+    // copy of it; -1 when there is none. It may be used to make a row ahead of its turn.
+    std::int64_t nextOtherRow(std::int64_t r) const {
+        Walk next = walk;
+        // The error term only grows while the source row stays, so a later row from r blends too.
+        while (next.t < band.endRow && next.t < band.plan.rowStepping.count && next.s == r) {
+            step(band.plan, next);
+        }
+        return next.t < band.endRow ? next.t : -1;
+    }
+
+    // Whether the band's next target row is made from source row `row` (r + 1) alone or first.
+    bool nextRowReads(std::int64_t row) const {
+        return walk.t < band.endRow && (walk.t >= band.plan.rowStepping.count || walk.s == row);
+    }
+};
+
+struct Backward {
+    const BandTarget& band;
+    std::int64_t t;  // the row being made; the rows above it come next
+
+    static std::int64_t firstOf(std::int64_t r) { return r + 1; }
+    static std::int64_t secondOf(std::int64_t r) { return r; }
+
+    std::int64_t nextOtherRow(std::int64_t) const {
+        const RowSource from = rowSourceAt(band.plan, t);
+        for (std::int64_t above = t - 1; above >= band.firstRow; --above) {
+            if (!sameSource(rowSourceAt(band.plan, above), from)) {
+                return above;
+            }
+        }
+        return -1;
+    }
+
+    // Whether the band's next target row reads source row `row` (r), alone or blended.
+    bool nextRowReads(std::int64_t row) const {
+        if (t - 1 < band.firstRow) {
+            return false;
+        }
+        const RowSource next = rowSourceAt(band.plan, t - 1);
+        return next.row == row || (next.blend && next.row + 1 == row);
+    }
+};
 
 // The average of rows r and r + 1 resampled into out, each resampled at most once, in as few
-// passes as the rows at hand allow. walk stands just past out's row.
-void makeBlendedRow(const BandTarget& band, HeldRows& held, const Walk& walk, std::uint8_t* out,
-                    std::int64_t r) {
+// passes as the rows at hand allow; the row the next rows share is made last, ahead into the
+// next row that is not a copy of this one where there is one. The mean is symmetric, so which of
+// the two rows is resampled first does not change a byte.
+template <typename Order>
+void makeBlendedRow(const Order& order, HeldRows& held, std::uint8_t* out, std::int64_t r) {
+    const BandTarget& band = order.band;
     const ScalePlan& plan = band.plan;
-    const std::uint8_t* upper = held.find(r);
-    const std::uint8_t* lower = held.find(r + 1);
-    if (upper != nullptr && lower != nullptr) {
-        averageRows(plan, out, upper, lower);
-    } else if (upper == nullptr && lower != nullptr && lower != out) {
-        scaleAcrossBlending(plan, out, held.sourceRow(r), lower, out);
-    } else if (upper == nullptr && lower != nullptr) {
-        blendIntoRow(plan, out, held.sourceRow(r));
-    } else if (upper == nullptr && plan.strategy.averagesInOnePass() &&
-               !nextRowFrom(band, walk, r + 1)) {
-        // Neither row is at hand and row r + 1 is not wanted on its own next: both resampled and
-        // averaged in one pass, nothing made ahead.
+    const std::int64_t firstRow = Order::firstOf(r), secondRow = Order::secondOf(r);
+    const std::uint8_t* first = held.find(firstRow);
+    const std::uint8_t* second = held.find(secondRow);
+    if (first != nullptr && second != nullptr) {
+        averageRows(plan, out, held.find(r), held.find(r + 1));
+    } else if (first == nullptr && second != nullptr && second != out) {
+        scaleAcrossBlending(plan, out, held.sourceRow(firstRow), second, out);
+    } else if (first == nullptr && second != nullptr) {
+        blendIntoRow(plan, out, held.sourceRow(firstRow));
+    } else if (first == nullptr && plan.strategy.averagesInOnePass() &&
+               !order.nextRowReads(secondRow)) {
+        // Neither row is at hand and the second is not wanted next: both resampled and averaged
+        // in one pass, nothing made ahead.
         makeAveragedRow(plan, out, held.sourceRow(r), held.sourceRow(r + 1));
     } else {
-        if (upper == nullptr) {
-            scaleAcross(plan, out, held.sourceRow(r));
-            upper = out;
+        if (first == nullptr) {
+            scaleAcross(plan, out, held.sourceRow(firstRow));
+            first = out;
         }
-        // Row r + 1 goes where it is needed next, if that is in the band; else into this row,
-        // or, when this row holds row r itself, blended in sample by sample.
-        const std::int64_t ahead = nextOtherRow(band, walk, r);
+        // The second row goes where it is needed next, if that is in the band; else into this
+        // row, or, when this row holds the first itself, blended in sample by sample.
+        const std::int64_t ahead = order.nextOtherRow(r);
         if (ahead >= 0) {
-            scaleAcrossBlending(plan, band.rowAt(ahead), held.sourceRow(r + 1), upper, out);
-            held.hold(r + 1, band.rowAt(ahead));
-        } else if (upper != out) {
-            scaleAcrossBlending(plan, out, held.sourceRow(r + 1), upper, out);
+            scaleAcrossBlending(plan, band.rowAt(ahead), held.sourceRow(secondRow), first, out);
+            held.hold(secondRow, band.rowAt(ahead));
+        } else if (first != out) {
+            scaleAcrossBlending(plan, out, held.sourceRow(secondRow), first, out);
         } else {
-            blendIntoRow(plan, out, held.sourceRow(r + 1));
+            blendIntoRow(plan, out, held.sourceRow(secondRow));
         }
     }
     held.forget(out);
+}
+
+// Whether the band's rows are made from its last up to its first: when the source rows are stored
+// bottom-up. Rows read in descending addresses are not fetched ahead as ascending ones are (a copy
+// of 16 KiB rows bottom-up took 1.5 times as long from memory); walking up the band reads them in
+// ascending ones. The reads decide, whichever way the target's rows lie: with the source alone
+// bottom-up, walking up at 175 % of 4096 x 2160 took 0.86 of the time walking down did, though
+// three times the bytes are written than read. Chosen here once for every form down and kernel.
+bool walksUp(const BandRows& rows) {
+    return rows.sourceStride < 0;
+}
+
+// make(t) for every target row t of first .. end - 1, from the last up when up.
+template <typename Make>
+void eachRow(bool up, std::int64_t first, std::int64_t end, Make make) {
+    if (up) {
+        for (std::int64_t t = end - 1; t >= first; --t) {
+            make(t);
+        }
+    } else {
+        for (std::int64_t t = first; t < end; ++t) {
+            make(t);
+        }
+    }
+}
+
+// The band's rows by the set's height-only loop, from the last up when up.
+void scaleHeightOnly(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow,
+                     std::int64_t endRow, bool up) {
+    const Walk walk = walkAt(plan, firstRow);
+    plan.kernels().heightOnly->scaleHeightOnly(
+        HeightOnlyBand{rows.target, rows.targetStride,
+                       rows.source + (walk.s - rows.sourceFirstRow) * rows.sourceStride,
+                       rows.sourceStride, plan.targetRowSamples(), plan.rowStepping,
+                       plan.sourceHeight, plan.targetHeight, walk, endRow, plan.streamsRows, up});
+}
+
+// The band walk down the band: each row from the walk's step, rows made ahead of their turn lower
+// in the band.
+void walkRowsDown(const BandTarget& band, HeldRows& held) {
+    const ScalePlan& plan = band.plan;
+    const std::int64_t rowSamples = plan.targetRowSamples();
+    Walk walk = walkAt(plan, band.firstRow);
+    RowSource previous{-1, false};
+    const std::uint8_t* previousOut = nullptr;
+    for (std::int64_t t = band.firstRow; t < band.endRow; ++t) {
+        const RowSource from = step(plan, walk);
+        std::uint8_t* out = band.rowAt(t);
+        if (sameSource(from, previous)) {
+            plan.kernels().rows.copy(out, previousOut, rowSamples);
+            held.forget(out);
+        } else if (from.blend) {
+            makeBlendedRow(Forward{band, walk}, held, out, from.row);
+        } else {
+            makeRow(plan, held, out, from.row);
+        }
+        previous = from;
+        previousOut = out;
+    }
+}
+
+// The same rows made from the band's last up to its first, each row's source in closed form.
+void walkRowsUp(const BandTarget& band, HeldRows& held) {
+    const ScalePlan& plan = band.plan;
+    const std::int64_t rowSamples = plan.targetRowSamples();
+    RowSource previous{-1, false};
+    const std::uint8_t* previousOut = nullptr;
+    for (std::int64_t t = band.endRow - 1; t >= band.firstRow; --t) {
+        const RowSource from = rowSourceAt(plan, t);
+        std::uint8_t* out = band.rowAt(t);
+        if (sameSource(from, previous)) {
+            plan.kernels().rows.copy(out, previousOut, rowSamples);
+            held.forget(out);
+        } else if (from.blend) {
+            makeBlendedRow(Backward{band, t}, held, out, from.row);
+        } else {
+            makeRow(plan, held, out, from.row);
+        }
+        previous = from;
+        previousOut = out;
+    }
 }
 
 }  // namespace
@@ -274,6 +412,7 @@ void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow
     const std::uint8_t* const source = rows.source;
     const std::int64_t rowSamples = plan.targetRowSamples();
     const RowKernels& kernels = plan.kernels();
+    const bool up = walksUp(rows);
     switch (plan.strategy.down()) {
         case Down::copy: {
             const std::uint8_t* from =
@@ -283,28 +422,22 @@ void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow
                 kernels.rows.copy(target, from, (endRow - firstRow) * rowSamples);
                 return;
             }
-            for (std::int64_t t = firstRow; t < endRow; ++t) {
+            eachRow(up, firstRow, endRow, [&](std::int64_t t) {
                 kernels.rows.copy(target + (t - firstRow) * rows.targetStride,
                                   from + (t - firstRow) * rows.sourceStride, rowSamples);
-            }
+            });
             return;
         }
-        case Down::heightOnly: {
-            const Walk walk = walkAt(plan, firstRow);
-            kernels.heightOnly->scaleHeightOnly(
-                HeightOnlyBand{target, rows.targetStride,
-                               source + (walk.s - rows.sourceFirstRow) * rows.sourceStride,
-                               rows.sourceStride, rowSamples, plan.rowStepping, plan.sourceHeight,
-                               plan.targetHeight, walk, endRow, plan.streamsRows});
+        case Down::heightOnly:
+            scaleHeightOnly(plan, rows, firstRow, endRow, up);
             return;
-        }
         case Down::decimate: {
             // Every target row is one source row, made once.
             const std::int64_t stride = plan.strategy.downStride();
-            for (std::int64_t t = firstRow; t < endRow; ++t) {
+            eachRow(up, firstRow, endRow, [&](std::int64_t t) {
                 scaleAcross(plan, target + (t - firstRow) * rows.targetStride,
                             source + (t * stride - rows.sourceFirstRow) * rows.sourceStride);
-            }
+            });
             return;
         }
         case Down::bandWalk:
@@ -313,22 +446,10 @@ void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow
     }
     const BandTarget band{plan, target, rows.targetStride, firstRow, endRow};
     HeldRows held(plan, source, rows.sourceStride, rows.sourceFirstRow);
-    Walk walk = walkAt(plan, firstRow);
-    RowSource previous{-1, false};
-    const std::uint8_t* previousOut = nullptr;
-    for (std::int64_t t = firstRow; t < endRow; ++t) {
-        const RowSource from = step(plan, walk);
-        std::uint8_t* out = band.rowAt(t);
-        if (from.row == previous.row && from.blend == previous.blend) {
-            kernels.rows.copy(out, previousOut, rowSamples);
-            held.forget(out);
-        } else if (from.blend) {
-            makeBlendedRow(band, held, walk, out, from.row);
-        } else {
-            makeRow(plan, held, out, from.row);
-        }
-        previous = from;
-        previousOut = out;
+    if (up) {
+        walkRowsUp(band, held);
+    } else {
+        walkRowsDown(band, held);
     }
 }
 

@@ -74,8 +74,15 @@ SourceRows rowsFor(const ScalePlan* plan, std::int32_t firstRow, std::int32_t ro
         return {0, 0};
     }
     const std::int64_t first = walkAt(*plan, firstRow).s;
-    const std::int64_t last = std::min<std::int64_t>(
-        walkAt(*plan, std::int64_t{firstRow} + rowCount - 1).s + 1, plan->sourceHeight - 1);
+    // The rows from the first row's source to the last's, and the row below that only if the last
+    // blends: an earlier row reads the row below its own only where it blends, and then, its
+    // source row being the last's or above it, so does the last (the error term only grows while
+    // the source row stays). A point sampler's bands (a far reduction) then read half the rows.
+    const std::int64_t lastRow = std::int64_t{firstRow} + rowCount - 1;
+    const Walk lastWalk = walkAt(*plan, lastRow);
+    const bool lastBlends = lastRow < plan->rowStepping.count &&
+                            blends(plan->rowStepping, lastWalk, plan->sourceHeight);
+    const std::int64_t last = lastWalk.s + (lastBlends ? 1 : 0);
     return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last - first + 1)};
 }
 
