@@ -59,13 +59,18 @@ def test_references_and_memory_stay_flat_over_many_calls(rng):
         try:
             # A first round, traced, turns over whatever caches the interpreter and numpy keep
             # (in the sanitizer build, with every object from malloc, one of 2048 entries or so
-            # turns over only after thousands of calls); the second must keep nothing.
+            # turns over only after thousands of calls). Such a cache can still fill once in a
+            # later round, while a block kept per call grows every round: the least of two
+            # rounds' growth must stay under the bound.
             for _ in range(count):
                 call()
-            before = tracemalloc.get_traced_memory()[0]
-            for _ in range(count):
-                call()
-            grown = tracemalloc.get_traced_memory()[0] - before
+            grown = None
+            for _ in range(2):
+                before = tracemalloc.get_traced_memory()[0]
+                for _ in range(count):
+                    call()
+                round_growth = tracemalloc.get_traced_memory()[0] - before
+                grown = round_growth if grown is None else min(grown, round_growth)
         finally:
             tracemalloc.stop()
         assert grown < 16 * 1024, f"call {index}: {grown} bytes kept"
