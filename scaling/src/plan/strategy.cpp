@@ -5,6 +5,7 @@
 
 #include "kernels/row_kernels.hpp"
 #include "map/column_map.hpp"
+#include "map/pixel_map.hpp"
 #include "plan/small_plane.hpp"
 #include "walk/stepping.hpp"
 
@@ -26,6 +27,8 @@ const char* acrossName(Across across) {
             return "periodic map";
         case Across::gather:
             return "gather";
+        case Across::pixelMap:
+            return "pixel map";
         case Across::perSample:
             return "per sample";
         case Across::walk:
@@ -86,6 +89,11 @@ Strategy strategyOf(const RowKernels& variantKernels, const ImageSizes& sizes,
     } else if (kernels.gathering && sourceSamples > kMaxWindows * targetSamples) {
         s.across_ = Across::gather;
         s.averagesInOnePass_ = true;  // GatherForm has it
+    } else if (entry != Entry::line && kernels.pixelMap &&
+               kernels.shape.blockWidth() == kPixelBlockBytes &&
+               takesPixelBlocks(sizes.sourceWidth, sizes.targetWidth, sizes.channels)) {
+        s.across_ = Across::pixelMap;
+        s.averagesInOnePass_ = true;  // PixelMapForm has it
     } else {
         const RowKernels& fitting = kernelsFor(kernels, sourceSamples, targetSamples);
         s.rowKernels_ = &fitting;
