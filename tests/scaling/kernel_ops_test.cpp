@@ -153,7 +153,10 @@ TEST_P(KernelOps, ResampleThroughMapsOfEveryChannelCount) {
         for (std::int64_t targetPixels = 1; targetPixels * channels <= 3 * blockWidth();
              ++targetPixels) {
             for (const std::int64_t sourcePixels : sourcesFor(targetPixels)) {
-                const OwnedMap owned(kernels(), sourcePixels, targetPixels, channels, 0.5f);
+                OwnedMap owned(kernels(), sourcePixels, targetPixels, channels, 0.5f);
+                // Every other length with the source asked for ahead, as for images past the
+                // cache: the loops that do it are instances of their own.
+                owned.map.fetchesAhead = targetPixels % 2 == 1;
                 const OwnedMap ownedReference(scaling::detail::perSampleKernels(), sourcePixels,
                                               targetPixels, channels, 0.5f);
                 const auto source = static_cast<std::size_t>(sourcePixels * channels);

@@ -30,6 +30,8 @@ void setSizes(ScalePlan& plan, const ImageSizes& sizes, float midpointFraction) 
     plan.map.channels = sizes.channels;
     plan.map.sourceLength = plan.sourceRowSamples();
     plan.map.length = plan.targetRowSamples();
+    plan.map.fetchesAhead = outgrowsCache(plan.sourceRowBytes() * sizes.sourceHeight +
+                                          plan.targetRowBytes() * sizes.targetHeight);
     plan.streamsRows = outgrowsCache((std::int64_t{sizes.sourceHeight} + sizes.targetHeight) *
                                      plan.targetRowBytes());
 }
