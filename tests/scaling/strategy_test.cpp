@@ -127,7 +127,8 @@ const Case kCases[] = {
      {{"AVX2", "AVX2 per sample / band walk"},
       {"AVX512VBMI", "AVX512VBMI per sample / band walk"}}},
     // Pixels of 2 and 4 samples reduced to a quarter to a half go in blocks of whole pixels where
-    // the set has the form (AVX-512); from a half on, and three channels, through the map.
+    // the set has the form (AVX-512) and the pattern does not repeat within its window (40 %
+    // does, in 128 bytes, not in 16); from a half on, and three channels, through the map.
     {{1920, 1080, 806, 454, 4, 1},
      Entry::plan,
      0.5f,
@@ -142,6 +143,13 @@ const Case kCases[] = {
      "per sample / band walk",
      "walk / band walk",
      {{"AVX512VBMI", "AVX512VBMI pixel map / band walk"}}},
+    {{1920, 1080, 768, 432, 4, 1},
+     Entry::plan,
+     0.5f,
+     "map / band walk",
+     "per sample / band walk",
+     "walk / band walk",
+     {{"AVX512VBMI", "AVX512VBMI periodic map / band walk"}}},
     {{1000, 100, 510, 51, 4, 1},
      Entry::plan,
      0.5f,

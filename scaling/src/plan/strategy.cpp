@@ -89,11 +89,6 @@ Strategy strategyOf(const RowKernels& variantKernels, const ImageSizes& sizes,
     } else if (kernels.gathering && sourceSamples > kMaxWindows * targetSamples) {
         s.across_ = Across::gather;
         s.averagesInOnePass_ = true;  // GatherForm has it
-    } else if (entry != Entry::line && kernels.pixelMap &&
-               kernels.shape.blockWidth() == kPixelBlockBytes &&
-               takesPixelBlocks(sizes.sourceWidth, sizes.targetWidth, sizes.channels)) {
-        s.across_ = Across::pixelMap;
-        s.averagesInOnePass_ = true;  // PixelMapForm has it
     } else {
         const RowKernels& fitting = kernelsFor(kernels, sourceSamples, targetSamples);
         s.rowKernels_ = &fitting;
@@ -104,6 +99,13 @@ Strategy strategyOf(const RowKernels& variantKernels, const ImageSizes& sizes,
                            .outputs != 0) {
             s.across_ = Across::periodicMap;
             s.averagesInOnePass_ = true;  // PeriodicForm has it
+        } else if (entry != Entry::line && fitting.pixelMap &&
+                   fitting.shape.blockWidth() == kPixelBlockBytes &&
+                   takesPixelBlocks(sizes.sourceWidth, sizes.targetWidth, sizes.channels)) {
+            // After the periodic map: a pattern held in registers measured faster (30, 40, 45
+            // and 47 % of four channels: 0.68-0.93 of the fastest peer, against 1.03-1.10).
+            s.across_ = Across::pixelMap;
+            s.averagesInOnePass_ = true;  // PixelMapForm has it
         } else {
             s.across_ = Across::map;
             s.averagesInOnePass_ = static_cast<bool>(fitting.averaged);
