@@ -239,14 +239,23 @@ void resampleAveragedBlocks(std::uint8_t* target, const std::uint8_t* upper,
     averageResampledSamples(target, upper, lower, map, mainBlocks * Isa::kWidth, map.length);
 }
 
+// The rows past the cache in a function of their own: both loops inlined into one moved the
+// loop of the rows in it and measured 2-8 % slower there (four channels at 52-92 %).
+template <InstructionSet Isa>
+[[gnu::noinline]] void resampleAveragedFetchingWith(std::uint8_t* target, const std::uint8_t* upper,
+                                                    const std::uint8_t* lower,
+                                                    const ColumnMap& map) {
+    resampleAveragedBlocks<Isa, true>(target, upper, lower, map);
+}
+
 template <InstructionSet Isa>
 void resampleAveragedWith(std::uint8_t* target, const std::uint8_t* upper,
                           const std::uint8_t* lower, const ColumnMap& map) {
     if (map.fetchesAhead) {
-        resampleAveragedBlocks<Isa, true>(target, upper, lower, map);
-    } else {
-        resampleAveragedBlocks<Isa, false>(target, upper, lower, map);
+        resampleAveragedFetchingWith<Isa>(target, upper, lower, map);
+        return;
     }
+    resampleAveragedBlocks<Isa, false>(target, upper, lower, map);
 }
 
 // A whole row, block by block (Isa as for resampleBlock).
@@ -264,14 +273,22 @@ void resampleBlocksOf(std::uint8_t* target, const std::uint8_t* row, const Colum
     resampleRowEnd<Isa, kBlending>(target, row, map, mainBlocks, masks, upper, blended);
 }
 
+// As for resampleAveragedFetchingWith.
+template <InstructionSet Isa, bool kBlending>
+[[gnu::noinline]] void resampleFetchingBlocks(std::uint8_t* target, const std::uint8_t* row,
+                                              const ColumnMap& map, const std::uint8_t* upper,
+                                              std::uint8_t* blended) {
+    resampleBlocksOf<Isa, kBlending, true>(target, row, map, upper, blended);
+}
+
 template <InstructionSet Isa, bool kBlending>
 void resampleBlocks(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
                     const std::uint8_t* upper, std::uint8_t* blended) {
     if (map.fetchesAhead) {
-        resampleBlocksOf<Isa, kBlending, true>(target, row, map, upper, blended);
-    } else {
-        resampleBlocksOf<Isa, kBlending, false>(target, row, map, upper, blended);
+        resampleFetchingBlocks<Isa, kBlending>(target, row, map, upper, blended);
+        return;
     }
+    resampleBlocksOf<Isa, kBlending, false>(target, row, map, upper, blended);
 }
 
 // The row operations of RowKernels for one Isa; each kernel file instantiates them with its own.
