@@ -58,9 +58,9 @@ struct ColumnMap {
     std::uint8_t* blend = nullptr;
     BlockShape shape{16, 1, 16, false};
     bool usesMasks = true;  // false: only offset and blend are filled, for per-sample kernels
-    // The images outgrow the cache: the map form asks for the source ahead of its loads
-    // (kernels/forms/fetch_ahead.hpp), where the processor's own prefetch falls behind. The pixel
-    // form, whose rows are reductions read by several lines a block, measured no faster so.
+    // The images outgrow the cache: the map form asks for the source ahead of its loads and for
+    // the target lines ahead of its stores (kernels/forms/fetch_ahead.hpp), where the
+    // processor's own prefetch falls behind. The pixel form measured no faster so.
     bool fetchesAhead = false;
     std::int64_t blockCount = 0;  // ceil(length / blockWidth)
     // Blocks before this one read only inside the source, with whole windows; the rest read

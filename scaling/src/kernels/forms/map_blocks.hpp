@@ -228,6 +228,7 @@ void resampleAveragedBlocks(std::uint8_t* target, const std::uint8_t* upper,
         const std::int64_t first = b * Isa::kWidth;
         fetchAhead<kFetch>(upper + block.base[0]);
         fetchAhead<kFetch>(lower + block.base[0]);
+        fetchForWrite<kFetch>(target + first);
         if (block.windows == 0) {
             averageResampledSamples(target, upper, lower, map, first, first + Isa::kWidth);
         } else {
@@ -267,6 +268,7 @@ void resampleBlocksOf(std::uint8_t* target, const std::uint8_t* row, const Colum
     const std::uint8_t* masks = map.masks;
     for (std::int64_t b = 0; b < mainBlocks; ++b) {
         fetchAhead<kFetch>(row + map.blocks[b].base[0]);
+        fetchForWrite<kFetch>(target + b * Isa::kWidth);
         resampleBlock<Isa, kBlending>(target, row, 0, map, b, masks, upper, blended);
         masks += map.blocks[b].windows * 2 * Isa::kWidth;
     }
