@@ -30,7 +30,10 @@ void setSizes(ScalePlan& plan, const ImageSizes& sizes, float midpointFraction) 
     plan.map.channels = sizes.channels;
     plan.map.sourceLength = plan.sourceRowSamples();
     plan.map.length = plan.targetRowSamples();
-    plan.map.fetchesAhead = outgrowsCache(plan.sourceRowBytes() * sizes.sourceHeight +
+    // Measured where a row is reduced to a half or more: further reductions, whose blocks read
+    // several windows, measured slower with it (AVX2 at 33 % of 3840 x 2160, 1.15-1.6x).
+    plan.map.fetchesAhead = sizes.sourceWidth <= 2 * std::int64_t{sizes.targetWidth} &&
+                            outgrowsCache(plan.sourceRowBytes() * sizes.sourceHeight +
                                           plan.targetRowBytes() * sizes.targetHeight);
     plan.streamsRows = outgrowsCache((std::int64_t{sizes.sourceHeight} + sizes.targetHeight) *
                                      plan.targetRowBytes());
