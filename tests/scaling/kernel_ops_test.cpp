@@ -17,6 +17,7 @@
 #include "dispatch/variant_table.hpp"
 #include "kernels/row_kernels.hpp"
 #include "map/column_map.hpp"
+#include "map/pixel_map.hpp"
 #include "support/guarded_buffer.hpp"
 #include "support/samples.hpp"
 #include "support/variant_tests.hpp"
@@ -152,7 +153,10 @@ TEST_P(KernelOps, ResampleThroughMapsOfEveryChannelCount) {
         for (std::int64_t targetPixels = 1; targetPixels * channels <= 3 * blockWidth();
              ++targetPixels) {
             for (const std::int64_t sourcePixels : sourcesFor(targetPixels)) {
-                const OwnedMap owned(kernels(), sourcePixels, targetPixels, channels, 0.5f);
+                OwnedMap owned(kernels(), sourcePixels, targetPixels, channels, 0.5f);
+                // Every other length with the source asked for ahead, as for images past the
+                // cache: the loops that do it are instances of their own.
+                owned.map.fetchesAhead = targetPixels % 2 == 1;
                 const OwnedMap ownedReference(scaling::detail::perSampleKernels(), sourcePixels,
                                               targetPixels, channels, 0.5f);
                 const auto source = static_cast<std::size_t>(sourcePixels * channels);
@@ -232,6 +236,73 @@ TEST_P(KernelOps, ResampleThroughMapsOfEveryChannelCount) {
                                 k.periodic->resampleAveraged(rows[2].at, rows[0].at, rows[1].at,
                                                              owned.map);
                             }));
+                }
+            }
+        }
+    }
+}
+
+// The pixel form through its map of whole-pixel blocks: pixels of 2 and 4 samples reduced to
+// between a quarter and a half, from one block to past three (the last one partial or whole),
+// blocks of two tables and of four, with the source flush against the guard (the tables' loads at
+// its end) and a midpoint of 0, which blends every pixel but the last.
+TEST_P(KernelOps, PixelBlocksOfTwoAndFourChannels) {
+    if (!kernels().pixelMap) {
+        GTEST_SKIP() << GetParam()->name << " has no pixel form";
+    }
+    for (const std::int64_t channels : {2, 4}) {
+        const std::int64_t lanes = scaling::detail::pixelsPerBlock(channels);
+        for (std::int64_t targetPixels = lanes - 1; targetPixels <= 3 * lanes + 2; ++targetPixels) {
+            for (const std::int64_t sourcePixels : {targetPixels * 2 + 1, targetPixels * 5 / 2 + 1,
+                                                    targetPixels * 3 + 2, targetPixels * 4}) {
+                for (const float fraction : {0.5f, 0.0f}) {
+                    // The per-sample set's reads of the offsets and blends the pixel map is made
+                    // from; the pixel map in a map of this set's shape, as a plan makes it.
+                    OwnedMap owned(kernels(), sourcePixels, targetPixels, channels, fraction);
+                    scaling::detail::fillPixelMap(owned.map);
+                    const auto source = static_cast<std::size_t>(sourcePixels * channels);
+                    const auto target = static_cast<std::size_t>(targetPixels * channels);
+                    const std::string shape = std::to_string(channels) + " channels, " +
+                                              std::to_string(sourcePixels) + " to " +
+                                              std::to_string(targetPixels) + " pixels, fraction " +
+                                              std::to_string(fraction);
+                    const std::int64_t length = targetPixels * channels;
+                    const auto ofSet = [&](const RowKernels& k) { return &k == &kernels(); };
+                    compare("pixels, " + shape, length, {source, target}, 1,
+                            [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                                if (ofSet(k)) {
+                                    k.pixelMap->resample(rows[1].at, rows[0].at, owned.map);
+                                } else {
+                                    k.map.resample(rows[1].at, rows[0].at, owned.map);
+                                }
+                            });
+                    for (const bool inPlace : {false, true}) {
+                        compare(std::string("pixelsBlending") + (inPlace ? " in place, " : ", ") +
+                                    shape,
+                                length, {source, target, target, target}, 1,
+                                [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                                    std::uint8_t* blended = inPlace ? rows[2].at : rows[3].at;
+                                    if (ofSet(k)) {
+                                        k.pixelMap->resampleBlending(
+                                            rows[1].at, rows[0].at, owned.map, rows[2].at, blended);
+                                    } else {
+                                        k.map.resampleBlending(rows[1].at, rows[0].at, owned.map,
+                                                               rows[2].at, blended);
+                                    }
+                                });
+                    }
+                    compare("pixelsAveraged, " + shape, length, {source, source, target, target}, 2,
+                            [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
+                                if (ofSet(k)) {
+                                    k.pixelMap->resampleAveraged(rows[2].at, rows[0].at, rows[1].at,
+                                                                 owned.map);
+                                } else {
+                                    k.map.resample(rows[2].at, rows[0].at, owned.map);
+                                    k.map.resample(rows[3].at, rows[1].at, owned.map);
+                                    k.rows.average(rows[2].at, rows[2].at, rows[3].at, length);
+                                }
+                                std::fill(rows[3].at, rows[3].at + target, std::uint8_t{0});
+                            });
                 }
             }
         }

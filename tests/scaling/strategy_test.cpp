@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dispatch/variants.hpp"
+#include "map/pixel_map.hpp"
 #include "plan/scale_plan.hpp"
 #include "plan/strategy.hpp"
 #include "scaling/plan.hpp"
@@ -125,6 +126,42 @@ const Case kCases[] = {
      "walk / band walk",
      {{"AVX2", "AVX2 per sample / band walk"},
       {"AVX512VBMI", "AVX512VBMI per sample / band walk"}}},
+    // Pixels of 2 and 4 samples reduced to a quarter to a half go in blocks of whole pixels where
+    // the set has the form (AVX-512) and the pattern does not repeat within its window (40 %
+    // does, in 128 bytes, not in 16); from a half on, and three channels, through the map.
+    {{1920, 1080, 806, 454, 4, 1},
+     Entry::plan,
+     0.5f,
+     "map / band walk",
+     "per sample / band walk",
+     "walk / band walk",
+     {{"AVX512VBMI", "AVX512VBMI pixel map / band walk"}}},
+    {{1000, 100, 251, 26, 2, 1},
+     Entry::plan,
+     0.5f,
+     "map / band walk",
+     "per sample / band walk",
+     "walk / band walk",
+     {{"AVX512VBMI", "AVX512VBMI pixel map / band walk"}}},
+    {{1920, 1080, 768, 432, 4, 1},
+     Entry::plan,
+     0.5f,
+     "map / band walk",
+     "per sample / band walk",
+     "walk / band walk",
+     {{"AVX512VBMI", "AVX512VBMI periodic map / band walk"}}},
+    {{1000, 100, 510, 51, 4, 1},
+     Entry::plan,
+     0.5f,
+     "map / band walk",
+     "per sample / band walk",
+     "walk / band walk"},
+    {{1920, 1080, 806, 454, 3, 1},
+     Entry::plan,
+     0.5f,
+     "map / band walk",
+     "per sample / band walk",
+     "walk / band walk"},
     // A reduction past what the windows span is gathered, a vector of pixels at a time, where
     // the set has the form (every vector set); the per-sample set goes sample by sample. A
     // thumbnail of four channels, and a line.
@@ -247,8 +284,14 @@ TEST_P(Strategies, APlanHoldsTheDecision) {
         const bool mapped = across == scaling::detail::Across::map ||
                             across == scaling::detail::Across::periodicMap ||
                             across == scaling::detail::Across::perSample ||
-                            across == scaling::detail::Across::gather;
+                            across == scaling::detail::Across::gather ||
+                            across == scaling::detail::Across::pixelMap;
         EXPECT_EQ(plan->map.offset != nullptr, mapped);
+        // Pixel blocks: a block and its places per kPixelBlockBytes target samples.
+        if (across == scaling::detail::Across::pixelMap) {
+            EXPECT_NE(plan->map.masks, nullptr);
+            EXPECT_EQ(plan->map.blockCount, scaling::detail::pixelBlockCountFor(plan->map.length));
+        }
         // Gathered rows read offsets and blends alone.
         if (across == scaling::detail::Across::gather) {
             EXPECT_EQ(plan->map.masks, nullptr);

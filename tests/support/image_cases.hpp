@@ -38,8 +38,10 @@ inline std::vector<PlaneSizes> sizeCases() {
     std::vector<PlaneSizes> cases;
     int next = 0;
     for (std::int32_t tw : widths) {
-        const std::int32_t sources[] = {tw,     2 * tw,       3 * tw,    4 * tw, tw * 4 / 3 + 1,
-                                        5 * tw, (tw + 1) / 2, tw / 3 + 1};
+        // tw * 5 / 2 + 1: a reduction to between a quarter and a half that is no whole step.
+        const std::int32_t sources[] = {tw,     2 * tw,         3 * tw,
+                                        4 * tw, tw * 4 / 3 + 1, tw * 5 / 2 + 1,
+                                        5 * tw, (tw + 1) / 2,   tw / 3 + 1};
         for (std::int32_t sw : sources) {
             const PlaneSizes& h = heights[next++ % 8];
             cases.push_back({sw, h.sourceHeight, tw, h.targetHeight});

@@ -118,6 +118,14 @@ struct GatherForm {
     Op<ResampleAveragedFn> resampleAveraged;
 };
 
+// Across::pixelMap: MapForm's and AveragedForm's operations for pixels of 2 or 4 samples through
+// a map of whole-pixel blocks (fillPixelMap, map/pixel_map.hpp), a block of pixels at a time.
+struct PixelMapForm {
+    Op<ResampleFn> resample;
+    Op<ResampleBlendingFn> resampleBlending;
+    Op<ResampleAveragedFn> resampleAveraged;
+};
+
 // Whole rows: target[i] = averageSamples(a[i], b[i]) for i < length; and target[i] = source[i]
 // for i < count, as fast wherever the two lie (they do not overlap).
 struct RowForm {
@@ -145,6 +153,7 @@ struct RowKernels {
     OptionalForm<DecimateForm> decimation;  // absent: those rows resampled as any other
     OptionalForm<DoubleForm> doubling;      // absent: likewise
     OptionalForm<GatherForm> gathering;     // absent: far reductions go per sample
+    OptionalForm<PixelMapForm> pixelMap;    // absent: such rows mapped sample by sample
     RowForm rows;
     // Absent in the walking set, whose plans walk such bands as any other, and so stay the
     // reference the others are tested against.

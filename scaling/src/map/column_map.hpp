@@ -57,7 +57,11 @@ struct ColumnMap {
     std::uint32_t* offset = nullptr;
     std::uint8_t* blend = nullptr;
     BlockShape shape{16, 1, 16, false};
-    bool usesMasks = true;        // false: only offset and blend are filled, for per-sample kernels
+    bool usesMasks = true;  // false: only offset and blend are filled, for per-sample kernels
+    // The images outgrow the cache: the map form asks for the source ahead of its loads and for
+    // the target lines ahead of its stores (kernels/forms/fetch_ahead.hpp), where the
+    // processor's own prefetch falls behind. The pixel form measured no faster so.
+    bool fetchesAhead = false;
     std::int64_t blockCount = 0;  // ceil(length / blockWidth)
     // Blocks before this one read only inside the source, with whole windows; the rest read
     // their windows from a padded copy of the row's end, or with loads that stop at it.

@@ -66,6 +66,9 @@ void scaleAcross(const ScalePlan& plan, std::uint8_t* into, const std::uint8_t* 
         case Across::gather:
             kernels.gathering->resample(into, row, plan.map);
             return;
+        case Across::pixelMap:
+            kernels.pixelMap->resample(into, row, plan.map);
+            return;
         case Across::map:
         case Across::perSample:
         case Across::walk:
@@ -103,6 +106,9 @@ void scaleAcrossBlending(const ScalePlan& plan, std::uint8_t* into, const std::u
             return;
         case Across::gather:
             kernels.gathering->resampleBlending(into, row, plan.map, upper, blended);
+            return;
+        case Across::pixelMap:
+            kernels.pixelMap->resampleBlending(into, row, plan.map, upper, blended);
             return;
         case Across::map:
         case Across::perSample:
@@ -220,6 +226,8 @@ void makeAveragedRow(const ScalePlan& plan, std::uint8_t* out, const std::uint8_
         plan.kernels().periodic->resampleAveraged(out, upper, lower, plan.map);
     } else if (plan.strategy.across() == Across::gather) {
         plan.kernels().gathering->resampleAveraged(out, upper, lower, plan.map);
+    } else if (plan.strategy.across() == Across::pixelMap) {
+        plan.kernels().pixelMap->resampleAveraged(out, upper, lower, plan.map);
     } else {
         plan.kernels().averaged->resampleAveraged(out, upper, lower, plan.map);
     }

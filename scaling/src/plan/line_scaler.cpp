@@ -51,6 +51,7 @@ void scaleLineOf(const RowKernels& kernels, Sample* targetSamples, const Sample*
         case Across::periodicMap:  // not for a line: its map comes in chunks
         case Across::perSample:
         case Across::gather:
+        case Across::pixelMap:  // not for a line: one channel
             break;
     }
     // kLineChunk is a whole number of blocks of every shape, so a chunk needs no more padding.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "kernels/row_kernels.hpp"
+#include "map/pixel_map.hpp"
 #include "plan/band_walk.hpp"
 #include "plan/cache_reach.hpp"
 #include "plan/small_image.hpp"
@@ -29,6 +30,11 @@ void setSizes(ScalePlan& plan, const ImageSizes& sizes, float midpointFraction) 
     plan.map.channels = sizes.channels;
     plan.map.sourceLength = plan.sourceRowSamples();
     plan.map.length = plan.targetRowSamples();
+    // Measured where a row is reduced to a half or more: further reductions, whose blocks read
+    // several windows, measured slower with it (AVX2 at 33 % of 3840 x 2160, 1.15-1.6x).
+    plan.map.fetchesAhead = sizes.sourceWidth <= 2 * std::int64_t{sizes.targetWidth} &&
+                            outgrowsCache(plan.sourceRowBytes() * sizes.sourceHeight +
+                                          plan.targetRowBytes() * sizes.targetHeight);
     plan.streamsRows = outgrowsCache((std::int64_t{sizes.sourceHeight} + sizes.targetHeight) *
                                      plan.targetRowBytes());
 }
@@ -42,14 +48,20 @@ bool mapColumns(ScalePlan& plan) {
     const RowKernels& fitting = plan.kernels();
     const std::int64_t targetSamples = plan.targetRowSamples();
     map.shape = fitting.shape;
-    // The gathering form reads offsets and blends alone.
-    map.usesMasks = fitting.usesMasks && plan.strategy.across() != Across::gather;
-    const std::int64_t padded = paddedLengthFor(targetSamples, map.shape);
+    // The gathering form reads offsets and blends alone; the pixel form its own blocks and one
+    // index byte per pixel.
+    const bool pixels = plan.strategy.across() == Across::pixelMap;
+    map.usesMasks = fitting.usesMasks && plan.strategy.across() != Across::gather && !pixels;
+    const std::int64_t padded = pixels ? pixelBlockCountFor(targetSamples) * kPixelBlockBytes
+                                       : paddedLengthFor(targetSamples, map.shape);
     const std::int64_t offsetBytes = padded * std::int64_t{sizeof(std::uint32_t)};
-    const std::int64_t blockBytes =
-        map.usesMasks ? blockCountFor(targetSamples, map.shape) * std::int64_t{sizeof(ShuffleBlock)}
-                      : 0;
-    const std::int64_t maskBytes = map.usesMasks ? maskBytesFor(targetSamples, map.shape) : 0;
+    const std::int64_t blockCount = pixels          ? pixelBlockCountFor(targetSamples)
+                                    : map.usesMasks ? blockCountFor(targetSamples, map.shape)
+                                                    : 0;
+    const std::int64_t blockBytes = blockCount * std::int64_t{sizeof(ShuffleBlock)};
+    const std::int64_t maskBytes = pixels ? pixelIndexBytesFor(targetSamples, plan.channels)
+                                   : map.usesMasks ? maskBytesFor(targetSamples, map.shape)
+                                                   : 0;
     const std::int64_t size = offsetBytes + blockBytes + padded + maskBytes;
     plan.storage.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
     if (!plan.storage) {
@@ -57,11 +69,14 @@ bool mapColumns(ScalePlan& plan) {
     }
     std::uint8_t* bytes = plan.storage.get();
     map.offset = reinterpret_cast<std::uint32_t*>(bytes);
-    map.blocks = map.usesMasks ? reinterpret_cast<ShuffleBlock*>(bytes + offsetBytes) : nullptr;
+    map.blocks = blockCount != 0 ? reinterpret_cast<ShuffleBlock*>(bytes + offsetBytes) : nullptr;
     map.blend = bytes + offsetBytes + blockBytes;
-    map.masks = map.usesMasks ? map.blend + padded : nullptr;
+    map.masks = maskBytes != 0 ? map.blend + padded : nullptr;
     fillRowMap(map, map.stepping, plan.sourceWidth, plan.targetWidth,
                plan.strategy.across() == Across::periodicMap);
+    if (pixels) {
+        fillPixelMap(map);
+    }
     return true;
 }
 
@@ -104,6 +119,7 @@ bool preparePlan(ScalePlan& plan, const RowKernels& kernels, const ImageSizes& s
         case Across::periodicMap:
         case Across::perSample:
         case Across::gather:
+        case Across::pixelMap:
             return mapColumns(plan);
         case Across::copy:
         case Across::decimate:

@@ -5,6 +5,7 @@
 
 #include "kernels/row_kernels.hpp"
 #include "map/column_map.hpp"
+#include "map/pixel_map.hpp"
 #include "plan/small_plane.hpp"
 #include "walk/stepping.hpp"
 
@@ -26,6 +27,8 @@ const char* acrossName(Across across) {
             return "periodic map";
         case Across::gather:
             return "gather";
+        case Across::pixelMap:
+            return "pixel map";
         case Across::perSample:
             return "per sample";
         case Across::walk:
@@ -96,6 +99,13 @@ Strategy strategyOf(const RowKernels& variantKernels, const ImageSizes& sizes,
                            .outputs != 0) {
             s.across_ = Across::periodicMap;
             s.averagesInOnePass_ = true;  // PeriodicForm has it
+        } else if (entry != Entry::line && fitting.pixelMap &&
+                   fitting.shape.blockWidth() == kPixelBlockBytes &&
+                   takesPixelBlocks(sizes.sourceWidth, sizes.targetWidth, sizes.channels)) {
+            // After the periodic map: a pattern held in registers measured faster (30, 40, 45
+            // and 47 % of four channels: 0.68-0.93 of the fastest peer, against 1.03-1.10).
+            s.across_ = Across::pixelMap;
+            s.averagesInOnePass_ = true;  // PixelMapForm has it
         } else {
             s.across_ = Across::map;
             s.averagesInOnePass_ = static_cast<bool>(fitting.averaged);

@@ -36,6 +36,9 @@ enum class Across : std::uint8_t {
     periodicMap,  // the column map's one period, its masks in registers, by a vector set
     gather,       // a reduction past what the windows span: the column map's offsets and blends,
                   // a vector of pixels gathered at a time, by a vector set with gathers
+    pixelMap,     // pixels of 2 or 4 samples reduced to a quarter to a half, not periodic:
+                  // blocks of whole pixels permuted by place (map/pixel_map.hpp), by a vector
+                  // set with the form
     perSample,    // the column map's offsets and blends, one sample at a time
     walk,         // walked across, no column map: the walking set's rows and rows past 2^31 - 1
                   // samples, which the map's 32-bit offsets cannot hold
@@ -74,9 +77,9 @@ class Strategy {
     const RowKernels& kernels() const { return *kernels_; }
     // The set every row goes through: the variant's, its per-sample set, or the walking set.
     const RowKernels& rowKernels() const { return *rowKernels_; }
-    // Two rows resampled and averaged in one pass (RowKernels::resampleAveraged and its periodic
-    // and gathering forms) where neither is at hand: rows through a vector set's map, of a set
-    // with the form, and gathered rows.
+    // Two rows resampled and averaged in one pass (RowKernels::resampleAveraged and its periodic,
+    // gathering and pixel forms) where neither is at hand: rows through a vector set's map, of a
+    // set with the form, and gathered rows.
     bool averagesInOnePass() const { return averagesInOnePass_; }
 
     friend Strategy strategyOf(const RowKernels& kernels, const ImageSizes& sizes,

@@ -32,7 +32,8 @@ concept VectorBasics = requires(const std::uint8_t* p, std::uint8_t* q, typename
     { Isa::kOwnResample } -> std::convertible_to<bool>;
     { Isa::kOwnPeriodWindow } -> std::convertible_to<bool>;
     { Isa::kStreams } -> std::convertible_to<bool>;
-    { Isa::kGathers } -> std::convertible_to<bool>;  // GathersPixels (gather.hpp)
+    { Isa::kGathers } -> std::convertible_to<bool>;    // GathersPixels (gather.hpp)
+    { Isa::kPixelMaps } -> std::convertible_to<bool>;  // MapsPixels (pixel_map.hpp)
 };
 
 // With kStreams: stream(p, v) stores kWidth bytes at p, aligned to kWidth, without reading the

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernels/forms/fetch_ahead.hpp"
 #include "kernels/forms/instruction_set.hpp"
 #include "kernels/forms/per_sample.hpp"
 #include "map/column_map.hpp"
@@ -216,15 +217,18 @@ void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnM
 // RowKernels::resampleAveraged: block by block, both rows looked up with the block's masks while
 // they are loaded once, and only the average stored. The blocks whose windows could reach past
 // the source, sample by sample.
-template <InstructionSet Isa>
-void resampleAveragedWith(std::uint8_t* target, const std::uint8_t* upper,
-                          const std::uint8_t* lower, const ColumnMap& map) {
+template <InstructionSet Isa, bool kFetch>
+void resampleAveragedBlocks(std::uint8_t* target, const std::uint8_t* upper,
+                            const std::uint8_t* lower, const ColumnMap& map) {
     const std::int64_t wholeBlocks = map.length / Isa::kWidth;
     const std::int64_t mainBlocks = wholeBlocks < map.safeBlocks ? wholeBlocks : map.safeBlocks;
     const std::uint8_t* masks = map.masks;
     for (std::int64_t b = 0; b < mainBlocks; ++b) {
         const ShuffleBlock& block = map.blocks[b];
         const std::int64_t first = b * Isa::kWidth;
+        fetchAhead<kFetch>(upper + block.base[0]);
+        fetchAhead<kFetch>(lower + block.base[0]);
+        fetchForWrite<kFetch>(target + first);
         if (block.windows == 0) {
             averageResampledSamples(target, upper, lower, map, first, first + Isa::kWidth);
         } else {
@@ -236,18 +240,57 @@ void resampleAveragedWith(std::uint8_t* target, const std::uint8_t* upper,
     averageResampledSamples(target, upper, lower, map, mainBlocks * Isa::kWidth, map.length);
 }
 
+// The rows past the cache in a function of their own: both loops inlined into one moved the
+// loop of the rows in it and measured 2-8 % slower there (four channels at 52-92 %).
+template <InstructionSet Isa>
+[[gnu::noinline]] void resampleAveragedFetchingWith(std::uint8_t* target, const std::uint8_t* upper,
+                                                    const std::uint8_t* lower,
+                                                    const ColumnMap& map) {
+    resampleAveragedBlocks<Isa, true>(target, upper, lower, map);
+}
+
+template <InstructionSet Isa>
+void resampleAveragedWith(std::uint8_t* target, const std::uint8_t* upper,
+                          const std::uint8_t* lower, const ColumnMap& map) {
+    if (map.fetchesAhead) {
+        resampleAveragedFetchingWith<Isa>(target, upper, lower, map);
+        return;
+    }
+    resampleAveragedBlocks<Isa, false>(target, upper, lower, map);
+}
+
 // A whole row, block by block (Isa as for resampleBlock).
-template <InstructionSet Isa, bool kBlending>
-void resampleBlocks(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
-                    const std::uint8_t* upper, std::uint8_t* blended) {
+template <InstructionSet Isa, bool kBlending, bool kFetch>
+void resampleBlocksOf(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                      const std::uint8_t* upper, std::uint8_t* blended) {
     const std::int64_t wholeBlocks = map.length / Isa::kWidth;
     const std::int64_t mainBlocks = wholeBlocks < map.safeBlocks ? wholeBlocks : map.safeBlocks;
     const std::uint8_t* masks = map.masks;
     for (std::int64_t b = 0; b < mainBlocks; ++b) {
+        fetchAhead<kFetch>(row + map.blocks[b].base[0]);
+        fetchForWrite<kFetch>(target + b * Isa::kWidth);
         resampleBlock<Isa, kBlending>(target, row, 0, map, b, masks, upper, blended);
         masks += map.blocks[b].windows * 2 * Isa::kWidth;
     }
     resampleRowEnd<Isa, kBlending>(target, row, map, mainBlocks, masks, upper, blended);
+}
+
+// As for resampleAveragedFetchingWith.
+template <InstructionSet Isa, bool kBlending>
+[[gnu::noinline]] void resampleFetchingBlocks(std::uint8_t* target, const std::uint8_t* row,
+                                              const ColumnMap& map, const std::uint8_t* upper,
+                                              std::uint8_t* blended) {
+    resampleBlocksOf<Isa, kBlending, true>(target, row, map, upper, blended);
+}
+
+template <InstructionSet Isa, bool kBlending>
+void resampleBlocks(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map,
+                    const std::uint8_t* upper, std::uint8_t* blended) {
+    if (map.fetchesAhead) {
+        resampleFetchingBlocks<Isa, kBlending>(target, row, map, upper, blended);
+        return;
+    }
+    resampleBlocksOf<Isa, kBlending, false>(target, row, map, upper, blended);
 }
 
 // The row operations of RowKernels for one Isa; each kernel file instantiates them with its own.

@@ -16,6 +16,7 @@
 #include "kernels/forms/instruction_set.hpp"
 #include "kernels/forms/map_blocks.hpp"
 #include "kernels/forms/periodic_map.hpp"
+#include "kernels/forms/pixel_map.hpp"
 #include "kernels/row_kernels.hpp"
 
 namespace scaling::detail {
@@ -28,6 +29,19 @@ OptionalForm<GatherForm> gatheringOf() {
         return OptionalForm(GatherForm{.resample = &resampleGatheringWith<Isa>,
                                        .resampleBlending = &resampleGatheringBlendingWith<Isa>,
                                        .resampleAveraged = &resampleAveragedGatheringWith<Isa>});
+    } else {
+        return kAbsent;
+    }
+}
+
+// The pixel form of a set with it (Isa::kPixelMaps).
+template <InstructionSet Isa>
+OptionalForm<PixelMapForm> pixelMapOf() {
+    if constexpr (Isa::kPixelMaps) {
+        static_assert(MapsPixels<Isa>, "a set with kPixelMaps has pixelBlock");
+        return OptionalForm(PixelMapForm{.resample = &resamplePixelsWith<Isa>,
+                                         .resampleBlending = &resamplePixelsBlendingWith<Isa>,
+                                         .resampleAveraged = &resampleAveragedPixelsWith<Isa>});
     } else {
         return kAbsent;
     }
@@ -51,6 +65,7 @@ RowKernels vectorKernels() {
         .doubling = OptionalForm(DoubleForm{.doubleRow = &doubleRowWith<Isa>,
                                             .doubleRowBlending = &doubleRowBlendingWith<Isa>}),
         .gathering = gatheringOf<Isa>(),
+        .pixelMap = pixelMapOf<Isa>(),
         .rows = {.average = &averageWith<Isa>, .copy = &copyWith<CopyIsa>},
         .heightOnly = OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyWith<Isa>})};
 }

@@ -23,6 +23,7 @@ struct Isa {
     static constexpr bool kOwnPeriodWindow = false;
     static constexpr bool kStreams = true;
     static constexpr bool kGathers = true;
+    static constexpr bool kPixelMaps = false;
     static constexpr std::int64_t kGatherPixels = 8;
     using Vec = __m256i;
 

@@ -26,6 +26,7 @@ struct Isa {
     static constexpr bool kStreams = true;
     static constexpr bool kGathers = true;
     static constexpr std::int64_t kGatherPixels = 16;
+    static constexpr bool kPixelMaps = true;
     using Vec = __m512i;
 
     static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
@@ -231,6 +232,91 @@ struct Isa {
         storePart(target,
                   kAveraged ? average(made, gatheredRow<kChannels>(lower, offset, shift)) : made,
                   16 * kChannels);
+    }
+
+    // A block's places (map/pixel_map.hpp) in lanes of its pixels' width.
+    template <int kChannels>
+    static Vec pixelPlaces(const std::uint8_t* places) {
+        if constexpr (kChannels == 4) {
+            return _mm512_maskz_cvtepu8_epi32(
+                0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(places)));
+        } else {
+            return _mm512_maskz_cvtepu8_epi16(
+                ~__mmask32{0}, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(places)));
+        }
+    }
+
+    // The pixels at places among tables[0..3] (pixels of kChannels bytes): two tables by one
+    // two-table permute, four by one over each pair, the place's bit past two tables choosing.
+    template <int kChannels>
+    static Vec pickPixels(Vec places, const Vec (&tables)[4], bool fourTables) {
+        if constexpr (kChannels == 4) {
+            const Vec low = _mm512_maskz_permutex2var_epi32(0xFFFF, tables[0], places, tables[1]);
+            if (!fourTables) {
+                return low;
+            }
+            const Vec high = _mm512_maskz_permutex2var_epi32(0xFFFF, tables[2], places, tables[3]);
+            return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(places, _mm512_set1_epi32(32)),
+                                           low, high);
+        } else {
+            const Vec low =
+                _mm512_maskz_permutex2var_epi16(~__mmask32{0}, tables[0], places, tables[1]);
+            if (!fourTables) {
+                return low;
+            }
+            const Vec high =
+                _mm512_maskz_permutex2var_epi16(~__mmask32{0}, tables[2], places, tables[3]);
+            return _mm512_mask_blend_epi16(_mm512_test_epi16_mask(places, _mm512_set1_epi16(64)),
+                                           low, high);
+        }
+    }
+
+    // One row's block of pixels: each pixel at its place, averaged with its neighbour's where it
+    // blends.
+    template <int kChannels, bool kWithin>
+    static Vec pixelsOfRow(const std::uint8_t* row, std::int64_t at, std::int64_t length, Vec take,
+                           Vec neighbour, bool fourTables, bool blends) {
+        Vec tables[4];
+        tables[0] = loadWindowPart<kWithin>(row, at, length);
+        tables[1] = loadWindowPart<kWithin>(row, at + kWidth, length);
+        if (fourTables) {
+            tables[2] = loadWindowPart<kWithin>(row, at + 2 * kWidth, length);
+            tables[3] = loadWindowPart<kWithin>(row, at + 3 * kWidth, length);
+        } else {
+            tables[2] = tables[0];
+            tables[3] = tables[1];
+        }
+        const Vec taken = pickPixels<kChannels>(take, tables, fourTables);
+        return blends ? average(taken, pickPixels<kChannels>(neighbour, tables, fourTables))
+                      : taken;
+    }
+
+    // A block of the pixel form (pixel_map.hpp): 64 target samples, pixels of kChannels (2 or 4)
+    // permuted whole from up to four 64-byte tables, rather than bytes window by window.
+    template <int kChannels, bool kAveraged, bool kWithin>
+    static Vec pixelBlock(const std::uint8_t* upper, const std::uint8_t* lower,
+                          const ShuffleBlock& block, const std::uint8_t* places,
+                          std::int64_t length) {
+        const Vec indices = pixelPlaces<kChannels>(places);
+        Vec take;
+        Vec neighbour;
+        if constexpr (kChannels == 4) {
+            take = _mm512_and_si512(indices, _mm512_set1_epi32(0x7f));
+            neighbour = _mm512_add_epi32(take, _mm512_maskz_srli_epi32(0xFFFF, indices, 7));
+        } else {
+            take = _mm512_and_si512(indices, _mm512_set1_epi16(0x7f));
+            neighbour = _mm512_add_epi16(take, _mm512_srli_epi16(indices, 7));
+        }
+        const bool fourTables = block.windows > 2;
+        const bool blends = block.blends != 0;
+        const std::int64_t at = block.base[0];
+        const Vec made =
+            pixelsOfRow<kChannels, kWithin>(upper, at, length, take, neighbour, fourTables, blends);
+        if constexpr (kAveraged) {
+            return average(made, pixelsOfRow<kChannels, kWithin>(lower, at, length, take, neighbour,
+                                                                 fourTables, blends));
+        }
+        return made;
     }
 
     // Elements of kBytes bytes: the unpacks interleave within each 128-bit lane, and one qword

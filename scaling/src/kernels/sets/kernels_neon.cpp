@@ -21,6 +21,7 @@ struct Isa {
     static constexpr bool kOwnPeriodWindow = false;
     static constexpr bool kStreams = false;
     static constexpr bool kGathers = true;
+    static constexpr bool kPixelMaps = false;
     static constexpr std::int64_t kGatherPixels = 4;
     using Vec = uint8x16_t;
 

@@ -177,6 +177,7 @@ const RowKernels& perSampleKernelsOf() {
             OptionalForm(DoubleForm{.doubleRow = &doubleRowPerSample<Sample>,
                                     .doubleRowBlending = &doubleRowBlendingPerSample<Sample>}),
         .gathering = kAbsent,  // it is the set far reductions go to without one
+        .pixelMap = kAbsent,
         .rows = {.average = &averagePerSample<Sample>, .copy = copyFor<Sample>()},
         .heightOnly =
             OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyPerSample<Sample>}),

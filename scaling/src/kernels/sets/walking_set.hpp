@@ -69,6 +69,7 @@ const RowKernels& walkingKernelsOf() {
         .decimation = kAbsent,
         .doubling = kAbsent,
         .gathering = kAbsent,
+        .pixelMap = kAbsent,
         .rows = {.average = &averageWalking<Sample>, .copy = &copyWalking<Sample>},
         .heightOnly = kAbsent,
         .perSample = sizeof(Sample) == 1 ? &walkingKernels : &walkingKernels16,
