@@ -34,9 +34,9 @@ OptionalForm<GatherForm> gatheringOf() {
 }
 
 // CopyIsa, the loads and stores of the copies (copy_loop.hpp): Isa's own unless the set copies
-// in vectors of another width.
+// in vectors of another width; sixteenBit, the set's 16-bit one (vector_kernels16.hpp).
 template <InstructionSet Isa, typename CopyIsa = Isa>
-RowKernels vectorKernels() {
+RowKernels vectorKernels(const RowKernels& (*sixteenBit)() = &perSampleKernels16) {
     return {
         .shape = Isa::kShape,
         .usesMasks = true,
@@ -52,7 +52,8 @@ RowKernels vectorKernels() {
                                             .doubleRowBlending = &doubleRowBlendingWith<Isa>}),
         .gathering = gatheringOf<Isa>(),
         .rows = {.average = &averageWith<Isa>, .copy = &copyWith<CopyIsa>},
-        .heightOnly = OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyWith<Isa>})};
+        .heightOnly = OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyWith<Isa>}),
+        .sixteenBit = sixteenBit};
 }
 
 }  // namespace

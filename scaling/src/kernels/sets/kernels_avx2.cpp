@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernels/forms/vector_kernels.hpp"
+#include "kernels/forms/vector_kernels16.hpp"
 #include "kernels/row_kernels.hpp"
 
 namespace scaling::detail {
@@ -42,6 +43,11 @@ struct Isa {
     static Vec average(Vec a, Vec b) {
         const Vec roundedUp = _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1));
         return _mm256_sub_epi8(_mm256_avg_epu8(a, b), roundedUp);
+    }
+    // The same of 16-bit lanes, for the 16-bit set.
+    static Vec averageWords(Vec a, Vec b) {
+        const Vec roundedUp = _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi16(1));
+        return _mm256_sub_epi16(_mm256_avg_epu16(a, b), roundedUp);
     }
 
     // The 16 samples at low in the low lane, those at high in the high one.
@@ -261,10 +267,16 @@ struct Isa {
     }
 };
 
+// Reached through the 8-bit set's sixteenBit.
+const RowKernels& avx2Kernels16() {
+    static const RowKernels kernels = vectorKernels16<Isa>();
+    return kernels;
+}
+
 }  // namespace
 
 const RowKernels& avx2Kernels() {
-    static const RowKernels kernels = vectorKernels<Isa>();
+    static const RowKernels kernels = vectorKernels<Isa>(&avx2Kernels16);
     return kernels;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kernels/forms/vector_kernels.hpp"
+#include "kernels/forms/vector_kernels16.hpp"
 #include "kernels/row_kernels.hpp"
 
 namespace scaling::detail {
@@ -40,6 +41,11 @@ struct Isa {
     static Vec average(Vec a, Vec b) {
         const Vec roundedUp = _mm512_and_si512(_mm512_xor_si512(a, b), _mm512_set1_epi8(1));
         return _mm512_sub_epi8(_mm512_avg_epu8(a, b), roundedUp);
+    }
+    // The same of 16-bit lanes, for the 16-bit set.
+    static Vec averageWords(Vec a, Vec b) {
+        const Vec roundedUp = _mm512_and_si512(_mm512_xor_si512(a, b), _mm512_set1_epi16(1));
+        return _mm512_sub_epi16(_mm512_avg_epu16(a, b), roundedUp);
     }
 
     // Picks by the low 7 bits of each index from the 128 bytes low:high. Lanes whose index has
@@ -85,7 +91,8 @@ struct Isa {
         return kWithin ? loadPart(row + at, length - at) : load(row + at);
     }
 
-    template <bool kWithin>
+    // Blended by Mean::average: this set's, or its 16-bit set's (vector_kernels16.hpp).
+    template <bool kWithin, typename Mean>
     static Vec resampleFrom(const std::uint8_t* row, std::int64_t at, std::int64_t length,
                             const ShuffleBlock& block, const std::uint8_t* masks) {
         if (block.paired != 0) {
@@ -93,16 +100,16 @@ struct Isa {
             // lookup picks.
             const Vec samples = loadWindowPart<kWithin>(row, at, length);
             const Vec averaged =
-                average(samples, loadWindowPart<kWithin>(row, at + block.paired, length));
+                Mean::average(samples, loadWindowPart<kWithin>(row, at + block.paired, length));
             return pick(load(masks), samples, averaged, true);
         }
         return block.blends != 0
-                   ? resampleWindows<kWithin, true>(row, at, length, block.windows, masks)
-                   : resampleWindows<kWithin, false>(row, at, length, block.windows, masks);
+                   ? resampleWindows<kWithin, true, Mean>(row, at, length, block.windows, masks)
+                   : resampleWindows<kWithin, false, Mean>(row, at, length, block.windows, masks);
     }
 
     // The windows of a block that is not paired; one where nothing blends needs only "take".
-    template <bool kWithin, bool kBlends>
+    template <bool kWithin, bool kBlends, typename Mean>
     static Vec resampleWindows(const std::uint8_t* row, std::int64_t at, std::int64_t length,
                                std::uint32_t windows, const std::uint8_t* masks) {
         // With one window every lane lies in it, and none needs zeroing.
@@ -120,7 +127,7 @@ struct Isa {
             at += kWindowWidth;
             masks += 2 * kWidth;
         }
-        return kBlends ? average(taken, neighbours) : taken;
+        return kBlends ? Mean::average(taken, neighbours) : taken;
     }
 
     // Lane i holds the place of its sample in the 128 bytes from p + kStart, mod 128: source
@@ -294,14 +301,16 @@ struct Isa {
         return _mm512_mask_blend_epi8(~__mmask64{0} << 32, first, second);
     }
 
+    template <typename Mean = Isa>
     static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
                         const std::uint8_t* masks) {
-        return resampleFrom<false>(source, block.base[0] - shift, 0, block, masks);
+        return resampleFrom<false, Mean>(source, block.base[0] - shift, 0, block, masks);
     }
 
+    template <typename Mean = Isa>
     static Vec resampleWithin(const std::uint8_t* row, std::int64_t length,
                               const ShuffleBlock& block, const std::uint8_t* masks) {
-        return resampleFrom<true>(row, block.base[0], length, block, masks);
+        return resampleFrom<true, Mean>(row, block.base[0], length, block, masks);
     }
 };
 
@@ -319,10 +328,16 @@ struct CopyHalves {
     }
 };
 
+// Reached through the 8-bit set's sixteenBit.
+const RowKernels& avx512VbmiKernels16() {
+    static const RowKernels kernels = vectorKernels16<Isa, CopyHalves>();
+    return kernels;
+}
+
 }  // namespace
 
 const RowKernels& avx512VbmiKernels() {
-    static const RowKernels kernels = vectorKernels<Isa, CopyHalves>();
+    static const RowKernels kernels = vectorKernels<Isa, CopyHalves>(&avx512VbmiKernels16);
     return kernels;
 }
 

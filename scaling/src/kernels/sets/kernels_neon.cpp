@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernels/forms/vector_kernels.hpp"
+#include "kernels/forms/vector_kernels16.hpp"
 #include "kernels/row_kernels.hpp"
 
 namespace scaling::detail {
@@ -28,6 +29,9 @@ struct Isa {
     static void store(std::uint8_t* p, Vec v) { vst1q_u8(p, v); }
     // vhaddq truncates, as averageSamples does.
     static Vec average(Vec a, Vec b) { return vhaddq_u8(a, b); }
+    static Vec averageWords(Vec a, Vec b) {
+        return vreinterpretq_u8_u16(vhaddq_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
+    }
 
     // The words at row + offset[kChannels * j], loaded one by one.
     template <typename Word, int kChannels>
@@ -182,10 +186,16 @@ struct Isa {
     }
 };
 
+// Reached through the 8-bit set's sixteenBit.
+const RowKernels& neonKernels16() {
+    static const RowKernels kernels = vectorKernels16<Isa>();
+    return kernels;
+}
+
 }  // namespace
 
 const RowKernels& neonKernels() {
-    static const RowKernels kernels = vectorKernels<Isa>();
+    static const RowKernels kernels = vectorKernels<Isa>(&neonKernels16);
     return kernels;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kernels/forms/vector_kernels.hpp"
+#include "kernels/forms/vector_kernels16.hpp"
 #include "kernels/row_kernels.hpp"
 
 namespace scaling::detail {
@@ -137,6 +138,11 @@ struct Isa {
         const Vec roundedUp = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1));
         return _mm_sub_epi8(_mm_avg_epu8(a, b), roundedUp);
     }
+    // The same of 16-bit lanes, for the 16-bit set.
+    static Vec averageWords(Vec a, Vec b) {
+        const Vec roundedUp = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi16(1));
+        return _mm_sub_epi16(_mm_avg_epu16(a, b), roundedUp);
+    }
 
     // Every second sample: the low byte of each 16-bit word, packed.
     template <int kStride, int kBytes>
@@ -207,10 +213,16 @@ struct Isa {
     }
 };
 
+// Reached through the 8-bit set's sixteenBit.
+const RowKernels& ssse3Kernels16() {
+    static const RowKernels kernels = vectorKernels16<Isa>();
+    return kernels;
+}
+
 }  // namespace
 
 const RowKernels& ssse3Kernels() {
-    static const RowKernels kernels = vectorKernels<Isa>();
+    static const RowKernels kernels = vectorKernels<Isa>(&ssse3Kernels16);
     return kernels;
 }
 

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// A vector kernel set for 16-bit samples, made of the 8-bit forms: a row of C-channel 16-bit
+// samples is a row of 2C byte channels, and the column map made over those bytes (RowKernels::
+// mapsBytes) picks both bytes of a sample together, so the byte lookups and their masks serve
+// unchanged. Only the blend differs: the truncating mean of 16-bit lanes (Isa::averageWords),
+// which at a sample's two bytes is what averageSamples gives. Forms with no 16-bit vector loop
+// here are the per-sample set's.
+// Internal linkage on purpose, as in every header of kernels/forms: each kernel file gets its own
+// copy built for its instruction set, and none can stand in for another's at link time.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+
+#include "kernels/forms/average.hpp"
+#include "kernels/forms/copy_loop.hpp"
+#include "kernels/forms/instruction_set.hpp"
+#include "kernels/forms/map_blocks.hpp"
+#include "kernels/forms/periodic_map.hpp"
+#include "kernels/row_kernels.hpp"
+
+namespace scaling::detail {
+namespace {
+
+// What a set adds for its 16-bit kernels: averageWords(a, b), the truncating mean of each 16-bit
+// lane; and, with its own resample, resample<Mean> and resampleWithin<Mean>, blending by
+// Mean::average.
+template <typename Isa>
+concept AveragesWords = requires(typename Isa::Vec v) {
+    { Isa::averageWords(v, v) } -> std::same_as<typename Isa::Vec>;
+};
+
+// Isa for rows of 16-bit samples' bytes. The gathers pack pixels by bytes, with byte blends, so
+// this set has none: its far reductions go per sample.
+template <InstructionSet Isa>
+requires AveragesWords<Isa>
+struct Words : Isa {
+    using Sample = std::uint16_t;
+    using Vec = typename Isa::Vec;
+    static constexpr bool kGathers = false;
+
+    static Vec average(Vec a, Vec b) { return Isa::averageWords(a, b); }
+
+    static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
+                        const std::uint8_t* masks) requires Isa::kOwnResample {
+        return Isa::template resample<Words>(source, shift, block, masks);
+    }
+    static Vec resampleWithin(
+        const std::uint8_t* row, std::int64_t length, const ShuffleBlock& block,
+        const std::uint8_t* masks) requires(Isa::kOwnResample&& Isa::kLoadsWithinLength) {
+        return Isa::template resampleWithin<Words>(row, length, block, masks);
+    }
+};
+
+// RowForm's operations take lengths in samples, of two bytes each.
+template <InstructionSet Isa>
+void averageWordsWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
+                      std::int64_t length) {
+    averageWith<Words<Isa>>(target, a, b, 2 * length);
+}
+
+template <typename CopyIsa>
+void copyWordsWith(std::uint8_t* target, const std::uint8_t* source, std::int64_t count) {
+    copyWith<CopyIsa>(target, source, 2 * count);
+}
+
+template <InstructionSet Isa, typename CopyIsa = Isa>
+RowKernels vectorKernels16() {
+    using W = Words<Isa>;
+    const RowKernels& perSample = perSampleKernels16();
+    return {.shape = Isa::kShape,
+            .usesMasks = true,
+            .map = {.resample = &resampleWith<W>, .resampleBlending = &resampleBlendingWith<W>},
+            .averaged = OptionalForm(AveragedForm{.resampleAveraged = &resampleAveragedWith<W>}),
+            .periodic =
+                OptionalForm(PeriodicForm{.resample = &resamplePeriodicWith<W>,
+                                          .resampleBlending = &resamplePeriodicBlendingWith<W>,
+                                          .resampleAveraged = &resampleAveragedPeriodicWith<W>}),
+            .decimation = perSample.decimation,
+            .doubling = perSample.doubling,
+            .gathering = kAbsent,
+            .rows = {.average = &averageWordsWith<Isa>, .copy = &copyWordsWith<CopyIsa>},
+            .heightOnly = perSample.heightOnly,
+            .perSample = &perSampleKernels16,
+            .mapsBytes = true};
+}
+
+}  // namespace
+}  // namespace scaling::detail
