@@ -78,5 +78,33 @@ inline void averageResampledRange(std::uint8_t* target, const std::uint8_t* uppe
     }
 }
 
+// decimateSamples over bytes first .. end - 1 of pixels of `channels` bytes (whole pixels).
+template <typename Sample, bool kBlending>
+inline void decimateRange(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                          std::int64_t channels, std::int64_t first, std::int64_t end,
+                          const std::uint8_t* upper, std::uint8_t* blended) {
+    if constexpr (sizeof(Sample) == 1) {
+        decimateSamples<kBlending>(target, row, stride, channels, first, end, upper, blended);
+    } else {
+        decimateSamples<kBlending, Sample>(samplesAt<Sample>(target), samplesAt<Sample>(row),
+                                           stride, channels / 2, first / 2, end / 2,
+                                           samplesAt<Sample>(upper), samplesAt<Sample>(blended));
+    }
+}
+
+// doubleSamples from source pixel `first` on, of pixels of `channels` bytes.
+template <typename Sample, bool kBlending>
+inline void doubleRange(std::uint8_t* target, const std::uint8_t* row, std::int64_t first,
+                        std::int64_t sourcePixels, std::int64_t channels, const std::uint8_t* upper,
+                        std::uint8_t* blended) {
+    if constexpr (sizeof(Sample) == 1) {
+        doubleSamples<kBlending>(target, row, first, sourcePixels, channels, upper, blended);
+    } else {
+        doubleSamples<kBlending, Sample>(samplesAt<Sample>(target), samplesAt<Sample>(row), first,
+                                         sourcePixels, channels / 2, samplesAt<Sample>(upper),
+                                         samplesAt<Sample>(blended));
+    }
+}
+
 }  // namespace
 }  // namespace scaling::detail

@@ -4,7 +4,8 @@
 // mapsBytes) picks both bytes of a sample together, so the byte lookups and their masks serve
 // unchanged. Only the blend differs: the truncating mean of 16-bit lanes (Isa::averageWords),
 // which at a sample's two bytes is what averageSamples gives. Forms with no 16-bit vector loop
-// here are the per-sample set's.
+// here are the per-sample set's, and so are the decimating and doubling forms' pixels of four
+// channels: eight bytes, past the byte loops' pixels of 1, 2 and 4.
 // Internal linkage on purpose, as in every header of kernels/forms: each kernel file gets its own
 // copy built for its instruction set, and none can stand in for another's at link time.
 #pragma once
@@ -14,6 +15,8 @@
 
 #include "kernels/forms/average.hpp"
 #include "kernels/forms/copy_loop.hpp"
+#include "kernels/forms/decimate.hpp"
+#include "kernels/forms/double.hpp"
 #include "kernels/forms/instruction_set.hpp"
 #include "kernels/forms/map_blocks.hpp"
 #include "kernels/forms/periodic_map.hpp"
@@ -64,25 +67,80 @@ void copyWordsWith(std::uint8_t* target, const std::uint8_t* source, std::int64_
     copyWith<CopyIsa>(target, source, 2 * count);
 }
 
+// The decimating and doubling forms on pixels of 1 or 2 channels, as pixels of 2 or 4 bytes.
+template <InstructionSet Isa, bool kBlending>
+void decimateWordsRow(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                      std::int64_t channels, std::int64_t length, const std::uint8_t* upper,
+                      std::uint8_t* blended) {
+    if (channels <= 2) {
+        decimateRow<Words<Isa>, kBlending>(target, row, stride, 2 * channels, 2 * length, upper,
+                                           blended);
+    } else {
+        decimateRange<std::uint16_t, kBlending>(target, row, stride, 2 * channels, 0, 2 * length,
+                                                upper, blended);
+    }
+}
+
+template <InstructionSet Isa>
+void decimateWordsWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                       std::int64_t channels, std::int64_t length) {
+    decimateWordsRow<Isa, false>(target, row, stride, channels, length, nullptr, nullptr);
+}
+
+template <InstructionSet Isa>
+void decimateWordsBlendingWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
+                               std::int64_t channels, std::int64_t length,
+                               const std::uint8_t* upper, std::uint8_t* blended) {
+    decimateWordsRow<Isa, true>(target, row, stride, channels, length, upper, blended);
+}
+
+template <InstructionSet Isa, bool kBlending>
+void doubleWordsRow(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,
+                    std::int64_t channels, const std::uint8_t* upper, std::uint8_t* blended) {
+    if (channels <= 2) {
+        doubleRowBy<Words<Isa>, kBlending>(target, row, sourcePixels, 2 * channels, upper, blended);
+    } else {
+        doubleRange<std::uint16_t, kBlending>(target, row, 0, sourcePixels, 2 * channels, upper,
+                                              blended);
+    }
+}
+
+template <InstructionSet Isa>
+void doubleWordsWith(std::uint8_t* target, const std::uint8_t* row, std::int64_t sourcePixels,
+                     std::int64_t channels) {
+    doubleWordsRow<Isa, false>(target, row, sourcePixels, channels, nullptr, nullptr);
+}
+
+template <InstructionSet Isa>
+void doubleWordsBlendingWith(std::uint8_t* target, const std::uint8_t* row,
+                             std::int64_t sourcePixels, std::int64_t channels,
+                             const std::uint8_t* upper, std::uint8_t* blended) {
+    doubleWordsRow<Isa, true>(target, row, sourcePixels, channels, upper, blended);
+}
+
 template <InstructionSet Isa, typename CopyIsa = Isa>
 RowKernels vectorKernels16() {
     using W = Words<Isa>;
     const RowKernels& perSample = perSampleKernels16();
-    return {.shape = Isa::kShape,
-            .usesMasks = true,
-            .map = {.resample = &resampleWith<W>, .resampleBlending = &resampleBlendingWith<W>},
-            .averaged = OptionalForm(AveragedForm{.resampleAveraged = &resampleAveragedWith<W>}),
-            .periodic =
-                OptionalForm(PeriodicForm{.resample = &resamplePeriodicWith<W>,
-                                          .resampleBlending = &resamplePeriodicBlendingWith<W>,
-                                          .resampleAveraged = &resampleAveragedPeriodicWith<W>}),
-            .decimation = perSample.decimation,
-            .doubling = perSample.doubling,
-            .gathering = kAbsent,
-            .rows = {.average = &averageWordsWith<Isa>, .copy = &copyWordsWith<CopyIsa>},
-            .heightOnly = perSample.heightOnly,
-            .perSample = &perSampleKernels16,
-            .mapsBytes = true};
+    return {
+        .shape = Isa::kShape,
+        .usesMasks = true,
+        .map = {.resample = &resampleWith<W>, .resampleBlending = &resampleBlendingWith<W>},
+        .averaged = OptionalForm(AveragedForm{.resampleAveraged = &resampleAveragedWith<W>}),
+        .periodic =
+            OptionalForm(PeriodicForm{.resample = &resamplePeriodicWith<W>,
+                                      .resampleBlending = &resamplePeriodicBlendingWith<W>,
+                                      .resampleAveraged = &resampleAveragedPeriodicWith<W>}),
+        .decimation =
+            OptionalForm(DecimateForm{.decimate = &decimateWordsWith<Isa>,
+                                      .decimateBlending = &decimateWordsBlendingWith<Isa>}),
+        .doubling = OptionalForm(DoubleForm{.doubleRow = &doubleWordsWith<Isa>,
+                                            .doubleRowBlending = &doubleWordsBlendingWith<Isa>}),
+        .gathering = kAbsent,
+        .rows = {.average = &averageWordsWith<Isa>, .copy = &copyWordsWith<CopyIsa>},
+        .heightOnly = perSample.heightOnly,
+        .perSample = &perSampleKernels16,
+        .mapsBytes = true};
 }
 
 }  // namespace
