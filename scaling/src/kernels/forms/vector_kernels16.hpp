@@ -4,8 +4,9 @@
 // mapsBytes) picks both bytes of a sample together, so the byte lookups and their masks serve
 // unchanged. Only the blend differs: the truncating mean of 16-bit lanes (Isa::averageWords),
 // which at a sample's two bytes is what averageSamples gives. Forms with no 16-bit vector loop
-// here are the per-sample set's, and so are the decimating and doubling forms' pixels of four
-// channels: eight bytes, past the byte loops' pixels of 1, 2 and 4.
+// here are the per-sample set's, and so are the doubling form's pixels of four channels (eight
+// bytes, past the byte loops' interleaves of 1, 2 and 4) and the decimating form's where the set's
+// decimate takes no pixels of eight bytes.
 // Internal linkage on purpose, as in every header of kernels/forms: each kernel file gets its own
 // copy built for its instruction set, and none can stand in for another's at link time.
 #pragma once
@@ -67,7 +68,16 @@ void copyWordsWith(std::uint8_t* target, const std::uint8_t* source, std::int64_
     copyWith<CopyIsa>(target, source, 2 * count);
 }
 
-// The decimating and doubling forms on pixels of 1 or 2 channels, as pixels of 2 or 4 bytes.
+// A set whose decimate takes pixels of 8 bytes (the byte shuffles' masks are made for any).
+template <typename Isa>
+concept DecimatesEightBytes = requires(const std::uint8_t* p) {
+    { Isa::template decimate<2, 8>(p) } -> std::same_as<typename Isa::Vec>;
+    { Isa::template decimate<3, 8>(p) } -> std::same_as<typename Isa::Vec>;
+    { Isa::template decimate<4, 8>(p) } -> std::same_as<typename Isa::Vec>;
+};
+
+// The decimating and doubling forms on pixels of 1 or 2 channels, as pixels of 2 or 4 bytes, and
+// decimation of 4 channels as pixels of 8 where the set has it.
 template <InstructionSet Isa, bool kBlending>
 void decimateWordsRow(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                       std::int64_t channels, std::int64_t length, const std::uint8_t* upper,
@@ -75,10 +85,17 @@ void decimateWordsRow(std::uint8_t* target, const std::uint8_t* row, std::int64_
     if (channels <= 2) {
         decimateRow<Words<Isa>, kBlending>(target, row, stride, 2 * channels, 2 * length, upper,
                                            blended);
-    } else {
-        decimateRange<std::uint16_t, kBlending>(target, row, stride, 2 * channels, 0, 2 * length,
-                                                upper, blended);
+        return;
     }
+    if constexpr (DecimatesEightBytes<Isa>) {
+        if (channels == 4) {
+            decimatePixels<Words<Isa>, 8, kBlending>(target, row, stride, 2 * length, upper,
+                                                     blended);
+            return;
+        }
+    }
+    decimateRange<std::uint16_t, kBlending>(target, row, stride, 2 * channels, 0, 2 * length, upper,
+                                            blended);
 }
 
 template <InstructionSet Isa>
