@@ -4,9 +4,9 @@
 // mapsBytes) picks both bytes of a sample together, so the byte lookups and their masks serve
 // unchanged. Only the blend differs: the truncating mean of 16-bit lanes (Isa::averageWords),
 // which at a sample's two bytes is what averageSamples gives. Forms with no 16-bit vector loop
-// here are the per-sample set's, and so are the doubling form's pixels of four channels (eight
-// bytes, past the byte loops' interleaves of 1, 2 and 4) and the decimating form's where the set's
-// decimate takes no pixels of eight bytes.
+// here are the per-sample set's, and so are the decimating and doubling forms' pixels of three
+// channels and the decimating form's of four where the set's decimate takes no pixels of eight
+// bytes.
 // Internal linkage on purpose, as in every header of kernels/forms: each kernel file gets its own
 // copy built for its instruction set, and none can stand in for another's at link time.
 #pragma once
@@ -76,8 +76,8 @@ concept DecimatesEightBytes = requires(const std::uint8_t* p) {
     { Isa::template decimate<4, 8>(p) } -> std::same_as<typename Isa::Vec>;
 };
 
-// The decimating and doubling forms on pixels of 1 or 2 channels, as pixels of 2 or 4 bytes, and
-// decimation of 4 channels as pixels of 8 where the set has it.
+// The decimating and doubling forms on pixels of 1, 2 or 4 channels, as pixels of 2, 4 or 8 bytes
+// (decimation of 8 where the set has it).
 template <InstructionSet Isa, bool kBlending>
 void decimateWordsRow(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
                       std::int64_t channels, std::int64_t length, const std::uint8_t* upper,
@@ -116,6 +116,8 @@ void doubleWordsRow(std::uint8_t* target, const std::uint8_t* row, std::int64_t 
                     std::int64_t channels, const std::uint8_t* upper, std::uint8_t* blended) {
     if (channels <= 2) {
         doubleRowBy<Words<Isa>, kBlending>(target, row, sourcePixels, 2 * channels, upper, blended);
+    } else if (channels == 4) {
+        doublePixelsBy<Words<Isa>, 8, kBlending>(target, row, sourcePixels, upper, blended);
     } else {
         doubleRange<std::uint16_t, kBlending>(target, row, 0, sourcePixels, 2 * channels, upper,
                                               blended);

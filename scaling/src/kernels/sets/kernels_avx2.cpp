@@ -243,8 +243,10 @@ struct Isa {
             return _mm256_unpacklo_epi8(a, b);
         } else if constexpr (kBytes == 2) {
             return _mm256_unpacklo_epi16(a, b);
-        } else {
+        } else if constexpr (kBytes == 4) {
             return _mm256_unpacklo_epi32(a, b);
+        } else {
+            return _mm256_unpacklo_epi64(a, b);  // the 16-bit set's pixels of 4 channels
         }
     }
     template <int kBytes>
@@ -253,8 +255,10 @@ struct Isa {
             return _mm256_unpackhi_epi8(a, b);
         } else if constexpr (kBytes == 2) {
             return _mm256_unpackhi_epi16(a, b);
-        } else {
+        } else if constexpr (kBytes == 4) {
             return _mm256_unpackhi_epi32(a, b);
+        } else {
+            return _mm256_unpackhi_epi64(a, b);
         }
     }
     template <int kBytes>

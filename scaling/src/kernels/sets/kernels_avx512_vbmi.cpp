@@ -248,9 +248,12 @@ struct Isa {
             return _mm512_unpacklo_epi8(a, b);
         } else if constexpr (kBytes == 2) {
             return _mm512_unpacklo_epi16(a, b);
-        } else {
+        } else if constexpr (kBytes == 4) {
             // The zero-masking form: GCC 12 warns falsely about the plain one.
             return _mm512_maskz_unpacklo_epi32(__mmask16(0xffff), a, b);
+        } else {
+            // The 16-bit set's pixels of 4 channels.
+            return _mm512_maskz_unpacklo_epi64(__mmask8(0xff), a, b);
         }
     }
     template <int kBytes>
@@ -259,8 +262,10 @@ struct Isa {
             return _mm512_unpackhi_epi8(a, b);
         } else if constexpr (kBytes == 2) {
             return _mm512_unpackhi_epi16(a, b);
-        } else {
+        } else if constexpr (kBytes == 4) {
             return _mm512_maskz_unpackhi_epi32(__mmask16(0xffff), a, b);
+        } else {
+            return _mm512_maskz_unpackhi_epi64(__mmask8(0xff), a, b);
         }
     }
     template <int kBytes>

@@ -167,9 +167,13 @@ struct Isa {
         } else if constexpr (kBytes == 2) {
             return vreinterpretq_u8_u16(
                 vzip1q_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
-        } else {
+        } else if constexpr (kBytes == 4) {
             return vreinterpretq_u8_u32(
                 vzip1q_u32(vreinterpretq_u32_u8(a), vreinterpretq_u32_u8(b)));
+        } else {
+            // The 16-bit set's pixels of 4 channels.
+            return vreinterpretq_u8_u64(
+                vzip1q_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b)));
         }
     }
     template <int kBytes>
@@ -179,9 +183,12 @@ struct Isa {
         } else if constexpr (kBytes == 2) {
             return vreinterpretq_u8_u16(
                 vzip2q_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
-        } else {
+        } else if constexpr (kBytes == 4) {
             return vreinterpretq_u8_u32(
                 vzip2q_u32(vreinterpretq_u32_u8(a), vreinterpretq_u32_u8(b)));
+        } else {
+            return vreinterpretq_u8_u64(
+                vzip2q_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b)));
         }
     }
 };
