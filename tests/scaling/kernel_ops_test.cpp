@@ -293,8 +293,12 @@ TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
             for (const std::int64_t sourcePixels :
                  {targetPixels * 4 + 1, targetPixels * 5, targetPixels * 77 / 10 + 3,
                   targetPixels * 13 + 12}) {
-                const OwnedMap owned(perSample, sourcePixels, targetPixels, channels, 0.5f,
-                                     sampleBytes());
+                // The set's map as a plan makes it for such rows: of bytes for a set that maps
+                // bytes, else the per-sample one; the reference's in samples.
+                const OwnedMap owned(kernels().mapsBytes ? kernels() : perSample, sourcePixels,
+                                     targetPixels, channels, 0.5f, sampleBytes());
+                const OwnedMap ownedReference(perSample, sourcePixels, targetPixels, channels, 0.5f,
+                                              sampleBytes());
                 const auto source = bytes(sourcePixels * channels);
                 const auto target = bytes(targetPixels * channels);
                 const std::string shape = std::to_string(channels) + " channels from " +
@@ -306,7 +310,7 @@ TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
                             if (ofSet(k)) {
                                 k.gathering->resample(rows[1].at, rows[0].at, owned.map);
                             } else {
-                                k.map.resample(rows[1].at, rows[0].at, owned.map);
+                                k.map.resample(rows[1].at, rows[0].at, ownedReference.map);
                             }
                         });
                 for (const bool inPlace : {false, true}) {
@@ -319,7 +323,7 @@ TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
                                 k.gathering->resampleBlending(rows[1].at, rows[0].at, owned.map,
                                                               rows[2].at, blended);
                             } else {
-                                k.map.resampleBlending(rows[1].at, rows[0].at, owned.map,
+                                k.map.resampleBlending(rows[1].at, rows[0].at, ownedReference.map,
                                                        rows[2].at, blended);
                             }
                         });
@@ -332,8 +336,8 @@ TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
                                 k.gathering->resampleAveraged(rows[2].at, rows[0].at, rows[1].at,
                                                               owned.map);
                             } else {
-                                k.map.resample(rows[2].at, rows[0].at, owned.map);
-                                k.map.resample(rows[3].at, rows[1].at, owned.map);
+                                k.map.resample(rows[2].at, rows[0].at, ownedReference.map);
+                                k.map.resample(rows[3].at, rows[1].at, ownedReference.map);
                                 k.rows.average(rows[2].at, rows[2].at, rows[3].at, length);
                             }
                             std::fill(rows[3].at, rows[3].at + target, std::uint8_t{0});

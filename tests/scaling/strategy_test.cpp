@@ -176,8 +176,8 @@ const Case kCases[] = {
      "walk / decimate by 20"},
     // A line's map comes in chunks, so never periodic.
     // 16-bit samples: the vector sets' maps over the rows' bytes (periodic where a period of
-    // pixels of twice the bytes fits a window), the per-sample set's other forms (or the walking
-    // set's), far reductions per sample (no 16-bit gathers), and no small-target route.
+    // pixels of twice the bytes fits a window) and their gathers, the per-sample set's forms on
+    // scalar-map (the walking set's on plain), and no small-target route.
     {{640, 480, 480, 360, 2, 2},
      Entry::plan,
      0.5f,
@@ -200,7 +200,7 @@ const Case kCases[] = {
     {{1366, 768, 160, 90, 1, 2},
      Entry::plan,
      0.5f,
-     "per sample / band walk",
+     "gather / band walk",
      "per sample / band walk",
      "walk / band walk"},
     {{640, 480, 320, 240, 4, 2},

@@ -21,6 +21,7 @@
 #include "kernels/forms/instruction_set.hpp"
 #include "kernels/forms/map_blocks.hpp"
 #include "kernels/forms/periodic_map.hpp"
+#include "kernels/forms/vector_kernels.hpp"
 #include "kernels/row_kernels.hpp"
 
 namespace scaling::detail {
@@ -34,15 +35,12 @@ concept AveragesWords = requires(typename Isa::Vec v) {
     { Isa::averageWords(v, v) } -> std::same_as<typename Isa::Vec>;
 };
 
-// Isa for rows of 16-bit samples' bytes. The gathers pack pixels by bytes, with byte blends, so
-// this set has none: its far reductions go per sample.
+// Isa for rows of 16-bit samples' bytes.
 template <InstructionSet Isa>
 requires AveragesWords<Isa>
 struct Words : Isa {
     using Sample = std::uint16_t;
     using Vec = typename Isa::Vec;
-    static constexpr bool kGathers = false;
-
     static Vec average(Vec a, Vec b) { return Isa::averageWords(a, b); }
 
     static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
@@ -53,6 +51,15 @@ struct Words : Isa {
         const std::uint8_t* row, std::int64_t length, const ShuffleBlock& block,
         const std::uint8_t* masks) requires(Isa::kOwnResample&& Isa::kLoadsWithinLength) {
         return Isa::template resampleWithin<Words>(row, length, block, masks);
+    }
+    // The set's gathers blending by Mean::average (gather.hpp takes them for pixels of 2 and 4
+    // bytes alone).
+    template <int kChannels, bool kAveraged>
+    static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
+                             const std::uint8_t* lower, const std::uint32_t* offset,
+                             const std::uint8_t* blend) requires Isa::kGathers {
+        Isa::template gatherPixels<kChannels, kAveraged, Words>(target, upper, lower, offset,
+                                                                blend);
     }
 };
 
@@ -155,7 +162,7 @@ RowKernels vectorKernels16() {
                                       .decimateBlending = &decimateWordsBlendingWith<Isa>}),
         .doubling = OptionalForm(DoubleForm{.doubleRow = &doubleWordsWith<Isa>,
                                             .doubleRowBlending = &doubleWordsBlendingWith<Isa>}),
-        .gathering = kAbsent,
+        .gathering = gatheringOf<W>(),
         .rows = {.average = &averageWordsWith<Isa>, .copy = &copyWordsWith<CopyIsa>},
         .heightOnly = perSample.heightOnly,
         .perSample = &perSampleKernels16,

@@ -144,11 +144,11 @@ struct Isa {
     // One row's eight pixels at their offsets, each averaged with its neighbour `shift` bits on,
     // packed: their 8 * kChannels samples at the front, for 3 channels 12 at the front of each
     // 128-bit lane.
-    template <int kChannels>
+    template <int kChannels, typename Mean = Isa>
     static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec shift) {
         if constexpr (kChannels <= 2) {
             const Vec words = wordsAt<std::uint32_t, kChannels>(row, offset);
-            const Vec made = average(words, _mm256_srlv_epi32(words, shift));
+            const Vec made = Mean::average(words, _mm256_srlv_epi32(words, shift));
             const Vec front =
                 kChannels == 1
                     ? _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -161,9 +161,9 @@ struct Isa {
         } else {
             const Vec low = wordsAt<std::uint64_t, kChannels>(row, offset);
             const Vec high = wordsAt<std::uint64_t, kChannels>(row, offset + 4 * kChannels);
-            const Vec lowMade = average(
+            const Vec lowMade = Mean::average(
                 low, _mm256_srlv_epi64(low, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(shift))));
-            const Vec highMade = average(
+            const Vec highMade = Mean::average(
                 high,
                 _mm256_srlv_epi64(high, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(shift, 1))));
             // The first 4 bytes of each word: a pixel per 32-bit lane.
@@ -213,14 +213,15 @@ struct Isa {
     // Eight pixels of a far reduction (gather.hpp): per pixel a word from its offset, holding it
     // and the pixel after it, shifted by its blend for the neighbour, averaged, packed; with
     // kAveraged the same from rows upper and lower, averaged. Only the pixels' bytes are stored.
-    template <int kChannels, bool kAveraged>
+    // Blended by Mean::average: this set's, or its 16-bit set's (vector_kernels16.hpp).
+    template <int kChannels, bool kAveraged, typename Mean = Isa>
     static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
                              const std::uint8_t* lower, const std::uint32_t* offset,
                              const std::uint8_t* blend) {
         const Vec shift = _mm256_slli_epi32(_mm256_cvtepu8_epi32(pixelBlends<kChannels>(blend)), 3);
-        Vec made = gatheredRow<kChannels>(upper, offset, shift);
+        Vec made = gatheredRow<kChannels, Mean>(upper, offset, shift);
         if constexpr (kAveraged) {
-            made = average(made, gatheredRow<kChannels>(lower, offset, shift));
+            made = Mean::average(made, gatheredRow<kChannels, Mean>(lower, offset, shift));
         }
         if constexpr (kChannels == 1) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(target), _mm256_castsi256_si128(made));

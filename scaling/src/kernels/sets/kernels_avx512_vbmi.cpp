@@ -197,13 +197,13 @@ struct Isa {
     }
 
     // One row's pixels at their offsets, each averaged with its neighbour `shift` bits on, packed.
-    template <int kChannels>
+    template <int kChannels, typename Mean = Isa>
     static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec shift) {
         constexpr __mmask16 kAll = 0xFFFF;
         constexpr __mmask8 kAllWide = 0xFF;
         if constexpr (kChannels <= 2) {
             const Vec words = wordsAt<std::uint32_t, kChannels>(row, offset);
-            const Vec made = average(words, _mm512_maskz_srlv_epi32(kAll, words, shift));
+            const Vec made = Mean::average(words, _mm512_maskz_srlv_epi32(kAll, words, shift));
             return _mm512_maskz_permutexvar_epi8(~__mmask64{0},
                                                  load(kPixelBytes<kChannels, 4>.data()), made);
         } else {
@@ -211,8 +211,10 @@ struct Isa {
             const Vec high = wordsAt<std::uint64_t, kChannels>(row, offset + 8 * kChannels);
             const Vec lowShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<0>(shift));
             const Vec highShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<1>(shift));
-            const Vec lowMade = average(low, _mm512_maskz_srlv_epi64(kAllWide, low, lowShift));
-            const Vec highMade = average(high, _mm512_maskz_srlv_epi64(kAllWide, high, highShift));
+            const Vec lowMade =
+                Mean::average(low, _mm512_maskz_srlv_epi64(kAllWide, low, lowShift));
+            const Vec highMade =
+                Mean::average(high, _mm512_maskz_srlv_epi64(kAllWide, high, highShift));
             return _mm512_maskz_permutex2var_epi8(~__mmask64{0}, lowMade,
                                                   load(kPixelBytes<kChannels, 8>.data()), highMade);
         }
@@ -222,7 +224,8 @@ struct Isa {
     // and the pixel after it, shifted by its blend for the neighbour, averaged, packed by one
     // byte permute; with kAveraged the same from rows upper and lower, averaged. The
     // zero-masking and merging forms throughout: GCC 12 warns falsely about the plain ones.
-    template <int kChannels, bool kAveraged>
+    // Blended by Mean::average: this set's, or its 16-bit set's (vector_kernels16.hpp).
+    template <int kChannels, bool kAveraged, typename Mean = Isa>
     static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
                              const std::uint8_t* lower, const std::uint32_t* offset,
                              const std::uint8_t* blend) {
@@ -234,9 +237,11 @@ struct Isa {
                                                       loadPart(blend, 16 * kChannels)),
                         0));
         const Vec shift = _mm512_maskz_slli_epi32(0xFFFF, by, 3);
-        const Vec made = gatheredRow<kChannels>(upper, offset, shift);
+        const Vec made = gatheredRow<kChannels, Mean>(upper, offset, shift);
         storePart(target,
-                  kAveraged ? average(made, gatheredRow<kChannels>(lower, offset, shift)) : made,
+                  kAveraged
+                      ? Mean::average(made, gatheredRow<kChannels, Mean>(lower, offset, shift))
+                      : made,
                   16 * kChannels);
     }
 

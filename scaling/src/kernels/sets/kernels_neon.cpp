@@ -59,12 +59,12 @@ struct Isa {
 
     // Words from pixel kFirst on, each averaged with the bytes its pixel's blend further on (the
     // neighbour, in the same word), by one lookup; a byte past its word is not kept.
-    template <int kWordBytes, int kFirst>
+    template <int kWordBytes, int kFirst, typename Mean = Isa>
     static Vec withNeighbours(Vec words, Vec blends) {
         const Vec places =
             vandq_u8(vaddq_u8(vqtbl1q_u8(blends, load(kSpread<kWordBytes, kFirst>)), load(kPlaces)),
                      vdupq_n_u8(15));
-        return average(words, vqtbl1q_u8(words, places));
+        return Mean::average(words, vqtbl1q_u8(words, places));
     }
 
     // The first kChannels bytes of each word of kWordBytes, packed from byte kTo on (0xFF: 0).
@@ -83,16 +83,16 @@ struct Isa {
         return front;
     }();
 
-    template <int kChannels>
+    template <int kChannels, typename Mean = Isa>
     static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec blends) {
         if constexpr (kChannels <= 2) {
             const Vec made =
-                withNeighbours<4, 0>(wordsAt<std::uint32_t, kChannels>(row, offset), blends);
+                withNeighbours<4, 0, Mean>(wordsAt<std::uint32_t, kChannels>(row, offset), blends);
             return vqtbl1q_u8(made, load(kFront<kChannels, 4, 0>.at));
         } else {
             const Vec low =
-                withNeighbours<8, 0>(wordsAt<std::uint64_t, kChannels>(row, offset), blends);
-            const Vec high = withNeighbours<8, 2>(
+                withNeighbours<8, 0, Mean>(wordsAt<std::uint64_t, kChannels>(row, offset), blends);
+            const Vec high = withNeighbours<8, 2, Mean>(
                 wordsAt<std::uint64_t, kChannels>(row, offset + 2 * kChannels), blends);
             return vorrq_u8(vqtbl1q_u8(low, load(kFront<kChannels, 8, 0>.at)),
                             vqtbl1q_u8(high, load(kFront<kChannels, 8, 2 * kChannels>.at)));
@@ -102,16 +102,17 @@ struct Isa {
     // Four pixels of a far reduction (gather.hpp): per pixel a word from its offset, holding it
     // and the pixel after it, averaged with the neighbour, packed; with kAveraged the same from
     // rows upper and lower, averaged. Only the pixels' bytes are stored.
-    template <int kChannels, bool kAveraged>
+    // Blended by Mean::average: this set's, or its 16-bit set's (vector_kernels16.hpp).
+    template <int kChannels, bool kAveraged, typename Mean = Isa>
     static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
                              const std::uint8_t* lower, const std::uint32_t* offset,
                              const std::uint8_t* blend) {
         std::uint8_t pixelBlends[16] = {blend[0], blend[kChannels], blend[2 * kChannels],
                                         blend[3 * kChannels]};
         const Vec blends = load(pixelBlends);
-        Vec made = gatheredRow<kChannels>(upper, offset, blends);
+        Vec made = gatheredRow<kChannels, Mean>(upper, offset, blends);
         if constexpr (kAveraged) {
-            made = average(made, gatheredRow<kChannels>(lower, offset, blends));
+            made = Mean::average(made, gatheredRow<kChannels, Mean>(lower, offset, blends));
         }
         std::uint8_t bytes[16];
         store(bytes, made);

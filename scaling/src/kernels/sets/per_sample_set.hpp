@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "kernels/forms/per_sample.hpp"
+#include "kernels/forms/sample_range.hpp"
 #include "kernels/forms/write_samples.hpp"
 #include "kernels/row_kernels.hpp"
 #include "kernels/sets/copy_samples.hpp"
@@ -42,12 +43,6 @@ void resamplePixelWords(std::uint8_t* target, const std::uint8_t* row, const Col
         const Word made = averageBytes(here, next);
         std::memcpy(target + t * kChannels, &made, sizeof made);
     }
-}
-
-// The truncating mean of each 16-bit lane of a and b, as averageBytes for bytes.
-template <typename Word>
-inline Word averageLanes16(Word a, Word b) {
-    return static_cast<Word>((a & b) + (((a ^ b) >> 1) & static_cast<Word>(0x7FFF7FFF7FFF7FFFull)));
 }
 
 // Pixels of 2 or 4 16-bit channels, a pixel at a time, as resamplePixelWords: one load takes the
