@@ -5,8 +5,9 @@
 # Layout of an input (little-endian): the lengths as 16-bit codes (see decodeLength), the fraction
 # as 32-bit float bits, a pointer byte (1 null source, 2 null target), then sample bytes. An image
 # input has, after its four lengths, a channel byte (taken mod 6) and each image's layout as a
-# 16-bit word (padding bytes, plus 0x8000 for rows stored bottom-up) before the fraction; its
-# last header byte picks the variant and the band height of the plan's pass.
+# 16-bit word (padding samples, plus 0x8000 for rows stored bottom-up) before the fraction; its
+# last header byte picks the variant and the band height of the plan's pass, and with 0x80 set
+# 16-bit samples (two sample bytes each).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -90,5 +91,9 @@ image uv_bottom_up_65x4_130x8 65 4 130 8 2 $BOTTOM_UP $((BOTTOM_UP | 1)) $HALF 2
 image rgb_copy_1920x2 $(code 1920) 2 $(code 1920) 2 3 4096 0 $HALF 3 12 34 56
 image rgba_quarter_7x5_23x11 7 5 23 11 4 5 $BOTTOM_UP $QUARTER 4 0 255 17
 image grey_padded_100x30_30x10 $(code 100) 30 30 10 1 1 3 $HALF 5 77 3 199
+image deep_grey_100x30_150x45 $(code 100) 30 $(code 150) 45 1 0 1 $HALF $((0x80 | 1)) 17 230 4 99
+image deep_uv_padded_65x9_43x6 65 9 43 6 2 3 $BOTTOM_UP $HALF $((0x80 | 2)) 255 1 128 64
+image deep_rgba_300x8_37x5 $(code 300) 8 37 5 4 0 2 $HALF $((0x80 | 3)) 9 250 33 201 7
+image deep_rgb_33x9_66x18 33 9 66 18 3 1 0 $HALF $((0x80 | 4)) 80 160 240 20
 image five_channels_refused 4 4 2 2 5 0 0 $HALF 0 1 2 3
 image zero_channels_refused 4 4 2 2 0 0 0 $HALF 0 1 2 3

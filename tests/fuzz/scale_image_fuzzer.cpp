@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Fuzzes scaleImage and the image plans: sizes, channel count, both images' row padding and row
-// order, the fraction and the samples come from the input. Every variant must make each channel
-// exactly as the plain scaler makes that channel's plane, leave the target's padding and the
-// source alone, and so must the image made band by band; refused arguments touch nothing.
+// Fuzzes scaleImage and the image plans: sizes, channel count, sample width (8 or 16 bits), both
+// images' row padding and row order, the fraction and the samples come from the input. Every
+// variant must make each channel exactly as the plain scaler makes that channel's plane, leave
+// the target's padding and the source alone, and so must the image made band by band; refused
+// arguments touch nothing.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -27,13 +28,15 @@ constexpr std::int32_t kMaxSide = 4096;
 constexpr std::int64_t kMaxSamples = std::int64_t{1} << 19;
 constexpr std::uint8_t kPadding = 0xC3;
 
-// An image's rows in a heap buffer of exactly the bytes they span, so AddressSanitizer flags any
-// access past them; the bytes between rows hold kPadding.
+// An image's rows of samples of type Sample in a heap buffer of exactly the bytes they span, so
+// AddressSanitizer flags any access past them; the bytes between rows hold kPadding. Padding is
+// in samples, so 16-bit rows stay aligned as their samples.
+template <typename Sample>
 struct Rows {
     std::int32_t width, height, channels;
-    std::int64_t pitch;  // |stride|
+    std::int64_t pitch;  // |stride| in samples
     bool bottomUp;
-    std::vector<std::uint8_t> bytes;
+    std::vector<Sample> samples;
 
     Rows(std::int32_t w, std::int32_t h, std::int32_t c, std::int64_t padding, bool up)
         : width(w),
@@ -41,22 +44,25 @@ struct Rows {
           channels(c),
           pitch(std::int64_t{w} * c + padding),
           bottomUp(up),
-          bytes(static_cast<std::size_t>(pitch * (h - 1) + std::int64_t{w} * c), kPadding) {}
-    std::int64_t stride() const { return bottomUp ? -pitch : pitch; }
-    std::uint8_t* row(std::int32_t r) {
-        return bytes.data() + (bottomUp ? pitch * (height - 1 - r) : pitch * r);
+          samples(static_cast<std::size_t>(pitch * (h - 1) + std::int64_t{w} * c),
+                  static_cast<Sample>(kPadding * (sizeof(Sample) == 2 ? 0x0101 : 1))) {}
+    std::int64_t stride() const {
+        return (bottomUp ? -pitch : pitch) * static_cast<std::int64_t>(sizeof(Sample));
     }
-    std::vector<std::uint8_t> plane(std::int32_t c) {
-        std::vector<std::uint8_t> out;
+    Sample* row(std::int32_t r) {
+        return samples.data() + (bottomUp ? pitch * (height - 1 - r) : pitch * r);
+    }
+    std::vector<Sample> plane(std::int32_t c) {
+        std::vector<Sample> out;
         for (std::int32_t y = 0; y < height; ++y)
             for (std::int32_t x = 0; x < width; ++x)
                 out.push_back(row(y)[std::int64_t{x} * channels + c]);
         return out;
     }
-    scaling::SourceImage source() {
+    scaling::SourceImageOf<Sample> source() {
         return {row(0), width, height, channels, static_cast<std::ptrdiff_t>(stride())};
     }
-    scaling::TargetImage target() {
+    scaling::TargetImageOf<Sample> target() {
         return {row(0), width, height, channels, static_cast<std::ptrdiff_t>(stride())};
     }
 };
@@ -66,20 +72,22 @@ struct Geometry : testsupport::PlaneSizes {
     std::int64_t sourcePadding, targetPadding;
     bool sourceBottomUp, targetBottomUp;
     float fraction;
-    unsigned flags;
+    unsigned flags;  // the variant and band height of the banded pass; bit 7: 16-bit samples
 
+    bool sixteenBit() const { return (flags & 0x80) != 0; }
     bool valid() const {
         return PlaneSizes::valid() && channels >= 1 && channels <= scaling::kMaxChannels;
     }
     std::string describe(const std::string& variant) const {
         char text[240];
         std::snprintf(text, sizeof text,
-                      "%s scaleImage(%dx%d pad %lld%s -> %dx%d pad %lld%s, %d channels, "
-                      "fraction %a, flags %u)",
+                      "%s scaleImage(%dx%d pad %lld%s -> %dx%d pad %lld%s, %d channels of %d "
+                      "bits, fraction %a, flags %u)",
                       variant.c_str(), sourceWidth, sourceHeight,
                       static_cast<long long>(sourcePadding), sourceBottomUp ? " up" : "",
                       targetWidth, targetHeight, static_cast<long long>(targetPadding),
-                      targetBottomUp ? " up" : "", channels, static_cast<double>(fraction), flags);
+                      targetBottomUp ? " up" : "", channels, sixteenBit() ? 16 : 8,
+                      static_cast<double>(fraction), flags);
         return text;
     }
 };
@@ -96,7 +104,7 @@ Geometry decodeGeometry(fuzzsupport::InputReader& input) {
     Geometry g{};
     static_cast<testsupport::PlaneSizes&>(g) = fuzzsupport::decodeSizes(input, kMaxSide);
     g.channels = input.u8() % 6;  // 0 and 5 are refused
-    // Padding 0 .. 4096 bytes; the top bit stores the rows bottom-up.
+    // Padding 0 .. 4096 samples; the top bit stores the rows bottom-up.
     const std::uint16_t sourceLayout = input.u16();
     const std::uint16_t targetLayout = input.u16();
     g.sourcePadding = (sourceLayout & 0x7fff) % 4097;
@@ -110,10 +118,11 @@ Geometry decodeGeometry(fuzzsupport::InputReader& input) {
     return g;
 }
 
-void expectImage(const std::string& call, Rows& target, const std::vector<std::uint8_t>& before,
-                 const std::vector<std::vector<std::uint8_t>>& expected) {
+template <typename Sample>
+void expectImage(const std::string& call, Rows<Sample>& target, const std::vector<Sample>& before,
+                 const std::vector<std::vector<Sample>>& expected) {
     for (std::int32_t c = 0; c < target.channels; ++c) {
-        const std::vector<std::uint8_t> made = target.plane(c);
+        const std::vector<Sample> made = target.plane(c);
         for (std::size_t i = 0; i < made.size(); ++i) {
             if (made[i] != expected[static_cast<std::size_t>(c)][i]) {
                 fuzzsupport::fail(call, "channel " + std::to_string(c) + " sample " +
@@ -122,53 +131,50 @@ void expectImage(const std::string& call, Rows& target, const std::vector<std::u
         }
     }
     const std::int64_t rowSamples = std::int64_t{target.width} * target.channels;
-    for (std::size_t i = 0; i < target.bytes.size(); ++i) {
+    for (std::size_t i = 0; i < target.samples.size(); ++i) {
         if (static_cast<std::int64_t>(i) % target.pitch >= rowSamples &&
-            target.bytes[i] != before[i]) {
-            fuzzsupport::fail(call, "wrote the target's padding at byte " + std::to_string(i));
+            target.samples[i] != before[i]) {
+            fuzzsupport::fail(call, "wrote the target's padding at sample " + std::to_string(i));
         }
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzsupport::InputReader input(data, size);
-    const Geometry g = decodeGeometry(input);
+// Every variant, then one in bands, against the plain scaler's planes.
+template <typename Sample>
+void scaleEveryWay(const Geometry& g, fuzzsupport::InputReader& input) {
     const auto& variants = scaling::detail::availableVariants();
-
-    if (!g.valid()) {
-        // Refused before anything is touched: both images lie in pages that fault on any access.
-        static testsupport::NoAccessPage source, target;
-        for (const auto& variant : variants) {
-            const testsupport::ScopedVariant chosen(variant.name);
-            scaling::scaleImage({target.data(), g.targetWidth, g.targetHeight, g.channels, 0},
-                                {source.data(), g.sourceWidth, g.sourceHeight, g.channels, 0},
-                                g.fraction);
-        }
-        return 0;
-    }
-
-    Rows source(g.sourceWidth, g.sourceHeight, g.channels, g.sourcePadding, g.sourceBottomUp);
+    Rows<Sample> source(g.sourceWidth, g.sourceHeight, g.channels, g.sourcePadding,
+                        g.sourceBottomUp);
+    // A 16-bit sample's two bytes from the input, mixed with a fixed sequence: the input's bytes
+    // repeat, and repeated or counting bytes make the halves of a 16-bit blend carry alike, which
+    // would hide a blend of the wrong width.
+    std::uint32_t state = 0x2545F491u;
     for (std::int32_t y = 0; y < g.sourceHeight; ++y) {
-        input.fillSamples(source.row(y), static_cast<std::size_t>(g.sourceWidth) * g.channels);
+        Sample* row = source.row(y);
+        const std::size_t count = static_cast<std::size_t>(g.sourceWidth) * g.channels;
+        input.fillSamples(reinterpret_cast<std::uint8_t*>(row), count * sizeof(Sample));
+        for (std::size_t i = 0; sizeof(Sample) == 2 && i < count; ++i) {
+            state = state * 1664525u + 1013904223u;
+            row[i] = static_cast<Sample>(row[i] ^ (state >> 16));
+        }
     }
-    const std::vector<std::uint8_t> sourceBytes = source.bytes;
-    std::vector<std::vector<std::uint8_t>> expected;
+    const std::vector<Sample> sourceSamples = source.samples;
+    std::vector<std::vector<Sample>> expected;
     for (std::int32_t c = 0; c < g.channels; ++c) {
-        std::vector<std::uint8_t> plane(static_cast<std::size_t>(g.targetWidth) * g.targetHeight);
+        std::vector<Sample> plane(static_cast<std::size_t>(g.targetWidth) * g.targetHeight);
         scaling::plain::scalePlane(plane.data(), source.plane(c).data(), g.sourceWidth,
                                    g.sourceHeight, g.targetWidth, g.targetHeight, g.fraction);
         expected.push_back(std::move(plane));
     }
 
     for (const auto& variant : variants) {
-        Rows target(g.targetWidth, g.targetHeight, g.channels, g.targetPadding, g.targetBottomUp);
-        const std::vector<std::uint8_t> before = target.bytes;
+        Rows<Sample> target(g.targetWidth, g.targetHeight, g.channels, g.targetPadding,
+                            g.targetBottomUp);
+        const std::vector<Sample> before = target.samples;
         const testsupport::ScopedVariant chosen(variant.name);
         scaling::scaleImage(target.target(), source.source(), g.fraction);
         expectImage(g.describe(std::string(variant.name)), target, before, expected);
-        if (source.bytes != sourceBytes) {
+        if (source.samples != sourceSamples) {
             fuzzsupport::fail(g.describe(std::string(variant.name)), "wrote the source");
         }
     }
@@ -178,17 +184,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t bandRows =
         std::max(1 + static_cast<std::int32_t>(g.flags % 61), g.targetHeight / 32);
     std::optional<testsupport::ScopedVariant> chosen(std::in_place, variant.name);
-    scaling::ScalePlan* plan = scaling::makeImagePlan(g.sourceWidth, g.sourceHeight, g.targetWidth,
-                                                      g.targetHeight, g.channels, g.fraction);
-    Rows target(g.targetWidth, g.targetHeight, g.channels, g.targetPadding, g.targetBottomUp);
-    const std::vector<std::uint8_t> before = target.bytes;
+    scaling::ScalePlan* plan =
+        scaling::makeImagePlan(g.sourceWidth, g.sourceHeight, g.targetWidth, g.targetHeight,
+                               g.channels, g.fraction, sizeof(Sample));
+    Rows<Sample> target(g.targetWidth, g.targetHeight, g.channels, g.targetPadding,
+                        g.targetBottomUp);
+    const std::vector<Sample> before = target.samples;
     for (std::int32_t first = 0; first < g.targetHeight; first += bandRows) {
         const std::int32_t rows = std::min(bandRows, g.targetHeight - first);
         const scaling::SourceRows needed = scaling::sourceRowsFor(plan, first, rows);
-        scaling::SourceImage held = source.source();
+        scaling::SourceImageOf<Sample> held = source.source();
         held.data = source.row(needed.first);
         held.height = needed.count;
-        scaling::TargetImage band = target.target();
+        scaling::TargetImageOf<Sample> band = target.target();
         band.data = target.row(first);
         band.height = rows;
         scaling::scaleImageRows(plan, band, held, needed.first, first);
@@ -197,5 +205,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chosen.reset();
     expectImage(g.describe(std::string(variant.name) + " in bands of " + std::to_string(bandRows)),
                 target, before, expected);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzsupport::InputReader input(data, size);
+    const Geometry g = decodeGeometry(input);
+
+    if (!g.valid()) {
+        // Refused before anything is touched: both images lie in pages that fault on any access.
+        static testsupport::NoAccessPage source, target;
+        for (const auto& variant : scaling::detail::availableVariants()) {
+            const testsupport::ScopedVariant chosen(variant.name);
+            scaling::scaleImage({target.data(), g.targetWidth, g.targetHeight, g.channels, 0},
+                                {source.data(), g.sourceWidth, g.sourceHeight, g.channels, 0},
+                                g.fraction);
+        }
+        return 0;
+    }
+    if (g.sixteenBit()) {
+        scaleEveryWay<std::uint16_t>(g, input);
+    } else {
+        scaleEveryWay<std::uint8_t>(g, input);
+    }
     return 0;
 }
