@@ -139,8 +139,8 @@ void registerCases(const SweepPoint& point, int channels) {
                sizeName(sourceSize) + "/" + std::to_string(point.percent);
     };
     // Under --sweep-timing, 3 repetitions of at least 5 ms each (what the dated table in
-    // docs/performance.md was measured with), not timeCase's 5-20: the per-sample kernels make
-    // these cases slow, and timeCase's counts would add some 25 minutes to scripts/bench.
+    // docs/performance.md were measured with), not timeCase's 5-20: timeCase's counts would add
+    // many minutes to scripts/bench.
     const auto add = [&](const std::string& contender, Pass pass, int argument) {
         benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
             name(contender).c_str(), run16, pass, argument, sourceSize, targetSize, channels);

@@ -4,7 +4,8 @@
 interleaved channels. Markdown tables of ours ÷ the fastest peer (named) per case, and the cases
 ours loses, worst first.
 
-    python3 bench/sample16_report.py RUN.json [--table TABLE.md] [--machine NAME]
+    python3 bench/sample16_report.py RUN.json [--table TABLE.md] [--machine NAME] [--before OLD.json]
+With --before, each case reads "old → new" (the same ratio of an earlier run, its peer as then).
 
 A peer that wrote nothing (libyuv's UVScale_16 declines most sizes) is not in the run's times and
 so is no peer of that case; ratios are medians of the per-repetition ratios (report.ratio).
@@ -48,7 +49,7 @@ def collect(run):
     return results
 
 
-def matrix(results, kind):
+def matrix(results, kind, before=None):
     points = [p for k, p in results if k == kind]
     sizes = list(OrderedDict.fromkeys(size for size, _ in points))
     percents = sorted({p for _, p in points})
@@ -61,7 +62,11 @@ def matrix(results, kind):
                 cells.append("")
                 continue
             r, peer = entry[0], entry[1]
-            cells.append((f"**{r:.2f}**" if r > 1.0 else f"{r:.2f}") + f" ({peer})")
+            cell = (f"**{r:.2f}**" if r > 1.0 else f"{r:.2f}") + f" ({peer})"
+            old = (before or {}).get((kind, (size, p)))
+            if old is not None:
+                cell = f"{old[0]:.2f} → " + cell
+            cells.append(cell)
         lines.append(f"| {p} | " + " | ".join(cells) + " |")
     return "\n".join(lines)
 
@@ -71,20 +76,24 @@ def main():
     parser.add_argument("run")
     parser.add_argument("--table")
     parser.add_argument("--machine", default="")
+    parser.add_argument("--before")
     args = parser.parse_args()
     with open(args.run) as f:
         run = json.load(f)
     results = collect(run)
+    before = None
+    if args.before:
+        with open(args.before) as f:
+            before = collect(json.load(f))
     context = run.get("context", {})
     out = [f"Measured {context.get('date', '?')} on {args.machine or context.get('host_name', '?')} "
            f"({context.get('num_cpus', '?')} CPUs, one thread used; load average "
            f"{', '.join(f'{x:.1f}' for x in context.get('load_avg', []))} at the start); "
            "ratios are medians of the per-repetition ratios of ours ÷ the fastest peer (named), "
-           "over 1.0 in bold. 16-bit samples go through the portable per-sample kernels on every "
-           "processor so far.", ""]
+           "over 1.0 in bold" + (" (the earlier run's → this one's)" if before else "") + ".", ""]
     for kind, title in KINDS.items():
         if any(k == kind for k, _ in results):
-            out += [f"{title}:", "", matrix(results, kind), ""]
+            out += [f"{title}:", "", matrix(results, kind, before), ""]
     over = sorted(((v[0], k, p, v[1], v[2], v[3]) for (k, p), v in results.items() if v[0] > 1.0),
                   reverse=True)
     out += [f"Cases over 1.0 ({len(over)} of {len(results)}), worst first; times in ms:", "",

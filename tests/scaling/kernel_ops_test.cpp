@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Every operation of every kernel set on its own, against the per-sample set: lengths from 0 to
 // three blocks (for bands of rows, past three cache lines too), every alignment within a block,
-// the rows flush against a guard page at either end, every channel count the operation takes. A
-// failure names the set, the operation, the length and the alignment; a set this processor cannot
-// run is skipped by name.
+// the rows flush against a guard page at either end, every channel count the operation takes; of
+// 8-bit samples and, for each set with 16-bit kernels of its own, of 16-bit ones against the
+// per-sample 16-bit set. A failure names the set, the width, the operation, the length and the
+// alignment; a set this processor cannot run is skipped by name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,15 +34,37 @@ using testsupport::Guard;
 using testsupport::GuardedBuffer;
 using testsupport::Samples;
 
-std::vector<const Variant*> setsUnderTest() {
-    std::vector<const Variant*> sets;
+// A variant's set of one sample width: bytes per sample, 1 or 2.
+struct SetUnderTest {
+    const Variant* variant;
+    std::int64_t sampleBytes;
+};
+
+// Named in a failure by its variant and width.
+void PrintTo(const SetUnderTest& set, std::ostream* out) {
+    *out << set.variant->name << (set.sampleBytes == 2 ? " 16-bit" : "");
+}
+
+// Every set but the per-sample ones, which are the references.
+std::vector<SetUnderTest> setsUnderTest() {
+    std::vector<SetUnderTest> sets;
     const auto table = scaling::detail::variantTable();
     for (std::size_t i = 0; i < table.count; ++i) {
-        if (&table.rows[i].kernels() != &scaling::detail::perSampleKernels()) {
-            sets.push_back(&table.rows[i]);
+        const RowKernels& kernels = table.rows[i].kernels();
+        if (&kernels != &scaling::detail::perSampleKernels()) {
+            sets.push_back({&table.rows[i], 1});
+        }
+        if (&kernels.sixteenBit() != &scaling::detail::perSampleKernels16()) {
+            sets.push_back({&table.rows[i], 2});
         }
     }
     return sets;
+}
+
+// The same function in both sets: a form a 16-bit set takes from the per-sample one.
+template <typename Fn>
+bool sameOp(const scaling::detail::Op<Fn>& a, const scaling::detail::Op<Fn>& b) {
+    return static_cast<Fn>(a) == static_cast<Fn>(b);
 }
 
 // A row in a guarded buffer: flush against the guard after it, or `alignment` bytes past the guard
@@ -61,10 +85,12 @@ struct PlacedRow {
     std::uint8_t* at;
 };
 
-// A whole row's column map for one set's shape, as a plan makes it.
+// A whole row's column map for one set's shape, as a plan makes it: of the row's bytes for a set
+// that maps bytes (RowKernels::mapsBytes), of samples of sampleBytes for any other.
 struct OwnedMap {
     OwnedMap(const RowKernels& kernels, std::int64_t sourcePixels, std::int64_t targetPixels,
-             std::int64_t channels, float fraction) {
+             std::int64_t samples, float fraction, std::int64_t sampleBytes = 1) {
+        const std::int64_t channels = kernels.mapsBytes ? samples * sampleBytes : samples;
         map.stepping = scaling::detail::steppingOf(sourcePixels, targetPixels, fraction);
         map.channels = channels;
         map.sourceLength = sourcePixels * channels;
@@ -97,22 +123,38 @@ struct OwnedMap {
 // One call of an operation: its inputs in guarded rows, its target rows written.
 using Call = std::function<void(const RowKernels&, std::deque<PlacedRow>& rows)>;
 
-class KernelOps : public testing::TestWithParam<const Variant*> {
+class KernelOps : public testing::TestWithParam<SetUnderTest> {
   protected:
     void SetUp() override {
-        const Variant& v = *GetParam();
+        const Variant& v = *GetParam().variant;
         if ((v.features & ~scaling::detail::processorFeatures()) != 0) {
             GTEST_SKIP() << v.name << ": this processor lacks its instructions";
         }
     }
-    const RowKernels& kernels() const { return GetParam()->kernels(); }
+    std::int64_t sampleBytes() const { return GetParam().sampleBytes; }
+    const RowKernels& kernels() const {
+        const RowKernels& kernels = GetParam().variant->kernels();
+        return sampleBytes() == 2 ? kernels.sixteenBit() : kernels;
+    }
+    const RowKernels& reference() const {
+        return sampleBytes() == 2 ? scaling::detail::perSampleKernels16()
+                                  : scaling::detail::perSampleKernels();
+    }
+    std::string name() const {
+        return std::string(GetParam().variant->name) + (sampleBytes() == 2 ? " 16-bit" : "");
+    }
+    // A vector block in bytes.
     std::int64_t blockWidth() const { return kernels().shape.blockWidth(); }
+    // Sizes in bytes of rows of this many samples.
+    std::size_t bytes(std::int64_t samples) const {
+        return static_cast<std::size_t>(samples * sampleBytes());
+    }
 
-    // Runs `call` for both sets over inputs of the given sizes and compares the outputs (the rows
-    // from index `firstOutput` on, each of `outputSize` samples), for every alignment and guard.
+    // Runs `call` for both sets over inputs of the given sizes (bytes) and compares the outputs
+    // (the rows from index `firstOutput` on), for every alignment of a sample and guard.
     void compare(const std::string& op, std::int64_t length, const std::vector<std::size_t>& sizes,
                  std::size_t firstOutput, const Call& call) {
-        const RowKernels& reference = scaling::detail::perSampleKernels();
+        const RowKernels& reference = this->reference();
         for (const Guard guard : {Guard::After, Guard::Before}) {
             std::deque<PlacedRow> expected;
             std::deque<PlacedRow> made;
@@ -124,7 +166,7 @@ class KernelOps : public testing::TestWithParam<const Variant*> {
             }
             // Flush against the guard after, a row's alignment is its length's.
             const std::int64_t alignments = guard == Guard::After ? 1 : blockWidth();
-            for (std::int64_t alignment = 0; alignment < alignments; ++alignment) {
+            for (std::int64_t alignment = 0; alignment < alignments; alignment += sampleBytes()) {
                 for (std::size_t r = 0; r < sizes.size(); ++r) {
                     expected[r].place(alignment);
                     made[r].place(alignment);
@@ -133,7 +175,7 @@ class KernelOps : public testing::TestWithParam<const Variant*> {
                 call(kernels(), made);
                 for (std::size_t r = firstOutput; r < sizes.size(); ++r) {
                     ASSERT_EQ(made[r].now(), expected[r].now())
-                        << GetParam()->name << " " << op << ", length " << length << ", alignment "
+                        << name() << " " << op << ", length " << length << ", alignment "
                         << alignment
                         << (guard == Guard::After ? " (guard after)" : " (guard before)")
                         << ", output row " << r;
@@ -150,17 +192,18 @@ std::vector<std::int64_t> sourcesFor(std::int64_t targetPixels) {
 
 TEST_P(KernelOps, ResampleThroughMapsOfEveryChannelCount) {
     for (std::int64_t channels = 1; channels <= 4; ++channels) {
-        for (std::int64_t targetPixels = 1; targetPixels * channels <= 3 * blockWidth();
-             ++targetPixels) {
+        for (std::int64_t targetPixels = 1;
+             targetPixels * channels * sampleBytes() <= 3 * blockWidth(); ++targetPixels) {
             for (const std::int64_t sourcePixels : sourcesFor(targetPixels)) {
-                OwnedMap owned(kernels(), sourcePixels, targetPixels, channels, 0.5f);
+                OwnedMap owned(kernels(), sourcePixels, targetPixels, channels, 0.5f,
+                               sampleBytes());
                 // Every other length with the source asked for ahead, as for images past the
                 // cache: the loops that do it are instances of their own.
                 owned.map.fetchesAhead = targetPixels % 2 == 1;
-                const OwnedMap ownedReference(scaling::detail::perSampleKernels(), sourcePixels,
-                                              targetPixels, channels, 0.5f);
-                const auto source = static_cast<std::size_t>(sourcePixels * channels);
-                const auto target = static_cast<std::size_t>(targetPixels * channels);
+                const OwnedMap ownedReference(reference(), sourcePixels, targetPixels, channels,
+                                              0.5f, sampleBytes());
+                const auto source = bytes(sourcePixels * channels);
+                const auto target = bytes(targetPixels * channels);
                 const std::string shape = std::to_string(channels) + " channels from " +
                                           std::to_string(sourcePixels) + " pixels";
                 const auto mapOf = [&](const RowKernels& k) -> const ColumnMap& {
@@ -191,8 +234,7 @@ TEST_P(KernelOps, ResampleThroughMapsOfEveryChannelCount) {
                         } else {
                             k.map.resample(rows[2].at, rows[0].at, mapOf(k));
                             k.map.resample(rows[3].at, rows[1].at, mapOf(k));
-                            k.rows.average(rows[2].at, rows[2].at, rows[3].at,
-                                           std::int64_t(target));
+                            k.rows.average(rows[2].at, rows[2].at, rows[3].at, length);
                         }
                         std::fill(rows[3].at, rows[3].at + target, std::uint8_t{0});
                     };
@@ -314,17 +356,22 @@ TEST_P(KernelOps, PixelBlocksOfTwoAndFourChannels) {
 // source flush against the guard (the words gathered at its end) and every channel count.
 TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
     if (!kernels().gathering) {
-        GTEST_SKIP() << GetParam()->name << " has no gathering form";
+        GTEST_SKIP() << name() << " has no gathering form";
     }
-    const RowKernels& perSample = scaling::detail::perSampleKernels();
+    const RowKernels& perSample = reference();
     for (std::int64_t channels = 1; channels <= 4; ++channels) {
         for (std::int64_t targetPixels = 1; targetPixels <= 52; ++targetPixels) {
             for (const std::int64_t sourcePixels :
                  {targetPixels * 4 + 1, targetPixels * 5, targetPixels * 77 / 10 + 3,
                   targetPixels * 13 + 12}) {
-                const OwnedMap owned(perSample, sourcePixels, targetPixels, channels, 0.5f);
-                const auto source = static_cast<std::size_t>(sourcePixels * channels);
-                const auto target = static_cast<std::size_t>(targetPixels * channels);
+                // The set's map as a plan makes it for such rows: of bytes for a set that maps
+                // bytes, else the per-sample one; the reference's in samples.
+                const OwnedMap owned(kernels().mapsBytes ? kernels() : perSample, sourcePixels,
+                                     targetPixels, channels, 0.5f, sampleBytes());
+                const OwnedMap ownedReference(perSample, sourcePixels, targetPixels, channels, 0.5f,
+                                              sampleBytes());
+                const auto source = bytes(sourcePixels * channels);
+                const auto target = bytes(targetPixels * channels);
                 const std::string shape = std::to_string(channels) + " channels from " +
                                           std::to_string(sourcePixels) + " pixels";
                 const std::int64_t length = targetPixels * channels;
@@ -334,7 +381,7 @@ TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
                             if (ofSet(k)) {
                                 k.gathering->resample(rows[1].at, rows[0].at, owned.map);
                             } else {
-                                k.map.resample(rows[1].at, rows[0].at, owned.map);
+                                k.map.resample(rows[1].at, rows[0].at, ownedReference.map);
                             }
                         });
                 for (const bool inPlace : {false, true}) {
@@ -347,7 +394,7 @@ TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
                                 k.gathering->resampleBlending(rows[1].at, rows[0].at, owned.map,
                                                               rows[2].at, blended);
                             } else {
-                                k.map.resampleBlending(rows[1].at, rows[0].at, owned.map,
+                                k.map.resampleBlending(rows[1].at, rows[0].at, ownedReference.map,
                                                        rows[2].at, blended);
                             }
                         });
@@ -360,8 +407,8 @@ TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
                                 k.gathering->resampleAveraged(rows[2].at, rows[0].at, rows[1].at,
                                                               owned.map);
                             } else {
-                                k.map.resample(rows[2].at, rows[0].at, owned.map);
-                                k.map.resample(rows[3].at, rows[1].at, owned.map);
+                                k.map.resample(rows[2].at, rows[0].at, ownedReference.map);
+                                k.map.resample(rows[3].at, rows[1].at, ownedReference.map);
                                 k.rows.average(rows[2].at, rows[2].at, rows[3].at, length);
                             }
                             std::fill(rows[3].at, rows[3].at + target, std::uint8_t{0});
@@ -373,11 +420,15 @@ TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
 
 TEST_P(KernelOps, DecimateAndDoubleOfOneTwoAndFourChannels) {
     if (!kernels().decimation || !kernels().doubling) {
-        GTEST_SKIP() << GetParam()->name << " has no decimating or doubling form";
+        GTEST_SKIP() << name() << " has no decimating or doubling form";
+    }
+    if (sameOp(kernels().decimation->decimate, reference().decimation->decimate)) {
+        GTEST_SKIP() << name() << " decimates and doubles by the per-sample set";
     }
     for (const std::int64_t channels : {1, 2, 4}) {
-        for (std::int64_t pixels = 0; pixels * channels <= 3 * blockWidth(); ++pixels) {
-            const auto target = static_cast<std::size_t>(pixels * channels);
+        for (std::int64_t pixels = 0; pixels * channels * sampleBytes() <= 3 * blockWidth();
+             ++pixels) {
+            const auto target = bytes(pixels * channels);
             const std::int64_t length = pixels * channels;
             for (const std::int64_t stride : {2, 3, 4, 5}) {
                 const std::string shape =
@@ -418,8 +469,8 @@ TEST_P(KernelOps, DecimateAndDoubleOfOneTwoAndFourChannels) {
 }
 
 TEST_P(KernelOps, AverageAndCopy) {
-    for (std::int64_t length = 0; length <= 3 * blockWidth(); ++length) {
-        const auto n = static_cast<std::size_t>(length);
+    for (std::int64_t length = 0; length * sampleBytes() <= 3 * blockWidth(); ++length) {
+        const auto n = bytes(length);
         compare("average", length, {n, n, n}, 2,
                 [&](const RowKernels& k, std::deque<PlacedRow>& rows) {
                     k.rows.average(rows[2].at, rows[0].at, rows[1].at, length);
@@ -440,7 +491,10 @@ TEST_P(KernelOps, AverageAndCopy) {
 // per-sample set.
 TEST_P(KernelOps, HeightOnlyBands) {
     if (!kernels().heightOnly) {
-        GTEST_SKIP() << GetParam()->name << " walks such bands as any other";
+        GTEST_SKIP() << name() << " walks such bands as any other";
+    }
+    if (sameOp(kernels().heightOnly->scaleHeightOnly, reference().heightOnly->scaleHeightOnly)) {
+        GTEST_SKIP() << name() << " scales such bands by the per-sample set";
     }
     using scaling::detail::HeightOnlyBand;
     const std::int64_t longest = std::max<std::int64_t>(3 * blockWidth(), 3 * 64 + 5);
@@ -450,8 +504,8 @@ TEST_P(KernelOps, HeightOnlyBands) {
             scaling::detail::steppingOf(sourceHeight, targetHeight, 0.5f);
         scaling::detail::Walk walk;
         scaling::detail::advance(rows, targetHeight, walk);
-        for (std::int64_t length = 0; length <= longest; ++length) {
-            const auto n = static_cast<std::size_t>(length);
+        for (std::int64_t length = 0; length * sampleBytes() <= longest; ++length) {
+            const auto n = bytes(length);
             const auto bandRows = static_cast<std::size_t>(targetHeight - 1);
             for (const bool streams : {false, true}) {
                 for (const bool bottomUp : {false, true}) {
@@ -466,10 +520,11 @@ TEST_P(KernelOps, HeightOnlyBands) {
                             [&](const RowKernels& k, std::deque<PlacedRow>& planes) {
                                 const std::int64_t last = std::int64_t(bandRows) - 1;
                                 HeightOnlyBand band{};
-                                band.target = planes[1].at + (bottomUp ? last * length : 0);
-                                band.targetStride = bottomUp ? -length : length;
-                                band.source = planes[0].at + walk.s * length;
-                                band.sourceStride = length;
+                                const auto stride = static_cast<std::int64_t>(n);
+                                band.target = planes[1].at + (bottomUp ? last * stride : 0);
+                                band.targetStride = bottomUp ? -stride : stride;
+                                band.source = planes[0].at + walk.s * stride;
+                                band.sourceStride = stride;
                                 band.rowSamples = length;
                                 band.rows = rows;
                                 band.sourceHeight = sourceHeight;
@@ -487,8 +542,9 @@ TEST_P(KernelOps, HeightOnlyBands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySet, KernelOps, testing::ValuesIn(setsUnderTest()),
-                         [](const testing::TestParamInfo<const Variant*>& info) {
-                             return testsupport::testNameOf(info.param->name);
+                         [](const testing::TestParamInfo<SetUnderTest>& info) {
+                             return testsupport::testNameOf(info.param.variant->name) +
+                                    (info.param.sampleBytes == 2 ? "_16bit" : "");
                          });
 
 }  // namespace

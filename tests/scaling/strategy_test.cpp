@@ -212,12 +212,32 @@ const Case kCases[] = {
      "decimate by 20 / decimate by 20",
      "walk / decimate by 20"},
     // A line's map comes in chunks, so never periodic.
-    // 16-bit samples: the per-sample set's forms (or the walking set's) on every variant, none
-    // of the vector sets' yet, and no small-target route.
+    // 16-bit samples: the vector sets' maps over the rows' bytes (periodic where a period of
+    // pixels of twice the bytes fits a window) and their gathers, the per-sample set's forms on
+    // scalar-map (the walking set's on plain), and no small-target route.
     {{640, 480, 480, 360, 2, 2},
      Entry::plan,
      0.5f,
+     "periodic map / band walk",
      "per sample / band walk",
+     "walk / band walk"},
+    {{640, 480, 480, 360, 4, 2},
+     Entry::plan,
+     0.5f,
+     "map / band walk",
+     "per sample / band walk",
+     "walk / band walk",
+     {{"AVX512VBMI", "AVX512VBMI periodic map / band walk"}}},
+    {{640, 480, 960, 720, 3, 2},
+     Entry::plan,
+     0.5f,
+     "map / band walk",
+     "per sample / band walk",
+     "walk / band walk"},
+    {{1366, 768, 160, 90, 1, 2},
+     Entry::plan,
+     0.5f,
+     "gather / band walk",
      "per sample / band walk",
      "walk / band walk"},
     {{640, 480, 320, 240, 4, 2},

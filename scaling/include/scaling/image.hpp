@@ -37,8 +37,7 @@
 // from those rows; releaseScalePlan frees the plan. Bands take no memory, and any number of
 // threads may make bands of one plan at once, each into its own target rows.
 //
-// Speed: 8-bit images go through the processor's vector kernels; 16-bit ones, for now, through
-// the portable per-sample kernels on every processor (the same results, more slowly).
+// Speed: images of either width go through the processor's vector kernels where it has them.
 //
 // C++11, plain functions and plain data.
 #pragma once

@@ -75,7 +75,7 @@ void scaleLine(std::uint16_t* target, const std::uint16_t* source, std::int32_t 
 void scalePlane(std::uint8_t* target, const std::uint8_t* source, std::int32_t sourceWidth,
                 std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
                 float midpointFraction);
-// The same of 16-bit samples (no vector kernels yet: the portable ones on every processor).
+// The same of 16-bit samples.
 void scalePlane(std::uint16_t* target, const std::uint16_t* source, std::int32_t sourceWidth,
                 std::int32_t sourceHeight, std::int32_t targetWidth, std::int32_t targetHeight,
                 float midpointFraction);

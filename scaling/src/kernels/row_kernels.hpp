@@ -167,10 +167,15 @@ struct RowKernels {
     // True for the walking set: its map form walks across the row itself from map.stepping,
     // map.sourceLength and map.length, and reads none of the map's arrays.
     bool walksAcross = false;
-    // The set for 16-bit samples (ImageSizes::sampleBytes 2): the per-sample set's, or for the
-    // walking set the walking one's. The vector sets have no 16-bit kernels yet. Its operations
-    // take the rows as bytes, as every set's do, and lengths in samples, as here.
+    // The set for 16-bit samples (ImageSizes::sampleBytes 2): a vector set's own
+    // (forms/vector_kernels16.hpp), else the per-sample set's, or for the walking set the walking
+    // one's. Its operations take the rows as bytes, as every set's do, and lengths in samples, as
+    // here, but for the map forms of a set that maps bytes.
     const RowKernels& (*sixteenBit)() = &perSampleKernels16;
+    // True for a 16-bit vector set: its map, averaged and periodic forms take a column map of the
+    // row's bytes, a sample's bytes as channels of their own (channels and lengths times the
+    // sample's bytes), for the 8-bit byte lookups to pick both bytes of a sample together.
+    bool mapsBytes = false;
 };
 
 // The kernels that do a row of these lengths through a column map: the given ones, or their

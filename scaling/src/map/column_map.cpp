@@ -50,8 +50,15 @@ void fillSamples(ColumnMap& map, const Stepping& step, std::int64_t sourceLength
         case 3:
             fillPixels<3>(map, step, sourceLength, targetLength, at);
             break;
-        default:
+        case 4:
             fillPixels<4>(map, step, sourceLength, targetLength, at);
+            break;
+        // The bytes of 16-bit samples' pixels of 3 and 4 channels (RowKernels::mapsBytes).
+        case 6:
+            fillPixels<6>(map, step, sourceLength, targetLength, at);
+            break;
+        default:
+            fillPixels<8>(map, step, sourceLength, targetLength, at);
     }
     walk = {walk.t + map.length / map.channels, at.s, at.error};
     const std::int64_t padded = paddedLengthFor(map.length, map.shape);

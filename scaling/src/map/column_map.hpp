@@ -45,7 +45,9 @@ struct ShuffleBlock {
 
 // A row of pixels of several interleaved channels is mapped sample by sample: channel c of target
 // pixel t is target sample t * channels + c, taken from source sample s * channels + c and averaged
-// with the one `channels` samples after it, so the kernels need not know about pixels at all.
+// with the one `channels` samples after it, so the kernels need not know about pixels at all. For
+// a set that maps bytes (RowKernels::mapsBytes) its samples are the row's bytes, a 16-bit sample's
+// two bytes two channels.
 struct ColumnMap {
     Stepping
         stepping{};  // in pixels; set by a plan, for the in-place blend and the walking kernels

@@ -46,7 +46,11 @@ void setSizes(ScalePlan& plan, const ImageSizes& sizes, float midpointFraction) 
 bool mapColumns(ScalePlan& plan) {
     ColumnMap& map = plan.map;
     const RowKernels& fitting = plan.kernels();
-    const std::int64_t targetSamples = plan.targetRowSamples();
+    // A set that maps bytes takes a map of the row's bytes, each a channel (RowKernels::mapsBytes).
+    const std::int64_t unit = fitting.mapsBytes ? plan.sampleBytes : 1;
+    map.channels = std::int64_t{plan.channels} * unit;
+    map.length = plan.targetRowSamples() * unit;
+    const std::int64_t targetSamples = map.length;
     map.shape = fitting.shape;
     // The gathering form reads offsets and blends alone; the pixel form its own blocks and one
     // index byte per pixel.

@@ -90,12 +90,16 @@ Strategy strategyOf(const RowKernels& variantKernels, const ImageSizes& sizes,
         s.across_ = Across::gather;
         s.averagesInOnePass_ = true;  // GatherForm has it
     } else {
-        const RowKernels& fitting = kernelsFor(kernels, sourceSamples, targetSamples);
+        // A set that maps bytes (RowKernels::mapsBytes) has its blocks and periods in bytes.
+        const std::int64_t mapUnit = kernels.mapsBytes ? sizes.sampleBytes : 1;
+        const RowKernels& fitting =
+            kernelsFor(kernels, sourceSamples * mapUnit, targetSamples * mapUnit);
         s.rowKernels_ = &fitting;
         if (!fitting.usesMasks) {
             s.across_ = Across::perSample;
         } else if (entry != Entry::line && fitting.periodic &&
-                   periodOf(fitting.shape, sizes.sourceWidth, sizes.targetWidth, sizes.channels)
+                   periodOf(fitting.shape, sizes.sourceWidth, sizes.targetWidth,
+                            sizes.channels * mapUnit)
                            .outputs != 0) {
             s.across_ = Across::periodicMap;
             s.averagesInOnePass_ = true;  // PeriodicForm has it

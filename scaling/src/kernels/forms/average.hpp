@@ -8,6 +8,7 @@
 
 #include "kernels/forms/instruction_set.hpp"
 #include "kernels/forms/per_sample.hpp"
+#include "kernels/forms/sample_range.hpp"
 
 namespace scaling::detail {
 namespace {
@@ -19,7 +20,7 @@ void averageWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t
     for (; i + Isa::kWidth <= length; i += Isa::kWidth) {
         Isa::store(target + i, Isa::average(Isa::load(a + i), Isa::load(b + i)));
     }
-    averageSamplesFrom(target, a, b, i, length);
+    averageRange<SampleOf<Isa>>(target, a, b, i, length);
 }
 
 }  // namespace

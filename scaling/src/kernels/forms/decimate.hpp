@@ -10,6 +10,7 @@
 #include "kernels/forms/blocks_up_to.hpp"
 #include "kernels/forms/instruction_set.hpp"
 #include "kernels/forms/per_sample.hpp"
+#include "kernels/forms/sample_range.hpp"
 
 namespace scaling::detail {
 namespace {
@@ -49,7 +50,8 @@ void decimateBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t leng
         }
     };
     const std::int64_t i = blocksUpTo<Isa::kWidth>(length, !kBlending || blended != upper, block);
-    decimateSamples<kBlending>(target, row, kStride, kChannels, i, length, upper, blended);
+    decimateRange<SampleOf<Isa>, kBlending>(target, row, kStride, kChannels, i, length, upper,
+                                            blended);
 }
 
 template <InstructionSet Isa, int kChannels, bool kBlending>
@@ -66,7 +68,8 @@ void decimatePixels(std::uint8_t* target, const std::uint8_t* row, std::int64_t 
             decimateBy<Isa, 4, kChannels, kBlending>(target, row, length, upper, blended);
             return;
         default:
-            decimateSamples<kBlending>(target, row, stride, kChannels, 0, length, upper, blended);
+            decimateRange<SampleOf<Isa>, kBlending>(target, row, stride, kChannels, 0, length,
+                                                    upper, blended);
     }
 }
 
@@ -88,7 +91,8 @@ void decimateRow(std::uint8_t* target, const std::uint8_t* row, std::int64_t str
             decimatePixels<Isa, 4, kBlending>(target, row, stride, length, upper, blended);
             return;
         default:
-            decimateSamples<kBlending>(target, row, stride, channels, 0, length, upper, blended);
+            decimateRange<SampleOf<Isa>, kBlending>(target, row, stride, channels, 0, length, upper,
+                                                    blended);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "kernels/forms/blocks_up_to.hpp"
 #include "kernels/forms/instruction_set.hpp"
 #include "kernels/forms/per_sample.hpp"
+#include "kernels/forms/sample_range.hpp"
 
 namespace scaling::detail {
 namespace {
@@ -42,7 +43,8 @@ void doublePixelsBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t 
     // one, that row's end took most of a doubling's time once the rows came from memory.
     const std::int64_t i =
         blocksUpTo<Isa::kWidth>(sourceSamples - kChannels, !kBlending || blended != upper, block);
-    doubleSamples<kBlending>(target, row, i / kChannels, sourcePixels, kChannels, upper, blended);
+    doubleRange<SampleOf<Isa>, kBlending>(target, row, i / kChannels, sourcePixels, kChannels,
+                                          upper, blended);
 }
 
 // The channel count is the plan's, the same for every row: one switch per row picks the loop.
@@ -60,7 +62,8 @@ void doubleRowBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t sou
             doublePixelsBy<Isa, 4, kBlending>(target, row, sourcePixels, upper, blended);
             return;
         default:
-            doubleSamples<kBlending>(target, row, 0, sourcePixels, channels, upper, blended);
+            doubleRange<SampleOf<Isa>, kBlending>(target, row, 0, sourcePixels, channels, upper,
+                                                  blended);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "kernels/forms/average.hpp"
 #include "kernels/forms/instruction_set.hpp"
 #include "kernels/forms/per_sample.hpp"
+#include "kernels/forms/sample_range.hpp"
 #include "map/column_map.hpp"
 
 namespace scaling::detail {
@@ -62,16 +63,28 @@ void gatherRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8
     }
     const std::int64_t done = t * kChannels;
     if (kAveraged) {
-        averageResampledSamples(target, upper, lower, map, done, map.length);
+        averageResampledRange<SampleOf<Isa>>(target, upper, lower, map, done, map.length);
     } else {
-        resampleSamples(target + done, upper, map.offset + done, map.blend + done,
-                        map.length - done);
+        resampleRange<SampleOf<Isa>>(target, upper, map, done, map.length);
     }
 }
 
+// A 16-bit set's map is of bytes: pixels of 1 and 2 channels are gathered as pixels of 2 and 4
+// bytes; those of 3 and 4 channels, past what a gathered word holds with its neighbour, a pixel at
+// a time (sample_range.hpp).
 template <InstructionSet Isa, bool kAveraged>
 void gatherRows(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
                 const ColumnMap& map) {
+    if constexpr (sizeof(SampleOf<Isa>) == 2) {
+        if (map.channels == 2) {
+            gatherRow<Isa, 2, kAveraged>(target, upper, lower, map);
+        } else if (map.channels == 4) {
+            gatherRow<Isa, 4, kAveraged>(target, upper, lower, map);
+        } else {
+            resampleWordPixels<kAveraged>(target, upper, lower, map);
+        }
+        return;
+    }
     switch (map.channels) {
         case 1:
             gatherRow<Isa, 1, kAveraged>(target, upper, lower, map);

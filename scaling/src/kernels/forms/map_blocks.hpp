@@ -12,6 +12,7 @@
 #include "kernels/forms/fetch_ahead.hpp"
 #include "kernels/forms/instruction_set.hpp"
 #include "kernels/forms/per_sample.hpp"
+#include "kernels/forms/sample_range.hpp"
 #include "map/column_map.hpp"
 
 namespace scaling::detail {
@@ -74,15 +75,16 @@ typename Isa::Vec blockSamples(const std::uint8_t* source, std::int64_t shift,
     }
 }
 
-// Target samples first .. first + count - 1 one by one, for a block no lookup can make; with
-// kBlending also blended[i] = averageSamples(upper[i], target[i]).
-template <bool kBlending>
+// Target samples first .. first + count - 1 one by one (of the map's length, bytes for 16-bit
+// samples: sample_range.hpp), for a block no lookup can make; with kBlending also blended[i] =
+// averageSamples(upper[i], target[i]).
+template <typename Sample, bool kBlending>
 inline void resampleSampleBySample(std::uint8_t* target, const std::uint8_t* row,
                                    const ColumnMap& map, std::int64_t first, std::int64_t count,
                                    const std::uint8_t* upper, std::uint8_t* blended) {
-    resampleSamples(target + first, row, map.offset + first, map.blend + first, count);
+    resampleRange<Sample>(target, row, map, first, first + count);
     if (kBlending) {
-        averageSamplesFrom(blended, upper, target, first, first + count);
+        averageRange<Sample>(blended, upper, target, first, first + count);
     }
 }
 
@@ -95,7 +97,8 @@ inline void resampleBlock(std::uint8_t* target, const std::uint8_t* source, std:
     const std::int64_t first = b * Isa::kWidth;
     const ShuffleBlock& block = map.blocks[b];
     if (block.windows == 0) {
-        resampleSampleBySample<kBlending>(target, source, map, first, Isa::kWidth, upper, blended);
+        resampleSampleBySample<SampleOf<Isa>, kBlending>(target, source, map, first, Isa::kWidth,
+                                                         upper, blended);
         return;
     }
     const auto samples = blockSamples<Isa>(source, shift, block, masks);
@@ -110,10 +113,11 @@ inline void resampleBlock(std::uint8_t* target, const std::uint8_t* source, std:
 // most (groupsPerBlock - 1) group-to-group steps after the block's first. Each group spans fewer
 // than windowsSpan samples, and the step from a group's last lane to the next group's first is at
 // most one pixel's step, which a group of 16 or more lanes (several pixels of at most
-// kMaxChannels channels) also spans: fewer than windowsSpan + kMaxChannels samples.
+// kMaxChannels channels) also spans: fewer than windowsSpan + kMaxChannels samples. A map of
+// 16-bit samples' bytes has pixels of up to 2 * kMaxChannels bytes.
 constexpr std::int64_t longestRowEnd(const BlockShape& shape) {
     const std::int64_t windowsSpan = std::int64_t{shape.windowWidth} * kMaxWindows;
-    const std::int64_t groupToGroup = 2 * windowsSpan + kMaxChannels;
+    const std::int64_t groupToGroup = 2 * windowsSpan + 2 * kMaxChannels;
     return std::int64_t{shape.groupsPerBlock - 1} * groupToGroup + windowsSpan;
 }
 
@@ -164,7 +168,7 @@ void resampleEndBlock(std::uint8_t* target, const std::uint8_t* source, std::int
     Isa::store(scratch, blockSamples<Isa>(source, shift, map.blocks[b], masks));
     std::memcpy(target + first, scratch, static_cast<std::size_t>(count));
     if (kBlending) {
-        averageSamplesFrom(blended, upper, target, first, first + count);
+        averageRange<SampleOf<Isa>>(blended, upper, target, first, first + count);
     }
 }
 
@@ -196,7 +200,8 @@ void resampleRowEnd(std::uint8_t* target, const std::uint8_t* row, const ColumnM
         const std::int64_t count =
             map.length - first < Isa::kWidth ? map.length - first : Isa::kWidth;
         if (block.windows == 0) {
-            resampleSampleBySample<kBlending>(target, row, map, first, count, upper, blended);
+            resampleSampleBySample<SampleOf<Isa>, kBlending>(target, row, map, first, count, upper,
+                                                             blended);
         } else if constexpr (Isa::kLoadsWithinLength) {
             resampleEndBlockWithin<Isa, kBlending>(target, row, map, b, count, masks, upper,
                                                    blended);
@@ -230,14 +235,16 @@ void resampleAveragedBlocks(std::uint8_t* target, const std::uint8_t* upper,
         fetchAhead<kFetch>(lower + block.base[0]);
         fetchForWrite<kFetch>(target + first);
         if (block.windows == 0) {
-            averageResampledSamples(target, upper, lower, map, first, first + Isa::kWidth);
+            averageResampledRange<SampleOf<Isa>>(target, upper, lower, map, first,
+                                                 first + Isa::kWidth);
         } else {
             Isa::store(target + first, Isa::average(blockSamples<Isa>(upper, 0, block, masks),
                                                     blockSamples<Isa>(lower, 0, block, masks)));
         }
         masks += block.windows * 2 * Isa::kWidth;
     }
-    averageResampledSamples(target, upper, lower, map, mainBlocks * Isa::kWidth, map.length);
+    averageResampledRange<SampleOf<Isa>>(target, upper, lower, map, mainBlocks * Isa::kWidth,
+                                         map.length);
 }
 
 // The rows past the cache in a function of their own: both loops inlined into one moved the

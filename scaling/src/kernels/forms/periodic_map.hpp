@@ -12,6 +12,7 @@
 #include "kernels/forms/average.hpp"
 #include "kernels/forms/instruction_set.hpp"
 #include "kernels/forms/per_sample.hpp"
+#include "kernels/forms/sample_range.hpp"
 #include "map/column_map.hpp"
 
 namespace scaling::detail {
@@ -139,9 +140,9 @@ void resamplePeriodsOf(std::uint8_t* target, const std::uint8_t* row, const Colu
         }
     }
     if (lower != nullptr) {
-        averageResampledSamples(target, row, lower, map, t, length);
+        averageResampledRange<SampleOf<Isa>>(target, row, lower, map, t, length);
     } else {
-        resampleSamples(target + t, row, map.offset + t, map.blend + t, length - t);
+        resampleRange<SampleOf<Isa>>(target, row, map, t, length);
     }
 }
 

@@ -48,9 +48,9 @@ OptionalForm<PixelMapForm> pixelMapOf() {
 }
 
 // CopyIsa, the loads and stores of the copies (copy_loop.hpp): Isa's own unless the set copies
-// in vectors of another width.
+// in vectors of another width; sixteenBit, the set's 16-bit one (vector_kernels16.hpp).
 template <InstructionSet Isa, typename CopyIsa = Isa>
-RowKernels vectorKernels() {
+RowKernels vectorKernels(const RowKernels& (*sixteenBit)() = &perSampleKernels16) {
     return {
         .shape = Isa::kShape,
         .usesMasks = true,
@@ -67,7 +67,8 @@ RowKernels vectorKernels() {
         .gathering = gatheringOf<Isa>(),
         .pixelMap = pixelMapOf<Isa>(),
         .rows = {.average = &averageWith<Isa>, .copy = &copyWith<CopyIsa>},
-        .heightOnly = OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyWith<Isa>})};
+        .heightOnly = OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyWith<Isa>}),
+        .sixteenBit = sixteenBit};
 }
 
 }  // namespace

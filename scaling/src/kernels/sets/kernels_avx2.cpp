@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernels/forms/vector_kernels.hpp"
+#include "kernels/forms/vector_kernels16.hpp"
 #include "kernels/row_kernels.hpp"
 
 namespace scaling::detail {
@@ -43,6 +44,11 @@ struct Isa {
     static Vec average(Vec a, Vec b) {
         const Vec roundedUp = _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1));
         return _mm256_sub_epi8(_mm256_avg_epu8(a, b), roundedUp);
+    }
+    // The same of 16-bit lanes, for the 16-bit set.
+    static Vec averageWords(Vec a, Vec b) {
+        const Vec roundedUp = _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi16(1));
+        return _mm256_sub_epi16(_mm256_avg_epu16(a, b), roundedUp);
     }
 
     // The 16 samples at low in the low lane, those at high in the high one.
@@ -139,11 +145,11 @@ struct Isa {
     // One row's eight pixels at their offsets, each averaged with its neighbour `shift` bits on,
     // packed: their 8 * kChannels samples at the front, for 3 channels 12 at the front of each
     // 128-bit lane.
-    template <int kChannels>
+    template <int kChannels, typename Mean = Isa>
     static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec shift) {
         if constexpr (kChannels <= 2) {
             const Vec words = wordsAt<std::uint32_t, kChannels>(row, offset);
-            const Vec made = average(words, _mm256_srlv_epi32(words, shift));
+            const Vec made = Mean::average(words, _mm256_srlv_epi32(words, shift));
             const Vec front =
                 kChannels == 1
                     ? _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -156,9 +162,9 @@ struct Isa {
         } else {
             const Vec low = wordsAt<std::uint64_t, kChannels>(row, offset);
             const Vec high = wordsAt<std::uint64_t, kChannels>(row, offset + 4 * kChannels);
-            const Vec lowMade = average(
+            const Vec lowMade = Mean::average(
                 low, _mm256_srlv_epi64(low, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(shift))));
-            const Vec highMade = average(
+            const Vec highMade = Mean::average(
                 high,
                 _mm256_srlv_epi64(high, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(shift, 1))));
             // The first 4 bytes of each word: a pixel per 32-bit lane.
@@ -208,14 +214,15 @@ struct Isa {
     // Eight pixels of a far reduction (gather.hpp): per pixel a word from its offset, holding it
     // and the pixel after it, shifted by its blend for the neighbour, averaged, packed; with
     // kAveraged the same from rows upper and lower, averaged. Only the pixels' bytes are stored.
-    template <int kChannels, bool kAveraged>
+    // Blended by Mean::average: this set's, or its 16-bit set's (vector_kernels16.hpp).
+    template <int kChannels, bool kAveraged, typename Mean = Isa>
     static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
                              const std::uint8_t* lower, const std::uint32_t* offset,
                              const std::uint8_t* blend) {
         const Vec shift = _mm256_slli_epi32(_mm256_cvtepu8_epi32(pixelBlends<kChannels>(blend)), 3);
-        Vec made = gatheredRow<kChannels>(upper, offset, shift);
+        Vec made = gatheredRow<kChannels, Mean>(upper, offset, shift);
         if constexpr (kAveraged) {
-            made = average(made, gatheredRow<kChannels>(lower, offset, shift));
+            made = Mean::average(made, gatheredRow<kChannels, Mean>(lower, offset, shift));
         }
         if constexpr (kChannels == 1) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(target), _mm256_castsi256_si128(made));
@@ -238,8 +245,10 @@ struct Isa {
             return _mm256_unpacklo_epi8(a, b);
         } else if constexpr (kBytes == 2) {
             return _mm256_unpacklo_epi16(a, b);
-        } else {
+        } else if constexpr (kBytes == 4) {
             return _mm256_unpacklo_epi32(a, b);
+        } else {
+            return _mm256_unpacklo_epi64(a, b);  // the 16-bit set's pixels of 4 channels
         }
     }
     template <int kBytes>
@@ -248,8 +257,10 @@ struct Isa {
             return _mm256_unpackhi_epi8(a, b);
         } else if constexpr (kBytes == 2) {
             return _mm256_unpackhi_epi16(a, b);
-        } else {
+        } else if constexpr (kBytes == 4) {
             return _mm256_unpackhi_epi32(a, b);
+        } else {
+            return _mm256_unpackhi_epi64(a, b);
         }
     }
     template <int kBytes>
@@ -262,10 +273,16 @@ struct Isa {
     }
 };
 
+// Reached through the 8-bit set's sixteenBit.
+const RowKernels& avx2Kernels16() {
+    static const RowKernels kernels = vectorKernels16<Isa>();
+    return kernels;
+}
+
 }  // namespace
 
 const RowKernels& avx2Kernels() {
-    static const RowKernels kernels = vectorKernels<Isa>();
+    static const RowKernels kernels = vectorKernels<Isa>(&avx2Kernels16);
     return kernels;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kernels/forms/vector_kernels.hpp"
+#include "kernels/forms/vector_kernels16.hpp"
 #include "kernels/row_kernels.hpp"
 
 namespace scaling::detail {
@@ -41,6 +42,11 @@ struct Isa {
     static Vec average(Vec a, Vec b) {
         const Vec roundedUp = _mm512_and_si512(_mm512_xor_si512(a, b), _mm512_set1_epi8(1));
         return _mm512_sub_epi8(_mm512_avg_epu8(a, b), roundedUp);
+    }
+    // The same of 16-bit lanes, for the 16-bit set.
+    static Vec averageWords(Vec a, Vec b) {
+        const Vec roundedUp = _mm512_and_si512(_mm512_xor_si512(a, b), _mm512_set1_epi16(1));
+        return _mm512_sub_epi16(_mm512_avg_epu16(a, b), roundedUp);
     }
 
     // Picks by the low 7 bits of each index from the 128 bytes low:high. Lanes whose index has
@@ -86,7 +92,8 @@ struct Isa {
         return kWithin ? loadPart(row + at, length - at) : load(row + at);
     }
 
-    template <bool kWithin>
+    // Blended by Mean::average: this set's, or its 16-bit set's (vector_kernels16.hpp).
+    template <bool kWithin, typename Mean>
     static Vec resampleFrom(const std::uint8_t* row, std::int64_t at, std::int64_t length,
                             const ShuffleBlock& block, const std::uint8_t* masks) {
         if (block.paired != 0) {
@@ -94,16 +101,16 @@ struct Isa {
             // lookup picks.
             const Vec samples = loadWindowPart<kWithin>(row, at, length);
             const Vec averaged =
-                average(samples, loadWindowPart<kWithin>(row, at + block.paired, length));
+                Mean::average(samples, loadWindowPart<kWithin>(row, at + block.paired, length));
             return pick(load(masks), samples, averaged, true);
         }
         return block.blends != 0
-                   ? resampleWindows<kWithin, true>(row, at, length, block.windows, masks)
-                   : resampleWindows<kWithin, false>(row, at, length, block.windows, masks);
+                   ? resampleWindows<kWithin, true, Mean>(row, at, length, block.windows, masks)
+                   : resampleWindows<kWithin, false, Mean>(row, at, length, block.windows, masks);
     }
 
     // The windows of a block that is not paired; one where nothing blends needs only "take".
-    template <bool kWithin, bool kBlends>
+    template <bool kWithin, bool kBlends, typename Mean>
     static Vec resampleWindows(const std::uint8_t* row, std::int64_t at, std::int64_t length,
                                std::uint32_t windows, const std::uint8_t* masks) {
         // With one window every lane lies in it, and none needs zeroing.
@@ -121,7 +128,7 @@ struct Isa {
             at += kWindowWidth;
             masks += 2 * kWidth;
         }
-        return kBlends ? average(taken, neighbours) : taken;
+        return kBlends ? Mean::average(taken, neighbours) : taken;
     }
 
     // Lane i holds the place of its sample in the 128 bytes from p + kStart, mod 128: source
@@ -191,13 +198,13 @@ struct Isa {
     }
 
     // One row's pixels at their offsets, each averaged with its neighbour `shift` bits on, packed.
-    template <int kChannels>
+    template <int kChannels, typename Mean = Isa>
     static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec shift) {
         constexpr __mmask16 kAll = 0xFFFF;
         constexpr __mmask8 kAllWide = 0xFF;
         if constexpr (kChannels <= 2) {
             const Vec words = wordsAt<std::uint32_t, kChannels>(row, offset);
-            const Vec made = average(words, _mm512_maskz_srlv_epi32(kAll, words, shift));
+            const Vec made = Mean::average(words, _mm512_maskz_srlv_epi32(kAll, words, shift));
             return _mm512_maskz_permutexvar_epi8(~__mmask64{0},
                                                  load(kPixelBytes<kChannels, 4>.data()), made);
         } else {
@@ -205,8 +212,10 @@ struct Isa {
             const Vec high = wordsAt<std::uint64_t, kChannels>(row, offset + 8 * kChannels);
             const Vec lowShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<0>(shift));
             const Vec highShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<1>(shift));
-            const Vec lowMade = average(low, _mm512_maskz_srlv_epi64(kAllWide, low, lowShift));
-            const Vec highMade = average(high, _mm512_maskz_srlv_epi64(kAllWide, high, highShift));
+            const Vec lowMade =
+                Mean::average(low, _mm512_maskz_srlv_epi64(kAllWide, low, lowShift));
+            const Vec highMade =
+                Mean::average(high, _mm512_maskz_srlv_epi64(kAllWide, high, highShift));
             return _mm512_maskz_permutex2var_epi8(~__mmask64{0}, lowMade,
                                                   load(kPixelBytes<kChannels, 8>.data()), highMade);
         }
@@ -216,7 +225,8 @@ struct Isa {
     // and the pixel after it, shifted by its blend for the neighbour, averaged, packed by one
     // byte permute; with kAveraged the same from rows upper and lower, averaged. The
     // zero-masking and merging forms throughout: GCC 12 warns falsely about the plain ones.
-    template <int kChannels, bool kAveraged>
+    // Blended by Mean::average: this set's, or its 16-bit set's (vector_kernels16.hpp).
+    template <int kChannels, bool kAveraged, typename Mean = Isa>
     static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
                              const std::uint8_t* lower, const std::uint32_t* offset,
                              const std::uint8_t* blend) {
@@ -228,9 +238,11 @@ struct Isa {
                                                       loadPart(blend, 16 * kChannels)),
                         0));
         const Vec shift = _mm512_maskz_slli_epi32(0xFFFF, by, 3);
-        const Vec made = gatheredRow<kChannels>(upper, offset, shift);
+        const Vec made = gatheredRow<kChannels, Mean>(upper, offset, shift);
         storePart(target,
-                  kAveraged ? average(made, gatheredRow<kChannels>(lower, offset, shift)) : made,
+                  kAveraged
+                      ? Mean::average(made, gatheredRow<kChannels, Mean>(lower, offset, shift))
+                      : made,
                   16 * kChannels);
     }
 
@@ -327,9 +339,12 @@ struct Isa {
             return _mm512_unpacklo_epi8(a, b);
         } else if constexpr (kBytes == 2) {
             return _mm512_unpacklo_epi16(a, b);
-        } else {
+        } else if constexpr (kBytes == 4) {
             // The zero-masking form: GCC 12 warns falsely about the plain one.
             return _mm512_maskz_unpacklo_epi32(__mmask16(0xffff), a, b);
+        } else {
+            // The 16-bit set's pixels of 4 channels.
+            return _mm512_maskz_unpacklo_epi64(__mmask8(0xff), a, b);
         }
     }
     template <int kBytes>
@@ -338,8 +353,10 @@ struct Isa {
             return _mm512_unpackhi_epi8(a, b);
         } else if constexpr (kBytes == 2) {
             return _mm512_unpackhi_epi16(a, b);
-        } else {
+        } else if constexpr (kBytes == 4) {
             return _mm512_maskz_unpackhi_epi32(__mmask16(0xffff), a, b);
+        } else {
+            return _mm512_maskz_unpackhi_epi64(__mmask8(0xff), a, b);
         }
     }
     template <int kBytes>
@@ -380,14 +397,16 @@ struct Isa {
         return _mm512_mask_blend_epi8(~__mmask64{0} << 32, first, second);
     }
 
+    template <typename Mean = Isa>
     static Vec resample(const std::uint8_t* source, std::int64_t shift, const ShuffleBlock& block,
                         const std::uint8_t* masks) {
-        return resampleFrom<false>(source, block.base[0] - shift, 0, block, masks);
+        return resampleFrom<false, Mean>(source, block.base[0] - shift, 0, block, masks);
     }
 
+    template <typename Mean = Isa>
     static Vec resampleWithin(const std::uint8_t* row, std::int64_t length,
                               const ShuffleBlock& block, const std::uint8_t* masks) {
-        return resampleFrom<true>(row, block.base[0], length, block, masks);
+        return resampleFrom<true, Mean>(row, block.base[0], length, block, masks);
     }
 };
 
@@ -405,10 +424,16 @@ struct CopyHalves {
     }
 };
 
+// Reached through the 8-bit set's sixteenBit.
+const RowKernels& avx512VbmiKernels16() {
+    static const RowKernels kernels = vectorKernels16<Isa, CopyHalves>();
+    return kernels;
+}
+
 }  // namespace
 
 const RowKernels& avx512VbmiKernels() {
-    static const RowKernels kernels = vectorKernels<Isa, CopyHalves>();
+    static const RowKernels kernels = vectorKernels<Isa, CopyHalves>(&avx512VbmiKernels16);
     return kernels;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernels/forms/vector_kernels.hpp"
+#include "kernels/forms/vector_kernels16.hpp"
 #include "kernels/row_kernels.hpp"
 
 namespace scaling::detail {
@@ -29,6 +30,9 @@ struct Isa {
     static void store(std::uint8_t* p, Vec v) { vst1q_u8(p, v); }
     // vhaddq truncates, as averageSamples does.
     static Vec average(Vec a, Vec b) { return vhaddq_u8(a, b); }
+    static Vec averageWords(Vec a, Vec b) {
+        return vreinterpretq_u8_u16(vhaddq_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
+    }
 
     // The words at row + offset[kChannels * j], loaded one by one.
     template <typename Word, int kChannels>
@@ -56,12 +60,12 @@ struct Isa {
 
     // Words from pixel kFirst on, each averaged with the bytes its pixel's blend further on (the
     // neighbour, in the same word), by one lookup; a byte past its word is not kept.
-    template <int kWordBytes, int kFirst>
+    template <int kWordBytes, int kFirst, typename Mean = Isa>
     static Vec withNeighbours(Vec words, Vec blends) {
         const Vec places =
             vandq_u8(vaddq_u8(vqtbl1q_u8(blends, load(kSpread<kWordBytes, kFirst>)), load(kPlaces)),
                      vdupq_n_u8(15));
-        return average(words, vqtbl1q_u8(words, places));
+        return Mean::average(words, vqtbl1q_u8(words, places));
     }
 
     // The first kChannels bytes of each word of kWordBytes, packed from byte kTo on (0xFF: 0).
@@ -80,16 +84,16 @@ struct Isa {
         return front;
     }();
 
-    template <int kChannels>
+    template <int kChannels, typename Mean = Isa>
     static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec blends) {
         if constexpr (kChannels <= 2) {
             const Vec made =
-                withNeighbours<4, 0>(wordsAt<std::uint32_t, kChannels>(row, offset), blends);
+                withNeighbours<4, 0, Mean>(wordsAt<std::uint32_t, kChannels>(row, offset), blends);
             return vqtbl1q_u8(made, load(kFront<kChannels, 4, 0>.at));
         } else {
             const Vec low =
-                withNeighbours<8, 0>(wordsAt<std::uint64_t, kChannels>(row, offset), blends);
-            const Vec high = withNeighbours<8, 2>(
+                withNeighbours<8, 0, Mean>(wordsAt<std::uint64_t, kChannels>(row, offset), blends);
+            const Vec high = withNeighbours<8, 2, Mean>(
                 wordsAt<std::uint64_t, kChannels>(row, offset + 2 * kChannels), blends);
             return vorrq_u8(vqtbl1q_u8(low, load(kFront<kChannels, 8, 0>.at)),
                             vqtbl1q_u8(high, load(kFront<kChannels, 8, 2 * kChannels>.at)));
@@ -99,16 +103,17 @@ struct Isa {
     // Four pixels of a far reduction (gather.hpp): per pixel a word from its offset, holding it
     // and the pixel after it, averaged with the neighbour, packed; with kAveraged the same from
     // rows upper and lower, averaged. Only the pixels' bytes are stored.
-    template <int kChannels, bool kAveraged>
+    // Blended by Mean::average: this set's, or its 16-bit set's (vector_kernels16.hpp).
+    template <int kChannels, bool kAveraged, typename Mean = Isa>
     static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
                              const std::uint8_t* lower, const std::uint32_t* offset,
                              const std::uint8_t* blend) {
         std::uint8_t pixelBlends[16] = {blend[0], blend[kChannels], blend[2 * kChannels],
                                         blend[3 * kChannels]};
         const Vec blends = load(pixelBlends);
-        Vec made = gatheredRow<kChannels>(upper, offset, blends);
+        Vec made = gatheredRow<kChannels, Mean>(upper, offset, blends);
         if constexpr (kAveraged) {
-            made = average(made, gatheredRow<kChannels>(lower, offset, blends));
+            made = Mean::average(made, gatheredRow<kChannels, Mean>(lower, offset, blends));
         }
         std::uint8_t bytes[16];
         store(bytes, made);
@@ -164,9 +169,13 @@ struct Isa {
         } else if constexpr (kBytes == 2) {
             return vreinterpretq_u8_u16(
                 vzip1q_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
-        } else {
+        } else if constexpr (kBytes == 4) {
             return vreinterpretq_u8_u32(
                 vzip1q_u32(vreinterpretq_u32_u8(a), vreinterpretq_u32_u8(b)));
+        } else {
+            // The 16-bit set's pixels of 4 channels.
+            return vreinterpretq_u8_u64(
+                vzip1q_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b)));
         }
     }
     template <int kBytes>
@@ -176,17 +185,26 @@ struct Isa {
         } else if constexpr (kBytes == 2) {
             return vreinterpretq_u8_u16(
                 vzip2q_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
-        } else {
+        } else if constexpr (kBytes == 4) {
             return vreinterpretq_u8_u32(
                 vzip2q_u32(vreinterpretq_u32_u8(a), vreinterpretq_u32_u8(b)));
+        } else {
+            return vreinterpretq_u8_u64(
+                vzip2q_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b)));
         }
     }
 };
 
+// Reached through the 8-bit set's sixteenBit.
+const RowKernels& neonKernels16() {
+    static const RowKernels kernels = vectorKernels16<Isa>();
+    return kernels;
+}
+
 }  // namespace
 
 const RowKernels& neonKernels() {
-    static const RowKernels kernels = vectorKernels<Isa>();
+    static const RowKernels kernels = vectorKernels<Isa>(&neonKernels16);
     return kernels;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kernels/forms/vector_kernels.hpp"
+#include "kernels/forms/vector_kernels16.hpp"
 #include "kernels/row_kernels.hpp"
 
 namespace scaling::detail {
@@ -73,7 +74,7 @@ struct Isa {
 
     // Words of kWordBytes from pixel kFirst on, each averaged with the bytes its pixel's blend
     // further on (the neighbour, in the same word), by one shuffle; pshufb has no variable shift.
-    template <int kWordBytes, int kFirst>
+    template <int kWordBytes, int kFirst, typename Mean = Isa>
     static Vec withNeighbours(Vec words, Vec blends) {
         alignas(16) static constexpr std::uint8_t kSpread[16] = {
             kFirst + 0 / kWordBytes,  kFirst + 1 / kWordBytes,  kFirst + 2 / kWordBytes,
@@ -86,17 +87,18 @@ struct Isa {
         const Vec places = _mm_add_epi8(
             spread, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
         // A byte past its word (beyond the pixel's samples) wraps or lands in the next: not kept.
-        return average(words, _mm_shuffle_epi8(words, _mm_and_si128(places, _mm_set1_epi8(15))));
+        return Mean::average(words,
+                             _mm_shuffle_epi8(words, _mm_and_si128(places, _mm_set1_epi8(15))));
     }
 
     // Four pixels of a far reduction (gather.hpp): per pixel a word from its offset, holding it
     // and the pixel after it, averaged with the neighbour, packed; with kAveraged the same from
     // rows upper and lower, averaged. Only the pixels' bytes are stored.
-    template <int kChannels>
+    template <int kChannels, typename Mean = Isa>
     static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec blends) {
         if constexpr (kChannels <= 2) {
             const Vec made =
-                withNeighbours<4, 0>(wordsAt<std::uint32_t, kChannels>(row, offset), blends);
+                withNeighbours<4, 0, Mean>(wordsAt<std::uint32_t, kChannels>(row, offset), blends);
             return _mm_shuffle_epi8(
                 made,
                 kChannels == 1
@@ -104,8 +106,8 @@ struct Isa {
                     : _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1));
         } else {
             const Vec low =
-                withNeighbours<8, 0>(wordsAt<std::uint64_t, kChannels>(row, offset), blends);
-            const Vec high = withNeighbours<8, 2>(
+                withNeighbours<8, 0, Mean>(wordsAt<std::uint64_t, kChannels>(row, offset), blends);
+            const Vec high = withNeighbours<8, 2, Mean>(
                 wordsAt<std::uint64_t, kChannels>(row, offset + 2 * kChannels), blends);
             const Vec lowFront =
                 kChannels == 3
@@ -119,14 +121,15 @@ struct Isa {
         }
     }
 
-    template <int kChannels, bool kAveraged>
+    // Blended by Mean::average: this set's, or its 16-bit set's (vector_kernels16.hpp).
+    template <int kChannels, bool kAveraged, typename Mean = Isa>
     static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
                              const std::uint8_t* lower, const std::uint32_t* offset,
                              const std::uint8_t* blend) {
         const Vec blends = pixelBlends<kChannels>(blend);
-        Vec made = gatheredRow<kChannels>(upper, offset, blends);
+        Vec made = gatheredRow<kChannels, Mean>(upper, offset, blends);
         if constexpr (kAveraged) {
-            made = average(made, gatheredRow<kChannels>(lower, offset, blends));
+            made = Mean::average(made, gatheredRow<kChannels, Mean>(lower, offset, blends));
         }
         alignas(16) std::uint8_t bytes[16];
         store(bytes, made);
@@ -137,6 +140,11 @@ struct Isa {
     static Vec average(Vec a, Vec b) {
         const Vec roundedUp = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1));
         return _mm_sub_epi8(_mm_avg_epu8(a, b), roundedUp);
+    }
+    // The same of 16-bit lanes, for the 16-bit set.
+    static Vec averageWords(Vec a, Vec b) {
+        const Vec roundedUp = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi16(1));
+        return _mm_sub_epi16(_mm_avg_epu16(a, b), roundedUp);
     }
 
     // Every second sample: the low byte of each 16-bit word, packed.
@@ -192,8 +200,10 @@ struct Isa {
             return _mm_unpacklo_epi8(a, b);
         } else if constexpr (kBytes == 2) {
             return _mm_unpacklo_epi16(a, b);
-        } else {
+        } else if constexpr (kBytes == 4) {
             return _mm_unpacklo_epi32(a, b);
+        } else {
+            return _mm_unpacklo_epi64(a, b);  // the 16-bit set's pixels of 4 channels
         }
     }
     template <int kBytes>
@@ -202,16 +212,24 @@ struct Isa {
             return _mm_unpackhi_epi8(a, b);
         } else if constexpr (kBytes == 2) {
             return _mm_unpackhi_epi16(a, b);
-        } else {
+        } else if constexpr (kBytes == 4) {
             return _mm_unpackhi_epi32(a, b);
+        } else {
+            return _mm_unpackhi_epi64(a, b);
         }
     }
 };
 
+// Reached through the 8-bit set's sixteenBit.
+const RowKernels& ssse3Kernels16() {
+    static const RowKernels kernels = vectorKernels16<Isa>();
+    return kernels;
+}
+
 }  // namespace
 
 const RowKernels& ssse3Kernels() {
-    static const RowKernels kernels = vectorKernels<Isa>();
+    static const RowKernels kernels = vectorKernels<Isa>(&ssse3Kernels16);
     return kernels;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "kernels/forms/per_sample.hpp"
+#include "kernels/forms/sample_range.hpp"
 #include "kernels/forms/write_samples.hpp"
 #include "kernels/row_kernels.hpp"
 #include "kernels/sets/copy_samples.hpp"
@@ -44,6 +45,23 @@ void resamplePixelWords(std::uint8_t* target, const std::uint8_t* row, const Col
     }
 }
 
+// Pixels of 2 or 4 16-bit channels, a pixel at a time, as resamplePixelWords: one load takes the
+// pixel and one its neighbour.
+template <typename Word>
+void resamplePixelWords16(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
+    constexpr std::int64_t kChannels = sizeof(Word) / 2;
+    const std::int64_t pixels = map.length / kChannels;
+    for (std::int64_t t = 0; t < pixels; ++t) {
+        const std::uint8_t* pixel = row + 2 * map.offset[t * kChannels];
+        Word here;
+        Word next;
+        std::memcpy(&here, pixel, sizeof here);
+        std::memcpy(&next, pixel + 2 * map.blend[t * kChannels], sizeof next);
+        const Word made = averageLanes16(here, next);
+        std::memcpy(target + t * sizeof(Word), &made, sizeof made);
+    }
+}
+
 // Pixels of 3 channels, a pixel at a time, by its first channel's offset and blend.
 inline void resamplePixelsOfThree(std::uint8_t* target, const std::uint8_t* row,
                                   const ColumnMap& map) {
@@ -58,7 +76,8 @@ inline void resamplePixelsOfThree(std::uint8_t* target, const std::uint8_t* row,
 }
 
 // Whole rows (the vector kernels' rows too, where a reduction goes past their windows): for 8-bit
-// samples eight to a store, or a pixel of several channels at a time; 16-bit ones one at a time.
+// samples eight to a store, or a pixel of several channels at a time; 16-bit ones a pixel of 2 or
+// 4 channels at a time, else one at a time.
 template <typename Sample>
 void resamplePerSample(std::uint8_t* target, const std::uint8_t* row, const ColumnMap& map) {
     if constexpr (sizeof(Sample) == 1) {
@@ -73,6 +92,10 @@ void resamplePerSample(std::uint8_t* target, const std::uint8_t* row, const Colu
                 return resampledSample(row, map.offset, map.blend, i);
             });
         }
+    } else if (map.channels == 4) {
+        resamplePixelWords16<std::uint64_t>(target, row, map);
+    } else if (map.channels == 2) {
+        resamplePixelWords16<std::uint32_t>(target, row, map);
     } else {
         Sample* out = samplesAt<Sample>(target);
         const Sample* in = samplesAt<Sample>(row);
