@@ -54,11 +54,21 @@ void gatherRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8
            map.offset[(inside - 1) * kChannels] + kGatherReach < kChannels >> map.sourceLength) {
         --inside;
     }
-    std::int64_t t = 0;
-    for (; t + kPixels <= inside; t += kPixels) {
+    const auto gatherAt = [&](std::int64_t t) {
         Isa::template gatherPixels<kChannels, kAveraged>(target + t * kChannels, upper, lower,
                                                          map.offset + t * kChannels,
                                                          map.blend + t * kChannels);
+    };
+    std::int64_t t = 0;
+    for (; t + kPixels <= inside; t += kPixels) {
+        gatherAt(t);
+    }
+    // The pixels left before `inside` in one more group ending on it, over pixels made already
+    // (with the same bytes): a thumbnail's row is a few groups, so a tail sample by sample would
+    // cost as much as they do.
+    if (t < inside && inside >= kPixels) {
+        gatherAt(inside - kPixels);
+        t = inside;
     }
     const std::int64_t done = t * kChannels;
     if (kAveraged) {
