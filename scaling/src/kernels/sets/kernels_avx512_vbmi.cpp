@@ -10,6 +10,7 @@
 
 #include "kernels/forms/vector_kernels.hpp"
 #include "kernels/row_kernels.hpp"
+#include "kernels/sets/avx512_window_pick.hpp"
 
 namespace scaling::detail {
 
@@ -219,6 +220,11 @@ struct Isa {
     static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
                              const std::uint8_t* lower, const std::uint32_t* offset,
                              const std::uint8_t* blend) {
+        if constexpr (kChannels == 1) {
+            if (pickPixels<kAveraged>(target, upper, lower, offset, blend)) {
+                return;
+            }
+        }
         // The pixels' blends, every kChannels-th of the block's.
         const Vec by = _mm512_maskz_cvtepu8_epi32(
             0xFFFF, _mm512_mask_extracti32x4_epi32(
