@@ -241,8 +241,8 @@ TEST_P(KernelOps, ResampleThroughMapsOfEveryChannelCount) {
 // The gathering form through the per-sample map, as a plan makes it for such rows: reductions past
 // what the windows span, whole or not, from one pixel to past three gathers of pixels, with the
 // source flush against the guard (the words gathered at its end) and every channel count; steps
-// from 4 to 45 pixels, so that a set which picks a gather's pixels from spans of the source takes
-// one, two, four spans and none.
+// from 4 to 45 pixels, so that a set which picks a gather's pixels from a span of the source takes
+// a whole span, two halves, and none.
 TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
     if (!kernels().gathering) {
         GTEST_SKIP() << GetParam()->name << " has no gathering form";
@@ -252,7 +252,8 @@ TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
         for (std::int64_t targetPixels = 1; targetPixels <= 52; ++targetPixels) {
             for (const std::int64_t sourcePixels :
                  {targetPixels * 4 + 1, targetPixels * 5, targetPixels * 77 / 10 + 3,
-                  targetPixels * 13 + 12, targetPixels * 25 + 7, targetPixels * 45 + 3}) {
+                  targetPixels * 87 / 10 + 1, targetPixels * 13 + 12, targetPixels * 25 + 7,
+                  targetPixels * 45 + 3}) {
                 const OwnedMap owned(perSample, sourcePixels, targetPixels, channels, 0.5f);
                 const auto source = static_cast<std::size_t>(sourcePixels * channels);
                 const auto target = static_cast<std::size_t>(targetPixels * channels);
