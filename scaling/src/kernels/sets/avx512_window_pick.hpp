@@ -15,9 +15,11 @@ namespace {
 
 // The span that sixteen pixels at `offset`, each with the one `blend` bytes after it, are picked
 // from: 128 source bytes at the first pixel (kWhole), or 64 at the first and 64 at the ninth
-// (kHalves, steps up to about 9 pixels); kNone where they fit neither. Four or more spans per
-// sixteen pixels (two vpermi2b per span and row) were measured too and lost to the loads one by
-// one, at 7 % and on 1366 x 768 -> 160 x 90.
+// (kHalves, steps up to about 9 pixels); kNone where they fit neither. Tried and dropped: more
+// spans per sixteen pixels, two vpermi2b each per row (7 % of 1920 x 1080 and 1366 x 768 ->
+// 160 x 90 slower than the loads one by one), and one table of runs of four or two pixels filled
+// by merging masked loads (7 %: 3.3 times the fastest peer, against 1.5 with the loads one by
+// one; the whole and halved spans 20 % slower through it).
 enum class Span { kNone, kWhole, kHalves };
 
 inline std::int64_t bytesBetween(const std::uint32_t* offset, const std::uint8_t* blend, int first,
