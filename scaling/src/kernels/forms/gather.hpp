@@ -40,13 +40,59 @@ concept GathersPixels = requires(std::uint8_t* q, const std::uint8_t* p, const s
     { Isa::template gatherPixels<4, true>(q, p, p, o, p) } -> std::same_as<void>;
 };
 
-// Row upper resampled into target, or with kAveraged rows upper and lower resampled and
-// averaged.
+// With kPicksSpans: pickedSpans(offset, blend), from a row's first kGatherPixels pixels of one
+// channel, says how every group of the row may be picked from the source bytes it spans (0: it
+// may not), and pickPixels<kAveraged, kSpans>(target, upper, lower, offset, blend) makes a group
+// as gatherPixels<1, kAveraged> would, for kSpans 1 and 2. Chosen once per row, so the groups'
+// loop carries no choice.
+template <typename Isa>
+concept PicksSpans = Isa::kPicksSpans &&
+    requires(std::uint8_t* q, const std::uint8_t* p, const std::uint32_t* o) {
+    { Isa::pickedSpans(o, p) } -> std::convertible_to<int>;
+    { Isa::template pickPixels<false, 1>(q, p, p, o, p) } -> std::same_as<void>;
+    { Isa::template pickPixels<true, 2>(q, p, p, o, p) } -> std::same_as<void>;
+};
+
+// The samples from `done` on sample by sample: of upper into target, or with kAveraged of rows
+// upper and lower, averaged.
+template <bool kAveraged>
+void finishRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
+               const ColumnMap& map, std::int64_t done) {
+    if (kAveraged) {
+        averageResampledSamples(target, upper, lower, map, done, map.length);
+    } else {
+        resampleSamples(target + done, upper, map.offset + done, map.blend + done,
+                        map.length - done);
+    }
+}
+
+// A row of one channel picked by spans (PicksSpans), kSpans of them per group, its first
+// `inside` pixels (at least one group) a group at a time: the pixels left before `inside` in one
+// more group ending on it, over pixels made already (with the same bytes), as a group here costs
+// little more than a few samples. (With the loads one by one such a group measured slower than
+// the samples: 7 % of 1920 x 1080, 1.47-1.52 times the fastest peer against 1.39-1.40.)
+template <InstructionSet Isa, bool kAveraged, int kSpans>
+void pickRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
+             const ColumnMap& map, std::int64_t inside) {
+    constexpr std::int64_t kPixels = Isa::kGatherPixels;
+    const auto pick = [&](std::int64_t t) {
+        Isa::template pickPixels<kAveraged, kSpans>(target + t, upper, lower, map.offset + t,
+                                                    map.blend + t);
+    };
+    std::int64_t t = 0;
+    for (; t + kPixels <= inside; t += kPixels) {
+        pick(t);
+    }
+    if (t < inside) {
+        pick(inside - kPixels);
+    }
+    finishRow<kAveraged>(target, upper, lower, map, inside);
+}
+
 template <InstructionSet Isa, int kChannels, bool kAveraged>
 requires GathersPixels<Isa>
 void gatherRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
                const ColumnMap& map) {
-    constexpr std::int64_t kPixels = Isa::kGatherPixels;
     const std::int64_t pixels = map.length / kChannels;
     // Offsets grow along the row, so the pixels whose words end inside the row come first.
     std::int64_t inside = pixels;
@@ -54,29 +100,28 @@ void gatherRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8
            map.offset[(inside - 1) * kChannels] + kGatherReach < kChannels >> map.sourceLength) {
         --inside;
     }
-    const auto gatherAt = [&](std::int64_t t) {
+    if constexpr (kChannels == 1 && PicksSpans<Isa>) {
+        if (inside >= Isa::kGatherPixels) {
+            switch (Isa::pickedSpans(map.offset, map.blend)) {
+                case 1:
+                    pickRow<Isa, kAveraged, 1>(target, upper, lower, map, inside);
+                    return;
+                case 2:
+                    pickRow<Isa, kAveraged, 2>(target, upper, lower, map, inside);
+                    return;
+                default:
+                    break;
+            }
+        }
+    }
+    constexpr std::int64_t kPixels = Isa::kGatherPixels;
+    std::int64_t t = 0;
+    for (; t + kPixels <= inside; t += kPixels) {
         Isa::template gatherPixels<kChannels, kAveraged>(target + t * kChannels, upper, lower,
                                                          map.offset + t * kChannels,
                                                          map.blend + t * kChannels);
-    };
-    std::int64_t t = 0;
-    for (; t + kPixels <= inside; t += kPixels) {
-        gatherAt(t);
     }
-    // The pixels left before `inside` in one more group ending on it, over pixels made already
-    // (with the same bytes): a thumbnail's row is a few groups, so a tail sample by sample would
-    // cost as much as they do.
-    if (t < inside && inside >= kPixels) {
-        gatherAt(inside - kPixels);
-        t = inside;
-    }
-    const std::int64_t done = t * kChannels;
-    if (kAveraged) {
-        averageResampledSamples(target, upper, lower, map, done, map.length);
-    } else {
-        resampleSamples(target + done, upper, map.offset + done, map.blend + done,
-                        map.length - done);
-    }
+    finishRow<kAveraged>(target, upper, lower, map, t * kChannels);
 }
 
 template <InstructionSet Isa, bool kAveraged>

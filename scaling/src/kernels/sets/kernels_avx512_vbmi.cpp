@@ -27,6 +27,7 @@ struct Isa {
     static constexpr bool kStreams = true;
     static constexpr bool kGathers = true;
     static constexpr std::int64_t kGatherPixels = 16;
+    static constexpr bool kPicksSpans = true;
     using Vec = __m512i;
 
     static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
@@ -220,11 +221,6 @@ struct Isa {
     static void gatherPixels(std::uint8_t* target, const std::uint8_t* upper,
                              const std::uint8_t* lower, const std::uint32_t* offset,
                              const std::uint8_t* blend) {
-        if constexpr (kChannels == 1) {
-            if (pickPixels<kAveraged>(target, upper, lower, offset, blend)) {
-                return;
-            }
-        }
         // The pixels' blends, every kChannels-th of the block's.
         const Vec by = _mm512_maskz_cvtepu8_epi32(
             0xFFFF, _mm512_mask_extracti32x4_epi32(
@@ -237,6 +233,18 @@ struct Isa {
         storePart(target,
                   kAveraged ? average(made, gatheredRow<kChannels>(lower, offset, shift)) : made,
                   16 * kChannels);
+    }
+
+    // One channel's far reductions picked from the source bytes they span where a row's step
+    // allows (avx512_window_pick.hpp).
+    static int pickedSpans(const std::uint32_t* offset, const std::uint8_t* blend) {
+        return spansOfRow(offset, blend);
+    }
+    template <bool kAveraged, int kSpans>
+    static void pickPixels(std::uint8_t* target, const std::uint8_t* upper,
+                           const std::uint8_t* lower, const std::uint32_t* offset,
+                           const std::uint8_t* blend) {
+        pickPixelsFrom<kAveraged, kSpans>(target, upper, lower, offset, blend);
     }
 
     // Elements of kBytes bytes: the unpacks interleave within each 128-bit lane, and one qword
