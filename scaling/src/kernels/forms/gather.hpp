@@ -89,18 +89,40 @@ void pickRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t
     finishRow<kAveraged>(target, upper, lower, map, inside);
 }
 
-template <InstructionSet Isa, int kChannels, bool kAveraged>
-requires GathersPixels<Isa>
-void gatherRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
-               const ColumnMap& map) {
-    const std::int64_t pixels = map.length / kChannels;
-    // Offsets grow along the row, so the pixels whose words end inside the row come first.
-    std::int64_t inside = pixels;
+// The pixels of a row whose words end inside it come first, as offsets grow along the row.
+template <int kChannels>
+std::int64_t pixelsInside(const ColumnMap& map) {
+    std::int64_t inside = map.length / kChannels;
     while (inside > 0 &&
            map.offset[(inside - 1) * kChannels] + kGatherReach < kChannels >> map.sourceLength) {
         --inside;
     }
+    return inside;
+}
+
+// Row upper resampled into target, or with kAveraged rows upper and lower resampled and
+// averaged, by the loads one by one.
+template <InstructionSet Isa, int kChannels, bool kAveraged>
+requires GathersPixels<Isa>
+void gatherWords(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
+                 const ColumnMap& map) {
+    constexpr std::int64_t kPixels = Isa::kGatherPixels;
+    const std::int64_t inside = pixelsInside<kChannels>(map);
+    std::int64_t t = 0;
+    for (; t + kPixels <= inside; t += kPixels) {
+        Isa::template gatherPixels<kChannels, kAveraged>(target + t * kChannels, upper, lower,
+                                                         map.offset + t * kChannels,
+                                                         map.blend + t * kChannels);
+    }
+    finishRow<kAveraged>(target, upper, lower, map, t * kChannels);
+}
+
+template <InstructionSet Isa, int kChannels, bool kAveraged>
+requires GathersPixels<Isa>
+void gatherRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
+               const ColumnMap& map) {
     if constexpr (kChannels == 1 && PicksSpans<Isa>) {
+        const std::int64_t inside = pixelsInside<1>(map);
         if (inside >= Isa::kGatherPixels) {
             switch (Isa::pickedSpans(map.offset, map.blend)) {
                 case 1:
@@ -114,14 +136,7 @@ void gatherRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8
             }
         }
     }
-    constexpr std::int64_t kPixels = Isa::kGatherPixels;
-    std::int64_t t = 0;
-    for (; t + kPixels <= inside; t += kPixels) {
-        Isa::template gatherPixels<kChannels, kAveraged>(target + t * kChannels, upper, lower,
-                                                         map.offset + t * kChannels,
-                                                         map.blend + t * kChannels);
-    }
-    finishRow<kAveraged>(target, upper, lower, map, t * kChannels);
+    gatherWords<Isa, kChannels, kAveraged>(target, upper, lower, map);
 }
 
 template <InstructionSet Isa, bool kAveraged>
