@@ -290,7 +290,7 @@ TEST_P(KernelOps, ResampleThroughMapsOfEveryChannelCount) {
 // its end) and a midpoint of 0, which blends every pixel but the last.
 TEST_P(KernelOps, PixelBlocksOfTwoAndFourChannels) {
     if (!kernels().pixelMap) {
-        GTEST_SKIP() << GetParam()->name << " has no pixel form";
+        GTEST_SKIP() << name() << " has no pixel form";
     }
     for (const std::int64_t channels : {2, 4}) {
         const std::int64_t lanes = scaling::detail::pixelsPerBlock(channels);
@@ -353,7 +353,9 @@ TEST_P(KernelOps, PixelBlocksOfTwoAndFourChannels) {
 
 // The gathering form through the per-sample map, as a plan makes it for such rows: reductions past
 // what the windows span, whole or not, from one pixel to past three gathers of pixels, with the
-// source flush against the guard (the words gathered at its end) and every channel count.
+// source flush against the guard (the words gathered at its end) and every channel count; steps
+// from 4 to 45 pixels, so that a set which picks a gather's pixels from a span of the source takes
+// a whole span, two halves, and none.
 TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
     if (!kernels().gathering) {
         GTEST_SKIP() << name() << " has no gathering form";
@@ -363,7 +365,8 @@ TEST_P(KernelOps, GatherFarReductionsOfEveryChannelCount) {
         for (std::int64_t targetPixels = 1; targetPixels <= 52; ++targetPixels) {
             for (const std::int64_t sourcePixels :
                  {targetPixels * 4 + 1, targetPixels * 5, targetPixels * 77 / 10 + 3,
-                  targetPixels * 13 + 12}) {
+                  targetPixels * 87 / 10 + 1, targetPixels * 13 + 12, targetPixels * 25 + 7,
+                  targetPixels * 45 + 3}) {
                 // The set's map as a plan makes it for such rows: of bytes for a set that maps
                 // bytes, else the per-sample one; the reference's in samples.
                 const OwnedMap owned(kernels().mapsBytes ? kernels() : perSample, sourcePixels,

@@ -41,32 +41,102 @@ concept GathersPixels = requires(std::uint8_t* q, const std::uint8_t* p, const s
     { Isa::template gatherPixels<4, true>(q, p, p, o, p) } -> std::same_as<void>;
 };
 
-// Row upper resampled into target, or with kAveraged rows upper and lower resampled and
-// averaged.
-template <InstructionSet Isa, int kChannels, bool kAveraged>
-requires GathersPixels<Isa>
-void gatherRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
-               const ColumnMap& map) {
+// With kPicksSpans: pickedSpans(offset, blend), from a row's first kGatherPixels pixels of one
+// channel, says how every group of the row may be picked from the source bytes it spans (0: it
+// may not), and pickPixels<kAveraged, kSpans>(target, upper, lower, offset, blend) makes a group
+// as gatherPixels<1, kAveraged> would, for kSpans 1 and 2. Chosen once per row, so the groups'
+// loop carries no choice.
+template <typename Isa>
+concept PicksSpans = Isa::kPicksSpans &&
+    requires(std::uint8_t* q, const std::uint8_t* p, const std::uint32_t* o) {
+    { Isa::pickedSpans(o, p) } -> std::convertible_to<int>;
+    { Isa::template pickPixels<false, 1>(q, p, p, o, p) } -> std::same_as<void>;
+    { Isa::template pickPixels<true, 2>(q, p, p, o, p) } -> std::same_as<void>;
+};
+
+// The samples from `done` on sample by sample: of upper into target, or with kAveraged of rows
+// upper and lower, averaged.
+template <InstructionSet Isa, bool kAveraged>
+void finishRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
+               const ColumnMap& map, std::int64_t done) {
+    if (kAveraged) {
+        averageResampledRange<SampleOf<Isa>>(target, upper, lower, map, done, map.length);
+    } else {
+        resampleRange<SampleOf<Isa>>(target, upper, map, done, map.length);
+    }
+}
+
+// A row of one channel picked by spans (PicksSpans), kSpans of them per group, its first
+// `inside` pixels (at least one group) a group at a time: the pixels left before `inside` in one
+// more group ending on it, over pixels made already (with the same bytes), as a group here costs
+// little more than a few samples. (With the loads one by one such a group measured slower than
+// the samples: 7 % of 1920 x 1080, 1.47-1.52 times the fastest peer against 1.39-1.40.)
+template <InstructionSet Isa, bool kAveraged, int kSpans>
+void pickRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
+             const ColumnMap& map, std::int64_t inside) {
     constexpr std::int64_t kPixels = Isa::kGatherPixels;
-    const std::int64_t pixels = map.length / kChannels;
-    // Offsets grow along the row, so the pixels whose words end inside the row come first.
-    std::int64_t inside = pixels;
+    const auto pick = [&](std::int64_t t) {
+        Isa::template pickPixels<kAveraged, kSpans>(target + t, upper, lower, map.offset + t,
+                                                    map.blend + t);
+    };
+    std::int64_t t = 0;
+    for (; t + kPixels <= inside; t += kPixels) {
+        pick(t);
+    }
+    if (t < inside) {
+        pick(inside - kPixels);
+    }
+    finishRow<Isa, kAveraged>(target, upper, lower, map, inside);
+}
+
+// The pixels of a row whose words end inside it come first, as offsets grow along the row.
+template <int kChannels>
+std::int64_t pixelsInside(const ColumnMap& map) {
+    std::int64_t inside = map.length / kChannels;
     while (inside > 0 &&
            map.offset[(inside - 1) * kChannels] + kGatherReach < kChannels >> map.sourceLength) {
         --inside;
     }
+    return inside;
+}
+
+// Row upper resampled into target, or with kAveraged rows upper and lower resampled and
+// averaged, by the loads one by one.
+template <InstructionSet Isa, int kChannels, bool kAveraged>
+requires GathersPixels<Isa>
+void gatherWords(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
+                 const ColumnMap& map) {
+    constexpr std::int64_t kPixels = Isa::kGatherPixels;
+    const std::int64_t inside = pixelsInside<kChannels>(map);
     std::int64_t t = 0;
     for (; t + kPixels <= inside; t += kPixels) {
         Isa::template gatherPixels<kChannels, kAveraged>(target + t * kChannels, upper, lower,
                                                          map.offset + t * kChannels,
                                                          map.blend + t * kChannels);
     }
-    const std::int64_t done = t * kChannels;
-    if (kAveraged) {
-        averageResampledRange<SampleOf<Isa>>(target, upper, lower, map, done, map.length);
-    } else {
-        resampleRange<SampleOf<Isa>>(target, upper, map, done, map.length);
+    finishRow<Isa, kAveraged>(target, upper, lower, map, t * kChannels);
+}
+
+template <InstructionSet Isa, int kChannels, bool kAveraged>
+requires GathersPixels<Isa>
+void gatherRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
+               const ColumnMap& map) {
+    if constexpr (kChannels == 1 && sizeof(SampleOf<Isa>) == 1 && PicksSpans<Isa>) {
+        const std::int64_t inside = pixelsInside<1>(map);
+        if (inside >= Isa::kGatherPixels) {
+            switch (Isa::pickedSpans(map.offset, map.blend)) {
+                case 1:
+                    pickRow<Isa, kAveraged, 1>(target, upper, lower, map, inside);
+                    return;
+                case 2:
+                    pickRow<Isa, kAveraged, 2>(target, upper, lower, map, inside);
+                    return;
+                default:
+                    break;
+            }
+        }
     }
+    gatherWords<Isa, kChannels, kAveraged>(target, upper, lower, map);
 }
 
 // A 16-bit set's map is of bytes: pixels of 1 and 2 channels are gathered as pixels of 2 and 4

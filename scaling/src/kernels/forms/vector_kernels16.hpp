@@ -163,6 +163,7 @@ RowKernels vectorKernels16() {
         .doubling = OptionalForm(DoubleForm{.doubleRow = &doubleWordsWith<Isa>,
                                             .doubleRowBlending = &doubleWordsBlendingWith<Isa>}),
         .gathering = gatheringOf<W>(),
+        .pixelMap = kAbsent,  // its blocks permute 8-bit pixels; 16-bit ones go by the map
         .rows = {.average = &averageWordsWith<Isa>, .copy = &copyWordsWith<CopyIsa>},
         .heightOnly = perSample.heightOnly,
         .perSample = &perSampleKernels16,

@@ -11,6 +11,7 @@
 #include "kernels/forms/vector_kernels.hpp"
 #include "kernels/forms/vector_kernels16.hpp"
 #include "kernels/row_kernels.hpp"
+#include "kernels/sets/avx512_window_pick.hpp"
 
 namespace scaling::detail {
 
@@ -28,6 +29,7 @@ struct Isa {
     static constexpr bool kGathers = true;
     static constexpr std::int64_t kGatherPixels = 16;
     static constexpr bool kPixelMaps = true;
+    static constexpr bool kPicksSpans = true;
     using Vec = __m512i;
 
     static Vec load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
@@ -261,7 +263,7 @@ struct Isa {
     // The pixels at places among tables[0..3] (pixels of kChannels bytes): two tables by one
     // two-table permute, four by one over each pair, the place's bit past two tables choosing.
     template <int kChannels>
-    static Vec pickPixels(Vec places, const Vec (&tables)[4], bool fourTables) {
+    static Vec permutePixels(Vec places, const Vec (&tables)[4], bool fourTables) {
         if constexpr (kChannels == 4) {
             const Vec low = _mm512_maskz_permutex2var_epi32(0xFFFF, tables[0], places, tables[1]);
             if (!fourTables) {
@@ -298,8 +300,8 @@ struct Isa {
             tables[2] = tables[0];
             tables[3] = tables[1];
         }
-        const Vec taken = pickPixels<kChannels>(take, tables, fourTables);
-        return blends ? average(taken, pickPixels<kChannels>(neighbour, tables, fourTables))
+        const Vec taken = permutePixels<kChannels>(take, tables, fourTables);
+        return blends ? average(taken, permutePixels<kChannels>(neighbour, tables, fourTables))
                       : taken;
     }
 
@@ -329,6 +331,18 @@ struct Isa {
                                                                  fourTables, blends));
         }
         return made;
+    }
+
+    // One channel's far reductions picked from the source bytes they span where a row's step
+    // allows (avx512_window_pick.hpp).
+    static int pickedSpans(const std::uint32_t* offset, const std::uint8_t* blend) {
+        return spansOfRow(offset, blend);
+    }
+    template <bool kAveraged, int kSpans>
+    static void pickPixels(std::uint8_t* target, const std::uint8_t* upper,
+                           const std::uint8_t* lower, const std::uint32_t* offset,
+                           const std::uint8_t* blend) {
+        pickPixelsFrom<kAveraged, kSpans>(target, upper, lower, offset, blend);
     }
 
     // Elements of kBytes bytes: the unpacks interleave within each 128-bit lane, and one qword
