@@ -63,6 +63,10 @@ void scaleLineOf(const RowKernels& kernels, Sample* targetSamples, const Sample*
     ColumnMap map;
     map.offset = offsets;
     map.blend = blends;
+    // A set that maps bytes takes a map of the line's bytes, a sample's bytes channels of their
+    // own (RowKernels::mapsBytes), so a chunk holds fewer samples.
+    const std::int64_t unit = fitting.mapsBytes ? std::int64_t{sizeof(Sample)} : 1;
+    map.channels = unit;
     map.shape = fitting.shape;
     const bool gathers = strategy.across() == Across::gather;
     map.usesMasks = fitting.usesMasks && !gathers;
@@ -72,7 +76,7 @@ void scaleLineOf(const RowKernels& kernels, Sample* targetSamples, const Sample*
     while (walk.t < targetLength) {
         const std::int64_t first = walk.t;
         const std::int64_t left = targetLength - first;
-        map.length = left < kLineChunk ? left : kLineChunk;
+        map.length = (left < kLineChunk / unit ? left : kLineChunk / unit) * unit;
         fillColumnMap(map, step, sourceLength, targetLength, walk);
         std::uint8_t* chunk = target + first * std::int64_t{sizeof(Sample)};
         if (gathers) {
