@@ -7,6 +7,8 @@
 //     linear and area on CV_16UC<channels>, libyuv ScalePlane_16 (1 channel) and UVScale_16 (2)
 //     none, linear, bilinear and box. libyuv has no 16-bit scaler of 4 channels (scale_argb.h has
 //     ARGBScale on 8-bit samples only), so 4 channels are set against cv::resize alone.
+// The same contenders in height alone, 1920 x 1080 to 1920 x 540 and 1920 x 1620:
+//   sample16v<channels>/<contender>/1920x1080/<target width>x<target height>.
 // And the same cases at 640 x 480 to 50 %, for the smoke test only.
 #include <benchmark/benchmark.h>
 #include <libyuv/scale.h>
@@ -131,12 +133,12 @@ void run16(benchmark::State& state, Pass pass, int argument, cv::Size source, cv
     reportBytes(state, c.target);
 }
 
-void registerCases(const SweepPoint& point, int channels) {
-    const cv::Size sourceSize(point.width, point.height);
-    const cv::Size targetSize = computeTargetSize(point.width, point.height, point.percent);
+// The contenders from sourceSize to targetSize, named prefix/<contender>/<source>/label.
+void registerCases(const std::string& prefix, const cv::Size sourceSize, const cv::Size targetSize,
+                   const std::string& label, int channels) {
     const auto name = [&](const std::string& contender) {
-        return "sample16c" + std::to_string(channels) + "/" + contender + "/" +
-               sizeName(sourceSize) + "/" + std::to_string(point.percent);
+        return prefix + std::to_string(channels) + "/" + contender + "/" + sizeName(sourceSize) +
+               "/" + label;
     };
     // Under --sweep-timing, 3 repetitions of at least 5 ms each (what the dated table in
     // docs/performance.md were measured with), not timeCase's 5-20: timeCase's counts would add
@@ -166,8 +168,15 @@ void registerSample16Benchmarks() {
             points.push_back(point);
     }
     for (const SweepPoint& point : points) {
+        const cv::Size source(point.width, point.height);
+        const cv::Size target = computeTargetSize(point.width, point.height, point.percent);
         for (int channels : {1, 2, 4})
-            registerCases(point, channels);
+            registerCases("sample16c", source, target, std::to_string(point.percent), channels);
+    }
+    const cv::Size hd(1920, 1080);
+    for (const cv::Size target : {cv::Size(1920, 540), cv::Size(1920, 1620)}) {
+        for (int channels : {1, 2, 4})
+            registerCases("sample16v", hd, target, sizeName(target), channels);
     }
 }
 

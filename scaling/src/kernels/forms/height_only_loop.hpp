@@ -11,21 +11,19 @@
 
 #include "kernels/forms/copy_loop.hpp"
 #include "kernels/forms/instruction_set.hpp"
+#include "kernels/forms/sample_range.hpp"
 #include "kernels/height_only.hpp"
-#include "walk/sample_mean.hpp"
 
 namespace scaling::detail {
 namespace {
 
-// target[i] = averageSamples(a[i], b[i]) for i < length, where target overlaps neither row, by
-// the loop of copyWith (storeVectors, copy_loop.hpp).
+// target[i] = averageSamples(a[i], b[i]) for the length bytes of samples of Isa's width, where
+// target overlaps neither row, by the loop of copyWith (storeVectors, copy_loop.hpp).
 template <typename Isa>
 void averageApartWith(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b,
                       std::int64_t length) {
     if (length < Isa::kWidth) {
-        for (std::int64_t i = 0; i < length; ++i) {
-            target[i] = meanOf(a[i], b[i]);
-        }
+        averageRange<SampleOf<Isa>>(target, a, b, 0, length);
         return;
     }
     storeVectors<Isa>(target, length, [a, b](std::int64_t i) {
@@ -33,12 +31,13 @@ void averageApartWith(std::uint8_t* target, const std::uint8_t* a, const std::ui
     });
 }
 
-// A target row of length samples stored past the cache: the whole cache lines it covers by
-// Isa::stream of made(i), the vector of samples i .. i + kWidth - 1; the samples before the first
+// A target row of length bytes stored past the cache: the whole cache lines it covers by
+// Isa::stream of made(i), the vector of bytes i .. i + kWidth - 1; the bytes before the first
 // whole line and after the last, which share their lines with other rows, by ordinary stores of
-// sample(i). No line gets both kinds of store.
-template <typename Isa, typename Made, typename Sample>
-void streamRow(std::uint8_t* target, std::int64_t length, Made made, Sample sample) {
+// range(first, end), bytes first .. end - 1. No line gets both kinds of store. A 16-bit target is
+// aligned to its samples, so neither range splits one.
+template <typename Isa, typename Made, typename Range>
+void streamRow(std::uint8_t* target, std::int64_t length, Made made, Range range) {
     constexpr std::int64_t kLine = 64;
     static_assert(kLine % Isa::kWidth == 0, "vectors tile a cache line");
     const auto misalignment = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(target) %
@@ -48,22 +47,22 @@ void streamRow(std::uint8_t* target, std::int64_t length, Made made, Sample samp
         head = length;
     }
     const std::int64_t lines = (length - head) / kLine * kLine;
-    for (std::int64_t i = 0; i < head; ++i) {
-        target[i] = sample(i);
-    }
+    range(0, head);
     for (std::int64_t i = head; i < head + lines; i += Isa::kWidth) {
         Isa::stream(target + i, made(i));
     }
-    for (std::int64_t i = head + lines; i < length; ++i) {
-        target[i] = sample(i);
-    }
+    range(head + lines, length);
 }
 
 template <typename Isa>
 void streamCopy(std::uint8_t* target, const std::uint8_t* row, std::int64_t length) {
     streamRow<Isa>(
         target, length, [row](std::int64_t i) { return Isa::load(row + i); },
-        [row](std::int64_t i) { return row[i]; });
+        [target, row](std::int64_t first, std::int64_t end) {
+            for (std::int64_t i = first; i < end; ++i) {
+                target[i] = row[i];
+            }
+        });
 }
 
 template <typename Isa>
@@ -72,7 +71,9 @@ void streamAverage(std::uint8_t* target, const std::uint8_t* a, const std::uint8
     streamRow<Isa>(
         target, length,
         [a, b](std::int64_t i) { return Isa::average(Isa::load(a + i), Isa::load(b + i)); },
-        [a, b](std::int64_t i) { return meanOf(a[i], b[i]); });
+        [target, a, b](std::int64_t first, std::int64_t end) {
+            averageRange<SampleOf<Isa>>(target, a, b, first, end);
+        });
 }
 
 // RowKernels::scaleHeightOnly: the band's rows in one loop, the row operations inlined, all in
@@ -80,17 +81,22 @@ void streamAverage(std::uint8_t* target, const std::uint8_t* a, const std::uint8
 // The AVX-512 set's own copy kernel stores vectors in halves, full ones having been slower for
 // whole planes out of the cache; planes that large are streamed here, and below them full vectors
 // measured 4 to 7 % faster at 640 x 480 and as fast at the larger sizes.
+// A band's rows hold band.rowSamples samples of Isa's width (Words<Isa> for 16 bits, whose
+// average is the mean of 16-bit lanes), each row operation taking their bytes.
 template <typename Isa>
 [[gnu::flatten]] void scaleHeightOnlyWith(const HeightOnlyBand& band) {
+    constexpr std::int64_t kBytes = sizeof(SampleOf<Isa>);
     if constexpr (Isa::kStreams) {
         if (band.streams) {
             walkHeightOnly(
                 band,
                 [](std::uint8_t* out, const std::uint8_t* row, std::int64_t samples) {
-                    streamCopy<Isa>(out, row, samples);
+                    streamCopy<Isa>(out, row, kBytes * samples);
                 },
                 [](std::uint8_t* out, const std::uint8_t* upper, const std::uint8_t* lower,
-                   std::int64_t samples) { streamAverage<Isa>(out, upper, lower, samples); });
+                   std::int64_t samples) {
+                    streamAverage<Isa>(out, upper, lower, kBytes * samples);
+                });
             Isa::fenceStreams();
             return;
         }
@@ -98,10 +104,10 @@ template <typename Isa>
     walkHeightOnly(
         band,
         [](std::uint8_t* out, const std::uint8_t* row, std::int64_t samples) {
-            copyWith<Isa>(out, row, samples);
+            copyWith<Isa>(out, row, kBytes * samples);
         },
         [](std::uint8_t* out, const std::uint8_t* upper, const std::uint8_t* lower,
-           std::int64_t samples) { averageApartWith<Isa>(out, upper, lower, samples); });
+           std::int64_t samples) { averageApartWith<Isa>(out, upper, lower, kBytes * samples); });
 }
 
 }  // namespace

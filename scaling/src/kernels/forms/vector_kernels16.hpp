@@ -18,6 +18,7 @@
 #include "kernels/forms/copy_loop.hpp"
 #include "kernels/forms/decimate.hpp"
 #include "kernels/forms/double.hpp"
+#include "kernels/forms/height_only_loop.hpp"
 #include "kernels/forms/instruction_set.hpp"
 #include "kernels/forms/map_blocks.hpp"
 #include "kernels/forms/periodic_map.hpp"
@@ -147,7 +148,6 @@ void doubleWordsBlendingWith(std::uint8_t* target, const std::uint8_t* row,
 template <InstructionSet Isa, typename CopyIsa = Isa>
 RowKernels vectorKernels16() {
     using W = Words<Isa>;
-    const RowKernels& perSample = perSampleKernels16();
     return {
         .shape = Isa::kShape,
         .usesMasks = true,
@@ -165,7 +165,7 @@ RowKernels vectorKernels16() {
         .gathering = gatheringOf<W>(),
         .pixelMap = kAbsent,  // its blocks permute 8-bit pixels; 16-bit ones go by the map
         .rows = {.average = &averageWordsWith<Isa>, .copy = &copyWordsWith<CopyIsa>},
-        .heightOnly = perSample.heightOnly,
+        .heightOnly = OptionalForm(HeightOnlyForm{.scaleHeightOnly = &scaleHeightOnlyWith<W>}),
         .perSample = &perSampleKernels16,
         .mapsBytes = true};
 }
