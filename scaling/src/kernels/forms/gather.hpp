@@ -8,6 +8,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 
 #include "kernels/forms/average.hpp"
 #include "kernels/forms/instruction_set.hpp"
@@ -139,9 +140,46 @@ void gatherRow(std::uint8_t* target, const std::uint8_t* upper, const std::uint8
     gatherWords<Isa, kChannels, kAveraged>(target, upper, lower, map);
 }
 
+// kWidth bytes of pixels of kBytes bytes from their offsets, packed: target pixel j from
+// offset[j * kBytes] of row, plus its blend for its neighbour. Built in memory and loaded whole.
+template <InstructionSet Isa, int kBytes>
+typename Isa::Vec widePixelsAt(const std::uint8_t* row, const std::uint32_t* offset,
+                               const std::uint8_t* blend, bool neighbours) {
+    constexpr int kPixels = Isa::kWidth / kBytes;
+    alignas(64) std::uint8_t bytes[Isa::kWidth] = {};
+    for (int j = 0; j < kPixels; ++j) {
+        const std::uint32_t at = offset[j * kBytes] + (neighbours ? blend[j * kBytes] : 0);
+        std::memcpy(bytes + j * kBytes, row + at, kBytes);
+    }
+    return Isa::load(bytes);
+}
+
+// A row of pixels of 3 or 4 16-bit channels (6 or 8 bytes) through a map of its bytes: as many
+// whole pixels as a vector holds at a time, each pixel and its neighbour read as kBytes bytes (no
+// byte past them), averaged as 16-bit lanes; a vector's bytes past its pixels are stored too and
+// made again by the next one, so the loop stops where a vector would pass the row's end.
+template <InstructionSet Isa, int kBytes, bool kAveraged>
+void gatherWidePixels(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
+                      const ColumnMap& map) {
+    constexpr std::int64_t kMade = Isa::kWidth / kBytes * kBytes;
+    const auto made = [&map](const std::uint8_t* row, std::int64_t i) {
+        return Isa::average(widePixelsAt<Isa, kBytes>(row, map.offset + i, map.blend + i, false),
+                            widePixelsAt<Isa, kBytes>(row, map.offset + i, map.blend + i, true));
+    };
+    std::int64_t i = 0;
+    for (; i + Isa::kWidth <= map.length; i += kMade) {
+        typename Isa::Vec v = made(upper, i);
+        if constexpr (kAveraged) {
+            v = Isa::average(v, made(lower, i));
+        }
+        Isa::store(target + i, v);
+    }
+    finishRow<Isa, kAveraged>(target, upper, lower, map, i);
+}
+
 // A 16-bit set's map is of bytes: pixels of 1 and 2 channels are gathered as pixels of 2 and 4
-// bytes; those of 3 and 4 channels, past what a gathered word holds with its neighbour, a pixel at
-// a time (sample_range.hpp).
+// bytes; those of 3 and 4 channels, past what a gathered word holds with its neighbour, as whole
+// pixels of 6 and 8 bytes packed in a vector (gatherWidePixels).
 template <InstructionSet Isa, bool kAveraged>
 void gatherRows(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
                 const ColumnMap& map) {
@@ -150,8 +188,10 @@ void gatherRows(std::uint8_t* target, const std::uint8_t* upper, const std::uint
             gatherRow<Isa, 2, kAveraged>(target, upper, lower, map);
         } else if (map.channels == 4) {
             gatherRow<Isa, 4, kAveraged>(target, upper, lower, map);
+        } else if (map.channels == 6) {
+            gatherWidePixels<Isa, 6, kAveraged>(target, upper, lower, map);
         } else {
-            resampleWordPixels<kAveraged>(target, upper, lower, map);
+            gatherWidePixels<Isa, 8, kAveraged>(target, upper, lower, map);
         }
         return;
     }

@@ -85,36 +85,6 @@ inline Word averageLanes16(Word a, Word b) {
     return static_cast<Word>((a & b) + (((a ^ b) >> 1) & static_cast<Word>(0x7FFF7FFF7FFF7FFFull)));
 }
 
-// A whole row of pixels of 3 or 4 16-bit channels through a map of the row's bytes, a pixel at a
-// time (4 channels as one 64-bit word and its neighbour's), from row upper, or with kAveraged the
-// average of rows upper and lower so resampled.
-template <bool kAveraged>
-void resampleWordPixels(std::uint8_t* target, const std::uint8_t* upper, const std::uint8_t* lower,
-                        const ColumnMap& map) {
-    if (map.channels != 8) {
-        if (kAveraged) {
-            averageResampledRange<std::uint16_t>(target, upper, lower, map, 0, map.length);
-        } else {
-            resampleRange<std::uint16_t>(target, upper, map, 0, map.length);
-        }
-        return;
-    }
-    const auto pixelOf = [&map](const std::uint8_t* row, std::int64_t i) {
-        std::uint64_t here;
-        std::uint64_t next;
-        std::memcpy(&here, row + map.offset[i], sizeof here);
-        std::memcpy(&next, row + map.offset[i] + map.blend[i], sizeof next);
-        return averageLanes16(here, next);
-    };
-    for (std::int64_t i = 0; i < map.length; i += 8) {
-        std::uint64_t made = pixelOf(upper, i);
-        if (kAveraged) {
-            made = averageLanes16(made, pixelOf(lower, i));
-        }
-        std::memcpy(target + i, &made, sizeof made);
-    }
-}
-
 // decimateSamples over bytes first .. end - 1 of pixels of `channels` bytes (whole pixels).
 template <typename Sample, bool kBlending>
 inline void decimateRange(std::uint8_t* target, const std::uint8_t* row, std::int64_t stride,
