@@ -62,7 +62,8 @@ TEST_P(PlaneRowsOfVariant, BandsEqualTheWholePlane) {
     for (std::int32_t SW : {1, 33, 97}) {
         for (std::int32_t SH = 1; SH <= 9; ++SH) {
             const Samples source = randomSamples(rng, static_cast<std::size_t>(SW) * SH);
-            for (std::int32_t TW : {4, 47, 150}) {
+            // 66 doubles 33: with TH = 2 SH the doubling form both across and down.
+            for (std::int32_t TW : {4, 47, 66, 150}) {
                 for (std::int32_t TH = 1; TH <= 19; ++TH) {
                     for (float fraction : fractions) {
                         const Samples whole = plainPlane(source.data(), SW, SH, TW, TH, fraction);

@@ -412,6 +412,47 @@ void walkRowsUp(const BandTarget& band, HeldRows& held) {
     }
 }
 
+// An exact doubling down (Down::doubling), walking down the band: target row 2j is source row j
+// resampled, row 2j + 1 the mean of rows 2j and 2j + 2, and the rows from rowStepping.count on
+// repeat the last source row. Each source row is resampled once, straight into its even row, with
+// the odd row above blended in the same pass; no rows to look up, as a small image's call would
+// otherwise spend more on the band walk's bookkeeping than on the rows.
+// Kept out of line, so that its frame is not added to walkBand's on the other forms.
+[[gnu::noinline]] void doubleRowsDown(const BandTarget& band, const std::uint8_t* source,
+                                      std::int64_t sourceStride, std::int64_t sourceFirstRow) {
+    const ScalePlan& plan = band.plan;
+    const std::int64_t count = plan.rowStepping.count;  // even; rows count and count + 1 repeat
+    const auto sourceRow = [&](std::int64_t r) {
+        return source + (r - sourceFirstRow) * sourceStride;
+    };
+    std::int64_t t = band.firstRow;
+    if (t % 2 == 0 || t >= count) {
+        scaleAcross(plan, band.rowAt(t), sourceRow(std::min(t, count) / 2));
+    } else {
+        // The band starts on a blended row, the row above it in another band: its upper row is
+        // resampled into it, and the lower blended in, made into the band's next row if any.
+        std::uint8_t* out = band.rowAt(t);
+        scaleAcross(plan, out, sourceRow(t / 2));
+        if (t + 1 >= band.endRow) {
+            blendIntoRow(plan, out, sourceRow(t / 2 + 1));
+            return;
+        }
+        scaleAcrossBlending(plan, band.rowAt(t + 1), sourceRow(t / 2 + 1), out, out);
+        ++t;
+    }
+    // Row t is made; below count it is even and holds source row t / 2 resampled.
+    for (++t; t < band.endRow; t += 2) {
+        std::uint8_t* out = band.rowAt(t);
+        const std::uint8_t* above = band.rowAt(t - 1);
+        if (t >= count) {
+            plan.kernels().rows.copy(out, above, plan.targetRowSamples());
+            return;
+        }
+        std::uint8_t* into = t + 1 < band.endRow ? band.rowAt(t + 1) : out;
+        scaleAcrossBlending(plan, into, sourceRow(t / 2 + 1), above, out);
+    }
+}
+
 }  // namespace
 
 void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow,
@@ -448,6 +489,13 @@ void walkBand(const ScalePlan& plan, const BandRows& rows, std::int64_t firstRow
             });
             return;
         }
+        case Down::doubling:
+            if (!up) {
+                doubleRowsDown(BandTarget{plan, target, rows.targetStride, firstRow, endRow},
+                               source, rows.sourceStride, rows.sourceFirstRow);
+                return;
+            }
+            break;  // bottom-up source rows: the band walk's walk up reads them ascending
         case Down::bandWalk:
         case Down::none:
             break;

@@ -45,6 +45,8 @@ const char* downName(Down down) {
             return "height only";
         case Down::decimate:
             return "decimate by ";
+        case Down::doubling:
+            return "double";
         case Down::bandWalk:
             return "band walk";
         case Down::none:
@@ -126,6 +128,8 @@ Strategy strategyOf(const RowKernels& variantKernels, const ImageSizes& sizes,
     } else if (decimates(rows)) {
         s.down_ = Down::decimate;
         s.downStride_ = rows.intPart;
+    } else if (doubles(rows, sizes.sourceHeight, sizes.targetHeight)) {
+        s.down_ = Down::doubling;
     } else {
         s.down_ = Down::bandWalk;
     }

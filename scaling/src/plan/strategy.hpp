@@ -49,6 +49,7 @@ enum class Down : std::uint8_t {
     copy,        // rows copied across and equal heights that never blend: the plane is a copy
     heightOnly,  // rows copied across: the set's scaleHeightOnly makes the band in one loop
     decimate,    // an exact reduction down: each target row is one source row, made once
+    doubling,    // an exact doubling down: even rows made once, odd ones the mean of their two
     bandWalk,    // the band walk, from the rows it has made (band_walk.hpp)
     none,        // a line: one row, nothing down
 };

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "kernels/forms/blocks_up_to.hpp"
 #include "kernels/forms/instruction_set.hpp"
@@ -13,6 +16,35 @@
 
 namespace scaling::detail {
 namespace {
+
+// The row's last pixel of 8-bit samples, which the blocks leave: both its target pixels are that
+// pixel (the repeated end), made and blended with upper as one word of 2 * kChannels bytes, the
+// mean the truncating one of each byte. Byte by byte, these few bytes were a quarter of a small
+// row's doubling.
+template <int kChannels, bool kBlending>
+inline void doubleLastPixel(std::uint8_t* target, const std::uint8_t* pixel,
+                            const std::uint8_t* upper, std::uint8_t* blended) {
+    using Half =
+        std::conditional_t<kChannels == 4, std::uint32_t,
+                           std::conditional_t<kChannels == 2, std::uint16_t, std::uint8_t>>;
+    using Word =
+        std::conditional_t<kChannels == 4, std::uint64_t,
+                           std::conditional_t<kChannels == 2, std::uint32_t, std::uint16_t>>;
+    Half half;
+    std::memcpy(&half, pixel, sizeof half);
+    const Word made =
+        static_cast<Word>(Word{half} | static_cast<Word>(Word{half} << (8 * kChannels)));
+    Word above = 0;
+    if (kBlending) {
+        std::memcpy(&above, upper, sizeof above);  // before the store: blended may be upper
+    }
+    std::memcpy(target, &made, sizeof made);
+    if (kBlending) {
+        constexpr Word kLowSeven = std::numeric_limits<Word>::max() / 0xff * 0x7f;
+        const Word mean = static_cast<Word>((above & made) + (((above ^ made) >> 1) & kLowSeven));
+        std::memcpy(blended, &mean, sizeof mean);
+    }
+}
 
 // An exact doubling of pixels of kChannels samples: kWidth source samples and their averages with
 // the sample a pixel after each, interleaved pixel by pixel into 2 * kWidth target samples, while
@@ -43,6 +75,14 @@ void doublePixelsBy(std::uint8_t* target, const std::uint8_t* row, std::int64_t 
     // one, that row's end took most of a doubling's time once the rows came from memory.
     const std::int64_t i =
         blocksUpTo<Isa::kWidth>(sourceSamples - kChannels, !kBlending || blended != upper, block);
+    if constexpr (std::is_same_v<SampleOf<Isa>, std::uint8_t> && kChannels <= 4) {
+        if (i == sourceSamples - kChannels) {
+            doubleLastPixel<kChannels, kBlending>(target + 2 * i, row + i,
+                                                  kBlending ? upper + 2 * i : nullptr,
+                                                  kBlending ? blended + 2 * i : nullptr);
+            return;
+        }
+    }
     doubleRange<SampleOf<Isa>, kBlending>(target, row, i / kChannels, sourcePixels, kChannels,
                                           upper, blended);
 }
