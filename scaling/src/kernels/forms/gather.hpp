@@ -19,6 +19,20 @@
 namespace scaling::detail {
 namespace {
 
+// The words at row + offset[kChannels * j] for every j a vector of Isa holds, loaded one by one:
+// on a processor whose gathers are microcoded these loads measured 1.3-1.5x faster than AVX-512's
+// vpgatherdd/vpgatherdq (1 to 4 channels at 7 % and 13 % of 1920 x 1080 and on thumbnails), and
+// AVX2's vpgatherdd slower than the per-sample set.
+template <typename Isa, typename Word, int kChannels>
+typename Isa::Vec wordsAt(const std::uint8_t* row, const std::uint32_t* offset) {
+    constexpr int kCount = sizeof(typename Isa::Vec) / sizeof(Word);
+    Word words[kCount];
+    for (int j = 0; j < kCount; ++j) {
+        std::memcpy(&words[j], row + offset[kChannels * j], sizeof(Word));
+    }
+    return Isa::load(reinterpret_cast<const std::uint8_t*>(words));
+}
+
 // Bytes a gather reads from a pixel's offset: one 32-bit word holds a pixel of 1 or 2 samples and
 // the one after it, a 64-bit word a pixel of 3 or 4 and the one after it.
 template <int kChannels>

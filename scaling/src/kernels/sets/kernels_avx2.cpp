@@ -130,25 +130,13 @@ struct Isa {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + stride), _mm256_extracti128_si256(v, 1));
     }
 
-    // The words at row + offset[kChannels * j], loaded one by one: vpgatherdd measured slower
-    // than the per-sample set on a processor whose gathers are microcoded.
-    template <typename Word, int kChannels>
-    static Vec wordsAt(const std::uint8_t* row, const std::uint32_t* offset) {
-        constexpr int kCount = 32 / sizeof(Word);
-        Word words[kCount];
-        for (int j = 0; j < kCount; ++j) {
-            std::memcpy(&words[j], row + offset[kChannels * j], sizeof(Word));
-        }
-        return load(reinterpret_cast<const std::uint8_t*>(words));
-    }
-
     // One row's eight pixels at their offsets, each averaged with its neighbour `shift` bits on,
     // packed: their 8 * kChannels samples at the front, for 3 channels 12 at the front of each
     // 128-bit lane.
     template <int kChannels, typename Mean = Isa>
     static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec shift) {
         if constexpr (kChannels <= 2) {
-            const Vec words = wordsAt<std::uint32_t, kChannels>(row, offset);
+            const Vec words = wordsAt<Isa, std::uint32_t, kChannels>(row, offset);
             const Vec made = Mean::average(words, _mm256_srlv_epi32(words, shift));
             const Vec front =
                 kChannels == 1
@@ -160,8 +148,8 @@ struct Isa {
                                              : _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
             return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(made, front), lanes);
         } else {
-            const Vec low = wordsAt<std::uint64_t, kChannels>(row, offset);
-            const Vec high = wordsAt<std::uint64_t, kChannels>(row, offset + 4 * kChannels);
+            const Vec low = wordsAt<Isa, std::uint64_t, kChannels>(row, offset);
+            const Vec high = wordsAt<Isa, std::uint64_t, kChannels>(row, offset + 4 * kChannels);
             const Vec lowMade = Mean::average(
                 low, _mm256_srlv_epi64(low, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(shift))));
             const Vec highMade = Mean::average(

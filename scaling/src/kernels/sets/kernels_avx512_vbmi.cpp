@@ -186,32 +186,19 @@ struct Isa {
         return _mm512_mask_extracti64x4_epi64(_mm256_setzero_si256(), 0xFF, v, kHalf);
     }
 
-    // The words at row + offset[kChannels * j], loaded one by one: on a processor whose gathers
-    // are microcoded these loads measured 1.3-1.5x faster than vpgatherdd/vpgatherdq (1 to 4
-    // channels at 7 % and 13 % of 1920 x 1080 and on thumbnails).
-    template <typename Word, int kChannels>
-    static Vec wordsAt(const std::uint8_t* row, const std::uint32_t* offset) {
-        constexpr int kCount = 64 / sizeof(Word);
-        Word words[kCount];
-        for (int j = 0; j < kCount; ++j) {
-            std::memcpy(&words[j], row + offset[kChannels * j], sizeof(Word));
-        }
-        return _mm512_loadu_si512(words);
-    }
-
     // One row's pixels at their offsets, each averaged with its neighbour `shift` bits on, packed.
     template <int kChannels, typename Mean = Isa>
     static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec shift) {
         constexpr __mmask16 kAll = 0xFFFF;
         constexpr __mmask8 kAllWide = 0xFF;
         if constexpr (kChannels <= 2) {
-            const Vec words = wordsAt<std::uint32_t, kChannels>(row, offset);
+            const Vec words = wordsAt<Isa, std::uint32_t, kChannels>(row, offset);
             const Vec made = Mean::average(words, _mm512_maskz_srlv_epi32(kAll, words, shift));
             return _mm512_maskz_permutexvar_epi8(~__mmask64{0},
                                                  load(kPixelBytes<kChannels, 4>.data()), made);
         } else {
-            const Vec low = wordsAt<std::uint64_t, kChannels>(row, offset);
-            const Vec high = wordsAt<std::uint64_t, kChannels>(row, offset + 8 * kChannels);
+            const Vec low = wordsAt<Isa, std::uint64_t, kChannels>(row, offset);
+            const Vec high = wordsAt<Isa, std::uint64_t, kChannels>(row, offset + 8 * kChannels);
             const Vec lowShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<0>(shift));
             const Vec highShift = _mm512_maskz_cvtepu32_epi64(kAllWide, halfOf<1>(shift));
             const Vec lowMade =

@@ -34,17 +34,6 @@ struct Isa {
         return vreinterpretq_u8_u16(vhaddq_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
     }
 
-    // The words at row + offset[kChannels * j], loaded one by one.
-    template <typename Word, int kChannels>
-    static Vec wordsAt(const std::uint8_t* row, const std::uint32_t* offset) {
-        constexpr int kCount = 16 / sizeof(Word);
-        Word words[kCount];
-        for (int j = 0; j < kCount; ++j) {
-            std::memcpy(&words[j], row + offset[kChannels * j], sizeof(Word));
-        }
-        return load(reinterpret_cast<const std::uint8_t*>(words));
-    }
-
     // Byte i of a word of kWordBytes from pixel kFirst on: the place of its pixel's blend, and
     // its own place in the vector.
     template <int kWordBytes, int kFirst>
@@ -87,14 +76,14 @@ struct Isa {
     template <int kChannels, typename Mean = Isa>
     static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec blends) {
         if constexpr (kChannels <= 2) {
-            const Vec made =
-                withNeighbours<4, 0, Mean>(wordsAt<std::uint32_t, kChannels>(row, offset), blends);
+            const Vec made = withNeighbours<4, 0, Mean>(
+                wordsAt<Isa, std::uint32_t, kChannels>(row, offset), blends);
             return vqtbl1q_u8(made, load(kFront<kChannels, 4, 0>.at));
         } else {
-            const Vec low =
-                withNeighbours<8, 0, Mean>(wordsAt<std::uint64_t, kChannels>(row, offset), blends);
+            const Vec low = withNeighbours<8, 0, Mean>(
+                wordsAt<Isa, std::uint64_t, kChannels>(row, offset), blends);
             const Vec high = withNeighbours<8, 2, Mean>(
-                wordsAt<std::uint64_t, kChannels>(row, offset + 2 * kChannels), blends);
+                wordsAt<Isa, std::uint64_t, kChannels>(row, offset + 2 * kChannels), blends);
             return vorrq_u8(vqtbl1q_u8(low, load(kFront<kChannels, 8, 0>.at)),
                             vqtbl1q_u8(high, load(kFront<kChannels, 8, 2 * kChannels>.at)));
         }

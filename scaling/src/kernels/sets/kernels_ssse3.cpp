@@ -37,17 +37,6 @@ struct Isa {
     }
     static void fenceStreams() { _mm_sfence(); }
 
-    // The words at row + offset[kChannels * j], loaded one by one.
-    template <typename Word, int kChannels>
-    static Vec wordsAt(const std::uint8_t* row, const std::uint32_t* offset) {
-        constexpr int kCount = 16 / sizeof(Word);
-        Word words[kCount];
-        for (int j = 0; j < kCount; ++j) {
-            std::memcpy(&words[j], row + offset[kChannels * j], sizeof(Word));
-        }
-        return load(reinterpret_cast<const std::uint8_t*>(words));
-    }
-
     // blend[kChannels * j] for j < 4 in bytes 0 to 3, from the block's 4 * kChannels blends alone.
     template <int kChannels>
     static Vec pixelBlends(const std::uint8_t* blend) {
@@ -97,18 +86,18 @@ struct Isa {
     template <int kChannels, typename Mean = Isa>
     static Vec gatheredRow(const std::uint8_t* row, const std::uint32_t* offset, Vec blends) {
         if constexpr (kChannels <= 2) {
-            const Vec made =
-                withNeighbours<4, 0, Mean>(wordsAt<std::uint32_t, kChannels>(row, offset), blends);
+            const Vec made = withNeighbours<4, 0, Mean>(
+                wordsAt<Isa, std::uint32_t, kChannels>(row, offset), blends);
             return _mm_shuffle_epi8(
                 made,
                 kChannels == 1
                     ? _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
                     : _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1));
         } else {
-            const Vec low =
-                withNeighbours<8, 0, Mean>(wordsAt<std::uint64_t, kChannels>(row, offset), blends);
+            const Vec low = withNeighbours<8, 0, Mean>(
+                wordsAt<Isa, std::uint64_t, kChannels>(row, offset), blends);
             const Vec high = withNeighbours<8, 2, Mean>(
-                wordsAt<std::uint64_t, kChannels>(row, offset + 2 * kChannels), blends);
+                wordsAt<Isa, std::uint64_t, kChannels>(row, offset + 2 * kChannels), blends);
             const Vec lowFront =
                 kChannels == 3
                     ? _mm_setr_epi8(0, 1, 2, 8, 9, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
